@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace scene {
+
+// A decoded picture: 8-bit RGBA, rows top to bottom, no padding.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  bool valid() const;
+};
+
+// Decoding refuses pictures larger than this on either side, so a hostile header cannot make us
+// allocate gigabytes.
+inline constexpr int kMaxImageSide = 8192;
+
+// Any PNG (palette, grey, 16-bit...) becomes RGBA; garbage or a too-large picture gives nullopt.
+std::optional<Image> decodePng(std::span<const std::uint8_t> bytes);
+// Empty result when the image is not valid (size does not match width * height * 4).
+std::vector<std::uint8_t> encodePng(const Image& image);
+std::optional<Image> loadPngFile(const std::string& path);
+
+}  // namespace scene

@@ -1,0 +1,268 @@
+#include "scene/Web.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "scene/Log.h"
+
+#ifndef ORBELLE_VERSION
+#define ORBELLE_VERSION "dev"
+#endif
+
+namespace scene {
+
+namespace {
+
+std::string lowerScheme(std::string_view url) {
+  std::size_t end = url.find("://");
+  if (end == std::string_view::npos) return {};
+  std::string scheme(url.substr(0, end));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme;
+}
+
+long wholeSecondsAtLeastOne(std::chrono::milliseconds ms) {
+  auto seconds = (ms.count() + 999) / 1000;
+  return static_cast<long>(std::max<decltype(seconds)>(seconds, 1));
+}
+
+}  // namespace
+
+std::string WebRequest::text() const {
+  std::size_t skip = 0;
+  if (body_.size() >= 3 && body_[0] == 0xef && body_[1] == 0xbb && body_[2] == 0xbf) skip = 3;
+  return std::string(body_.begin() + static_cast<std::ptrdiff_t>(skip), body_.end());
+}
+
+std::optional<Image> WebRequest::image() const {
+  if (!ok()) return std::nullopt;
+  return decodePng(body_);
+}
+
+struct WebClient::Impl {
+  struct Transfer {
+    CURL* easy = nullptr;
+    std::shared_ptr<WebRequest> request;
+    curl_slist* headers = nullptr;
+    std::size_t maxBody = 0;
+    bool isFile = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+  };
+
+  CURLM* multi = nullptr;
+  std::vector<std::unique_ptr<Transfer>> transfers;
+
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    std::size_t n = size * count;
+    auto& body = transfer->request->body_;
+    if (n > transfer->maxBody - body.size()) {
+      transfer->request->overCap_ = true;
+      return 0;  // curl stops the transfer with a write error
+    }
+    body.insert(body.end(), data, data + n);
+    return n;
+  }
+
+  void release(Transfer& transfer) {
+    curl_multi_remove_handle(multi, transfer.easy);
+    curl_easy_cleanup(transfer.easy);
+    curl_slist_free_all(transfer.headers);
+    transfer.easy = nullptr;
+    transfer.headers = nullptr;
+  }
+
+  void finish(Transfer& transfer, CURLcode code, std::size_t maxBody) {
+    WebRequest& request = *transfer.request;
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    request.status_ = status;
+    if (request.overCap_) {
+      request.error_ = "body larger than " + std::to_string(maxBody) + " bytes";
+    } else if (code != CURLE_OK) {
+      request.error_ = curl_easy_strerror(code);
+      if (transfer.errorText[0] != '\0') request.error_ += std::string(": ") + transfer.errorText;
+    } else if (!transfer.isFile && (status < 200 || status > 299)) {
+      request.error_ = "HTTP status " + std::to_string(status);
+    }
+    request.done_ = true;
+    if (request.error_.empty()) {
+      request.progress_ = 1.0f;
+      Log::debug("web: ", request.url_, " done, ", request.body_.size(), " bytes");
+    } else {
+      request.body_.clear();
+      Log::warn("web: ", request.url_, " failed: ", request.error_);
+    }
+    release(transfer);
+  }
+
+  void updateProgress(Transfer& transfer) {
+    curl_off_t expected = -1;
+    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    if (expected <= 0) return;
+    float fraction = static_cast<float>(static_cast<double>(transfer.request->body_.size()) /
+                                        static_cast<double>(expected));
+    // 1 is kept for a finished, successful request.
+    transfer.request->progress_ = std::clamp(fraction, 0.0f, 0.99f);
+  }
+};
+
+WebClient::WebClient(WebLimits limits) : limits_(limits), impl_(std::make_unique<Impl>()) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  impl_->multi = curl_multi_init();
+  if (impl_->multi == nullptr) Log::error("web: cannot start the transfer engine");
+}
+
+WebClient::~WebClient() {
+  for (auto& transfer : impl_->transfers) {
+    transfer->request->done_ = true;
+    transfer->request->error_ = "cancelled";
+    impl_->release(*transfer);
+  }
+  impl_->transfers.clear();
+  if (impl_->multi != nullptr) curl_multi_cleanup(impl_->multi);
+}
+
+std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allowFile) {
+  auto request = std::make_shared<WebRequest>();
+  request->url_ = std::string(url);
+  auto fail = [&](std::string why) {
+    request->done_ = true;
+    request->error_ = std::move(why);
+    Log::warn("web: ", request->url_, " refused: ", request->error_);
+    return request;
+  };
+
+  std::string scheme = lowerScheme(url);
+  bool isFile = scheme == "file";
+  if (!(scheme == "http" || scheme == "https" || (isFile && allowFile == AllowFile::Yes))) {
+    return fail("address scheme \"" + scheme + "\" is not allowed");
+  }
+  if (url.find('\0') != std::string_view::npos) return fail("address holds a NUL byte");
+  if (impl_->multi == nullptr) return fail("no transfer engine");
+  CURL* easy = curl_easy_init();
+  if (easy == nullptr) return fail("cannot start a transfer");
+
+  auto transfer = std::make_unique<Impl::Transfer>();
+  transfer->easy = easy;
+  transfer->request = request;
+  transfer->maxBody = limits_.maxBodyBytes;
+  transfer->isFile = isFile;
+
+  curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, isFile ? "http,https,file" : "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(limits_.connectTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
+  // A stall is less than one byte per second for the stall time.
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(limits_.stallTimeout));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Orbelle/" ORBELLE_VERSION);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+
+  if (curl_multi_add_handle(impl_->multi, easy) != CURLM_OK) {
+    curl_easy_cleanup(easy);
+    return fail("cannot queue the transfer");
+  }
+  impl_->transfers.push_back(std::move(transfer));
+  return request;
+}
+
+std::shared_ptr<WebRequest> WebClient::post(std::string_view url, const WebFormFields& fields) {
+  std::string scheme = lowerScheme(url);
+  if (scheme != "http" && scheme != "https") {
+    auto request = std::make_shared<WebRequest>();
+    request->url_ = std::string(url);
+    request->done_ = true;
+    request->error_ = "address scheme \"" + scheme + "\" is not allowed";
+    Log::warn("web: ", request->url_, " refused: ", request->error_);
+    return request;
+  }
+  auto request = get(url);
+  if (request->done()) return request;
+  Impl::Transfer& transfer = *impl_->transfers.back();
+  // The multi handle reads options when the transfer starts, at the next poll.
+  std::string body = formEncode(fields);
+  curl_easy_setopt(transfer.easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                   static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(transfer.easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  // No "Expect: 100-continue" round trip for larger forms.
+  transfer.headers = curl_slist_append(nullptr, "Expect:");
+  curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headers);
+  return request;
+}
+
+void WebClient::poll() {
+  if (impl_->multi == nullptr) return;
+  // Requests nobody holds any more are cancelled first.
+  std::erase_if(impl_->transfers, [&](const std::unique_ptr<Impl::Transfer>& transfer) {
+    if (transfer->request.use_count() > 1) return false;
+    Log::debug("web: ", transfer->request->url_, " dropped while pending");
+    impl_->release(*transfer);
+    return true;
+  });
+  if (impl_->transfers.empty()) return;
+
+  int running = 0;
+  curl_multi_perform(impl_->multi, &running);
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(impl_->multi, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    auto it =
+        std::find_if(impl_->transfers.begin(), impl_->transfers.end(),
+                     [&](const auto& transfer) { return transfer->easy == message->easy_handle; });
+    if (it == impl_->transfers.end()) continue;
+    impl_->finish(**it, message->data.result, limits_.maxBodyBytes);
+  }
+  std::erase_if(impl_->transfers, [](const auto& transfer) { return transfer->easy == nullptr; });
+  for (auto& transfer : impl_->transfers) impl_->updateProgress(*transfer);
+}
+
+std::size_t WebClient::pendingCount() const {
+  return impl_->transfers.size();
+}
+
+std::string formEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
+        c == '-' || c == '.' || c == '_') {
+      out.push_back(c);
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[u >> 4]);
+      out.push_back(kHex[u & 0xfu]);
+    }
+  }
+  return out;
+}
+
+std::string formEncode(const WebFormFields& fields) {
+  std::string out;
+  for (const auto& [name, value] : fields) {
+    if (!out.empty()) out.push_back('&');
+    out += formEncode(name);
+    out.push_back('=');
+    out += formEncode(value);
+  }
+  return out;
+}
+
+}  // namespace scene
