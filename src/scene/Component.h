@@ -1,0 +1,56 @@
+#pragma once
+
+#include "scene/Handlers.h"
+#include "scene/Object.h"
+
+namespace scene {
+
+class Node;
+class World;
+
+// Behaviour attached to a node. The node owns it; it lives exactly as long as its node.
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  Node& node() const { return *node_; }
+  World& world() const;
+  Node* ownerNode() override { return node_; }
+  bool destroying() const override;
+  bool started() const { return started_; }
+
+  // Life cycle, called by the world. start() runs in the frame after the component was added,
+  // before its first update.
+  virtual void start() {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void onPointerDown() {}
+  // Every frame while the pointer is held after a press on this node.
+  virtual void onPointerDrag() {}
+  virtual void onPointerUp() {}
+  virtual void onQuit() {}
+  virtual void onFocus(bool /*focused*/) {}
+  // The node became active in the hierarchy again after having been inactive.
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  // At the end of the frame in which the node was destroyed, before the memory goes.
+  virtual void onDestroy() {}
+
+  // Handlers other objects may call by name; derived classes chain their base's table.
+  virtual const HandlerTable* handlers() const { return nullptr; }
+
+  // Calls a named handler on this component's node (all components that offer it).
+  bool call(std::string_view handler, const ParamsPtr& params = nullptr);
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class Node;
+  friend class World;
+  Node* node_ = nullptr;  // owner; always outlives the component
+  bool started_ = false;
+  bool wantsUpdate_ = true;
+};
+
+}  // namespace scene

@@ -1,0 +1,325 @@
+#include "scene/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/Camera.h"
+#include "scene/Log.h"
+
+namespace scene {
+
+World::World() : root_(std::make_unique<Node>(*this, "")), tweens_(*this), routines_(*this) {}
+
+World::~World() {
+  // Routines go first: their frames may hold handles into the scene.
+  routines_.purgeDead();
+}
+
+Node* World::createNode(std::string name, Node* parent) {
+  return (parent ? parent : root_.get())->createChild(std::move(name));
+}
+
+Node* World::find(std::string_view path) const { return root_->find(path); }
+Node* World::findDeep(std::string_view name) const { return root_->findDeep(name); }
+
+void World::registerTemplate(std::string name, Builder builder) {
+  templates_[std::move(name)] = std::move(builder);
+}
+
+bool World::hasTemplate(std::string_view name) const {
+  return templates_.find(name) != templates_.end();
+}
+
+Node* World::instantiate(std::string_view name, Node* parent) {
+  auto it = templates_.find(name);
+  if (it == templates_.end()) {
+    Log::error("no template '", name, "'");
+    return nullptr;
+  }
+  Node& p = parent ? *parent : *root_;
+  if (p.destroying()) {
+    Log::warn("template '", name, "' not made under '", p.name(), "', which is being destroyed");
+    return nullptr;
+  }
+  Node* n = it->second(*this, p);
+  if (!n) Log::error("template '", name, "' built nothing");
+  return n;
+}
+
+EaseFn World::ease(std::string_view name) const {
+  if (!ease_) return nullptr;
+  return ease_->find(name.empty() ? std::string_view("easeOutExpo") : name);
+}
+
+void World::setScreenSize(ScreenSize s) {
+  if (s.width <= 0 || s.height <= 0) {
+    Log::error("screen size ", s.width, "x", s.height, " ignored");
+    return;
+  }
+  screen_ = s;
+  touch();
+}
+
+void World::setMainCamera(Camera* camera) {
+  camera_ = camera;
+  touch();
+}
+
+Camera* World::mainCamera() const { return camera_.get(); }
+
+void World::pointerDown(Vec2 p) { pointerQueue_.push_back({PointerEvent::Type::Down, p}); }
+void World::pointerMove(Vec2 p) { pointerQueue_.push_back({PointerEvent::Type::Move, p}); }
+void World::pointerUp(Vec2 p) { pointerQueue_.push_back({PointerEvent::Type::Up, p}); }
+
+void World::setSortingLayers(std::vector<std::string> names) {
+  layers_ = std::move(names);
+  if (std::find(layers_.begin(), layers_.end(), "Default") == layers_.end())
+    layers_.insert(layers_.begin(), "Default");
+  touch();
+}
+
+int World::sortingLayerIndex(std::string_view name) const {
+  for (size_t i = 0; i < layers_.size(); ++i)
+    if (layers_[i] == name) return static_cast<int>(i);
+  return 0;
+}
+
+namespace {
+struct DrawKey {
+  int layer;
+  int order;
+  float z;
+  size_t tree;
+  // Drawn later means "on top".
+  bool before(const DrawKey& o) const {
+    if (layer != o.layer) return layer < o.layer;
+    if (order != o.order) return order < o.order;
+    if (z != o.z) return z > o.z;
+    return tree < o.tree;
+  }
+};
+
+void visitActive(Node& n, const std::function<void(Node&)>& fn) {
+  for (size_t i = 0; i < n.childCount(); ++i) {
+    Node* c = n.child(i);
+    if (!c->activeSelf() || c->destroying()) continue;
+    fn(*c);
+    visitActive(*c, fn);
+  }
+}
+}  // namespace
+
+void World::collectDrawList(std::vector<Node*>& out) const {
+  out.clear();
+  std::vector<std::pair<DrawKey, Node*>> items;
+  size_t tree = 0;
+  visitActive(*root_, [&](Node& n) {
+    ++tree;
+    const Drawable* d = n.drawable();
+    if (!d || !d->enabled()) return;
+    items.push_back(
+        {{sortingLayerIndex(d->sortingLayer()), d->orderInLayer(), n.position().z, tree}, &n});
+  });
+  std::sort(items.begin(), items.end(),
+            [](const auto& a, const auto& b) { return a.first.before(b.first); });
+  out.reserve(items.size());
+  for (auto& i : items) out.push_back(i.second);
+}
+
+Node* World::pick(Vec2 screen) const {
+  Vec3 w;
+  if (const Camera* cam = mainCamera()) {
+    w = cam->screenToWorld(screen);
+  } else {
+    // No camera: the default view of 8 units high centred on the origin.
+    const float aspect = static_cast<float>(screen_.width) / static_cast<float>(screen_.height);
+    w = {(screen.x / static_cast<float>(screen_.width) * 2 - 1) * 4 * aspect,
+         (1 - screen.y / static_cast<float>(screen_.height) * 2) * 4, 0};
+  }
+  Node* best = nullptr;
+  DrawKey bestKey{};
+  size_t tree = 0;
+  visitActive(*root_, [&](Node& n) {
+    ++tree;
+    const HitArea* h = n.hitArea();
+    if (!h || !h->enabled) return;
+    const Vec3 local = n.inverseTransformPoint(w);
+    const float dx = local.x - h->offset.x, dy = local.y - h->offset.y;
+    const bool inside = h->shape == HitArea::Shape::Box
+                            ? std::fabs(dx) <= h->size.x * 0.5f && std::fabs(dy) <= h->size.y * 0.5f
+                            : dx * dx + dy * dy <= h->radius * h->radius;
+    if (!inside) return;
+    const Drawable* d = n.drawable();
+    DrawKey key{d ? sortingLayerIndex(d->sortingLayer()) : 0, d ? d->orderInLayer() : 0,
+                n.position().z, tree};
+    // Nearest to the camera first (smaller z), then the one drawn last.
+    if (!best || key.z < bestKey.z || (key.z == bestKey.z && bestKey.before(key))) {
+      best = &n;
+      bestKey = key;
+    }
+  });
+  return best;
+}
+
+void World::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+int World::addFrameHook(std::function<void()> fn) {
+  hooks_.emplace_back(nextHook_, std::move(fn));
+  return nextHook_++;
+}
+
+void World::removeFrameHook(int id) {
+  for (auto& h : hooks_)
+    if (h.first == id) h.second = nullptr;
+}
+
+void World::queueStart(Component& c) { pendingStart_.emplace_back(&c); }
+
+void World::queueDestroy(Node& n) { pendingDestroy_.emplace_back(&n); }
+
+void World::collectComponents(Node& n, std::vector<Component*>& out) const {
+  for (size_t i = 0; i < n.childCount(); ++i) {
+    Node* c = n.child(i);
+    if (!c->activeSelf() || c->destroying()) continue;
+    for (const auto& comp : c->components())
+      if (comp->started_) out.push_back(comp.get());
+    collectComponents(*c, out);
+  }
+}
+
+void World::broadcast(const std::function<void(Component&)>& fn) {
+  std::vector<Component*> all;
+  std::function<void(Node&)> walk = [&](Node& n) {
+    for (size_t i = 0; i < n.childCount(); ++i) {
+      Node* c = n.child(i);
+      if (c->destroying()) continue;
+      for (const auto& comp : c->components()) all.push_back(comp.get());
+      walk(*c);
+    }
+  };
+  walk(*root_);
+  for (Component* c : all)
+    if (!c->destroying()) fn(*c);
+}
+
+void World::quit() {
+  broadcast([](Component& c) { c.onQuit(); });
+}
+
+void World::focus(bool focused) {
+  broadcast([focused](Component& c) { c.onFocus(focused); });
+}
+
+void World::handlePointer() {
+  std::vector<PointerEvent> events;
+  events.swap(pointerQueue_);
+  auto each = [](Node* n, void (Component::*fn)()) {
+    if (!n || n->destroying()) return;
+    for (size_t i = 0; i < n->components().size(); ++i) {
+      Component* c = n->components()[i].get();
+      if (c->started_) (c->*fn)();
+      if (n->destroying()) return;
+    }
+  };
+  bool released = false;
+  for (const PointerEvent& e : events) {
+    pointer_ = e.pos;
+    switch (e.type) {
+      case PointerEvent::Type::Down: {
+        held_ = true;
+        Node* n = pick(e.pos);
+        pressed_ = n;
+        each(n, &Component::onPointerDown);
+        break;
+      }
+      case PointerEvent::Type::Move:
+        break;
+      case PointerEvent::Type::Up:
+        if (held_) {
+          held_ = false;
+          released = true;
+          Node* n = pressed_.get();
+          pressed_.reset();
+          each(n, &Component::onPointerUp);
+        }
+        break;
+    }
+  }
+  if (held_ && !released) each(pressed_.get(), &Component::onPointerDrag);
+}
+
+void World::flushDestroyed() {
+  while (!pendingDestroy_.empty()) {
+    routines_.purgeDead();
+    std::vector<Ref<Node>> batch;
+    batch.swap(pendingDestroy_);
+    for (const Ref<Node>& ref : batch) {
+      Node* n = ref.get();
+      if (!n || !n->parent()) continue;
+      // Children first, so a parent's onDestroy sees its children's clean-up done.
+      std::function<void(Node&)> notify = [&](Node& node) {
+        for (size_t i = 0; i < node.childCount(); ++i) notify(*node.child(i));
+        for (size_t i = 0; i < node.components().size(); ++i) node.components()[i]->onDestroy();
+      };
+      notify(*n);
+      if (pressed_.sameAs(n) || (pressed_ && pressed_->isDescendantOf(*n))) pressed_.reset();
+      Node* parent = n->parent();
+      auto& siblings = parent->children_;
+      auto it = std::find_if(siblings.begin(), siblings.end(),
+                             [n](const std::unique_ptr<Node>& c) { return c.get() == n; });
+      if (it != siblings.end()) {
+        std::unique_ptr<Node> doomed = std::move(*it);
+        siblings.erase(it);
+        doomed.reset();
+      }
+    }
+  }
+  touch();
+}
+
+void World::runFrame(double now) {
+  delta_ = frames_ == 0 ? 0 : now - now_;
+  now_ = now;
+  ++frames_;
+
+  // Host messages and service hooks (finished web requests).
+  std::vector<std::function<void()>> posted;
+  posted.swap(posted_);
+  for (auto& fn : posted) fn();
+  for (size_t i = 0; i < hooks_.size(); ++i)
+    if (auto fn = hooks_[i].second) fn();
+  std::erase_if(hooks_, [](const auto& h) { return !h.second; });
+
+  handlePointer();
+
+  // Start what was added since the last frame; what is inactive waits for activation.
+  std::vector<Ref<Component>> starting;
+  starting.swap(pendingStart_);
+  for (const Ref<Component>& ref : starting) {
+    Component* c = ref.get();
+    if (!c || c->destroying() || c->started_) continue;
+    if (!c->node().activeInHierarchy()) {
+      pendingStart_.push_back(ref);
+      continue;
+    }
+    c->started_ = true;
+    c->start();
+  }
+
+  scratch_.clear();
+  collectComponents(*root_, scratch_);
+  for (Component* c : scratch_)
+    if (!c->destroying() && c->node().activeInHierarchy()) c->update();
+
+  tweens_.update(now_);
+  routines_.update();
+
+  scratch_.clear();
+  collectComponents(*root_, scratch_);
+  for (Component* c : scratch_)
+    if (!c->destroying() && c->node().activeInHierarchy()) c->lateUpdate();
+
+  if (!pendingDestroy_.empty()) flushDestroyed();
+}
+
+}  // namespace scene

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/Easing.h"
+#include "scene/Math.h"
+#include "scene/Node.h"
+#include "scene/Random.h"
+#include "scene/Routine.h"
+#include "scene/Tween.h"
+
+namespace scene {
+
+class Camera;
+
+struct ScreenSize {
+  int width = 480;
+  int height = 800;
+};
+
+// Owns the scene and runs frames. One frame, in this order: clock → posted host messages and
+// frame hooks (finished web requests) → pointer input → start of components added since the
+// last frame → update (depth-first, child order) → tweens → routines → late update → destruction
+// of everything destroyed during the frame. Drawing is the caller's, after runFrame.
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The hidden root; the scene's roots are its children.
+  Node& root() { return *root_; }
+  Node* createNode(std::string name, Node* parent = nullptr);
+  // Path from a root, names separated by '/'.
+  Node* find(std::string_view path) const;
+  Node* findDeep(std::string_view name) const;
+
+  // Templates: named builders that create a subtree under a parent and return its root.
+  using Builder = std::function<Node*(World&, Node& parent)>;
+  void registerTemplate(std::string name, Builder builder);
+  bool hasTemplate(std::string_view name) const;
+  // Null (and a log line) for an unknown name.
+  Node* instantiate(std::string_view name, Node* parent = nullptr);
+
+  void runFrame(double now);
+  double time() const { return now_; }
+  double deltaTime() const { return delta_; }
+  uint64_t frameCount() const { return frames_; }
+
+  Random& random() { return random_; }
+  Tweens& tweens() { return tweens_; }
+  Routines& routines() { return routines_; }
+  void setEaseCatalog(const EaseCatalog* catalog) { ease_ = catalog; }
+  // easeOutExpo when the name is empty; null for an unknown name.
+  EaseFn ease(std::string_view name) const;
+
+  // Screen and camera.
+  void setScreenSize(ScreenSize s);
+  ScreenSize screenSize() const { return screen_; }
+  void setMainCamera(Camera* camera);
+  Camera* mainCamera() const;
+
+  // Pointer, in screen pixels; queued and handled in the frame's input phase.
+  void pointerDown(Vec2 screen);
+  void pointerMove(Vec2 screen);
+  void pointerUp(Vec2 screen);
+  Vec2 pointerPosition() const { return pointer_; }
+  bool pointerHeld() const { return held_; }
+  Node* pressedNode() const { return pressed_.get(); }
+  // The enabled hit area under a screen point nearest the camera; the last drawn among equals.
+  Node* pick(Vec2 screen) const;
+
+  // Drawing order: sorting layer, order in layer, depth (far first), tree order.
+  void setSortingLayers(std::vector<std::string> names);
+  int sortingLayerIndex(std::string_view name) const;
+  void collectDrawList(std::vector<Node*>& out) const;
+
+  // Visible-change counter: a renderer skips frames in which it did not move.
+  uint64_t revision() const { return revision_; }
+  void touch() { ++revision_; }
+
+  // Work from outside the frame (host messages) runs at the start of the next frame.
+  void post(std::function<void()> fn);
+  // Called every frame in the host phase (web polling).
+  int addFrameHook(std::function<void()> fn);
+  void removeFrameHook(int id);
+
+  // Broadcast to every component.
+  void quit();
+  void focus(bool focused);
+
+  static size_t liveNodes();
+
+ private:
+  friend class Node;
+  void queueStart(Component& c);
+  void queueDestroy(Node& n);
+  void flushDestroyed();
+  void collectComponents(Node& n, std::vector<Component*>& out) const;
+  void broadcast(const std::function<void(Component&)>& fn);
+  void handlePointer();
+
+  std::unique_ptr<Node> root_;
+  std::map<std::string, Builder, std::less<>> templates_;
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<Node>> pendingDestroy_;
+  std::vector<Component*> scratch_;
+  Random random_;
+  Tweens tweens_;
+  Routines routines_;
+  const EaseCatalog* ease_ = nullptr;
+  ScreenSize screen_;
+  Ref<Camera> camera_;
+  std::vector<std::string> layers_{"Default"};
+
+  struct PointerEvent {
+    enum class Type { Down, Move, Up } type;
+    Vec2 pos;
+  };
+  std::vector<PointerEvent> pointerQueue_;
+  Vec2 pointer_{};
+  bool held_ = false;
+  Ref<Node> pressed_;
+
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::pair<int, std::function<void()>>> hooks_;
+  int nextHook_ = 1;
+
+  double now_ = 0;
+  double delta_ = 0;
+  uint64_t frames_ = 0;
+  uint64_t revision_ = 1;
+};
+
+}  // namespace scene
