@@ -43,9 +43,13 @@ void BaseSprite::setVisible(bool v) {
   if (hit) hit->enabled = false;
 }
 
-float BaseSprite::scale() const { return node().localScale().x; }
+float BaseSprite::scale() const {
+  return node().localScale().x;
+}
 
-void BaseSprite::setScale(float v) { node().setLocalScale({v, v, v}); }
+void BaseSprite::setScale(float v) {
+  node().setLocalScale({v, v, v});
+}
 
 void BaseSprite::SetFlashPostion(float x, float y) {
   _x = x;

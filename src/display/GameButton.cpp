@@ -5,7 +5,9 @@
 #include "scene/Node.h"
 #include "scene/World.h"
 
-void GameButton::start() { sr = node().drawable(); }
+void GameButton::start() {
+  sr = node().drawable();
+}
 
 void GameButton::onPointerDown() {
   if (!sr) sr = node().drawable();

@@ -5,7 +5,9 @@
 #include "scene/Log.h"
 #include "scene/World.h"
 
-float IntervalTimer::now() const { return static_cast<float>(world().time()); }
+float IntervalTimer::now() const {
+  return static_cast<float>(world().time());
+}
 
 void IntervalTimer::StartIntervalLoop(std::string OnUpdate, scene::ParamsPtr OnUpdatePara,
                                       scene::Node* Target, float time, float delay) {

@@ -27,8 +27,8 @@ class IntervalTimer : public scene::Component {
   std::string completeHandle;
   scene::ParamsPtr completePara;
 
-  void StartIntervalLoop(std::string OnUpdate, scene::ParamsPtr OnUpdatePara,
-                         scene::Node* Target, float time, float delay);
+  void StartIntervalLoop(std::string OnUpdate, scene::ParamsPtr OnUpdatePara, scene::Node* Target,
+                         float time, float delay);
   void StartIntervalOneTime(std::string OnComplete, scene::ParamsPtr OnCompletePara,
                             scene::Node* Target, float time, float delay);
   void StartIntervalLoopInTimer(std::string OnUpdate, scene::ParamsPtr OnUpdatePara,

@@ -19,10 +19,9 @@ void ScreenAdaptation::Adaptation() {
     camera->setAspect(designAspect);
     return;
   }
-  const float clipH = screenAspect > maxRatio
-                          ? width / maxRatio
-                          : width * static_cast<float>(screen.height) /
-                                static_cast<float>(screen.width);
+  const float clipH = screenAspect > maxRatio ? width / maxRatio
+                                              : width * static_cast<float>(screen.height) /
+                                                    static_cast<float>(screen.width);
   camera->setOrthographicSize(clipH / 100 * 0.5f);
   camera->setAspect(width / clipH);
   clip_height = (height - clipH) * 0.5f / 100;

@@ -4,7 +4,9 @@
 
 namespace scene {
 
-void Drawable::touch() { owner_->touch(); }
+void Drawable::touch() {
+  owner_->touch();
+}
 
 void Drawable::setTexture(std::string name) {
   if (name == texture_) return;

@@ -8,7 +8,9 @@ namespace scene {
 
 EventDispatcher::EventDispatcher() : alive_(std::make_shared<bool>(true)) {}
 
-EventDispatcher::~EventDispatcher() { *alive_ = false; }
+EventDispatcher::~EventDispatcher() {
+  *alive_ = false;
+}
 
 ListenerToken EventDispatcher::add(std::string name, bool guarded, ObjectRef owner,
                                    std::function<void()> plain,

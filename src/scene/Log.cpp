@@ -33,8 +33,12 @@ void Log::write(LogLevel level, std::string_view line) {
   std::fprintf(stderr, "[%s] %.*s\n", tag(level), static_cast<int>(line.size()), line.data());
 }
 
-void Log::setDebug(bool on) { g_debug = on; }
-bool Log::debugEnabled() { return g_debug; }
+void Log::setDebug(bool on) {
+  g_debug = on;
+}
+bool Log::debugEnabled() {
+  return g_debug;
+}
 
 Log::Sink Log::setSink(Sink s) {
   Sink old = std::move(sink());

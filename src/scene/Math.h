@@ -29,6 +29,8 @@ struct Color {
 };
 
 inline constexpr float kPi = 3.14159265358979323846f;
-inline float degToRad(float d) { return d * kPi / 180.0f; }
+inline float degToRad(float d) {
+  return d * kPi / 180.0f;
+}
 
 }  // namespace scene

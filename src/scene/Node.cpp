@@ -17,10 +17,14 @@ Vec3 rotateZ(Vec3 v, float degrees) {
   return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 
-float safeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+float safeDiv(float a, float b) {
+  return b == 0 ? 0 : a / b;
+}
 }  // namespace
 
-size_t World::liveNodes() { return g_liveNodes; }
+size_t World::liveNodes() {
+  return g_liveNodes;
+}
 
 Node::Node(World& world, std::string name) : world_(&world), name_(std::move(name)) {
   ++g_liveNodes;
@@ -33,7 +37,9 @@ Node::~Node() {
   --g_liveNodes;
 }
 
-void Node::touch() const { world_->touch(); }
+void Node::touch() const {
+  world_->touch();
+}
 
 void Node::setActive(bool on) {
   if (on == activeSelf_) return;
@@ -172,13 +178,17 @@ Vec3 Node::inverseTransformPoint(Vec3 w) const {
   return {safeDiv(r.x, localScale_.x), safeDiv(r.y, localScale_.y), safeDiv(r.z, localScale_.z)};
 }
 
-Vec3 Node::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
+Vec3 Node::position() const {
+  return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+}
 
 void Node::setPosition(Vec3 p) {
   setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
-float Node::rotation() const { return localRot_ + (parent_ ? parent_->rotation() : 0.0f); }
+float Node::rotation() const {
+  return localRot_ + (parent_ ? parent_->rotation() : 0.0f);
+}
 
 void Node::setRotation(float degrees) {
   setLocalRotation(degrees - (parent_ ? parent_->rotation() : 0.0f));

@@ -15,8 +15,8 @@ int Random::range(int min, int max) {
 
 float Random::range(float min, float max) {
   const double unit = static_cast<double>(engine_() >> 11) * (1.0 / 9007199254740992.0);
-  const float v = static_cast<float>(static_cast<double>(min) +
-                                     unit * static_cast<double>(max - min));
+  const float v =
+      static_cast<float>(static_cast<double>(min) + unit * static_cast<double>(max - min));
   return v < max ? v : min;
 }
 

@@ -35,7 +35,8 @@ void WaitSeconds::await_suspend(Routine::Handle h) {
   World* w = h.promise().world;
   const double start = w ? w->time() : 0;
   const double wait = static_cast<double>(seconds);
-  h.promise().ready = [w, start, wait] { return !w || w->time() - start >= wait; };
+  // A little slack: frame times are sums of doubles and waits are floats.
+  h.promise().ready = [w, start, wait] { return !w || w->time() - start >= wait - 1e-6; };
 }
 
 Routines::~Routines() {

@@ -14,7 +14,8 @@ class World;
 // A timed step sequence: a coroutine owned by a node or component, resumed once per frame
 // while what it awaits is ready, destroyed when stopped or when its owner dies.
 //
-//   scene::Routine Blink(...) { co_await scene::WaitSeconds{0.5f}; ...; co_await scene::NextFrame{}; }
+//   scene::Routine Blink(...) { co_await scene::WaitSeconds{0.5f}; ...; co_await
+//   scene::NextFrame{}; }
 class Routine {
  public:
   struct promise_type {

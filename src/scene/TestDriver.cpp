@@ -33,9 +33,15 @@ Vec2 HeadlessWorld::designToScreen(Vec2 d) const {
           d.y / design_.height * static_cast<float>(s.height)};
 }
 
-void HeadlessWorld::press(Vec2 d) { world_.pointerDown(designToScreen(d)); }
-void HeadlessWorld::drag(Vec2 d) { world_.pointerMove(designToScreen(d)); }
-void HeadlessWorld::release(Vec2 d) { world_.pointerUp(designToScreen(d)); }
+void HeadlessWorld::press(Vec2 d) {
+  world_.pointerDown(designToScreen(d));
+}
+void HeadlessWorld::drag(Vec2 d) {
+  world_.pointerMove(designToScreen(d));
+}
+void HeadlessWorld::release(Vec2 d) {
+  world_.pointerUp(designToScreen(d));
+}
 
 void HeadlessWorld::tap(Vec2 d, double dt) {
   press(d);

@@ -12,7 +12,9 @@ namespace {
 float linearEase(float start, float end, float value) {
   return start + (end - start) * std::clamp(value, 0.0f, 1.0f);
 }
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * t;
+}
 }  // namespace
 
 TweenId Tweens::add(Node& node, Kind kind, Vec3 value, TweenOptions o, bool from) {
@@ -129,8 +131,9 @@ void Tweens::begin(Tween& t, Node& n) {
   const auto conflicts = [&](Kind other) {
     auto positional = [](Kind k) { return k == Kind::Move || k == Kind::Path; };
     if (t.kind == other) return true;
-    if (positional(t.kind)) return other == Kind::Move || other == Kind::MoveX ||
-                                   other == Kind::MoveY || other == Kind::Path;
+    if (positional(t.kind))
+      return other == Kind::Move || other == Kind::MoveX || other == Kind::MoveY ||
+             other == Kind::Path;
     if (t.kind == Kind::MoveX || t.kind == Kind::MoveY) return positional(other);
     return false;
   };
@@ -248,14 +251,19 @@ void Tweens::update(double now) {
       t.finished = true;
       continue;
     }
-    const double elapsed = now - t.created - static_cast<double>(t.opt.delay);
-    if (elapsed < 0) continue;
+    // Frame times are sums of doubles and delays are floats: allow for rounding.
+    constexpr double kSlack = 1e-6;
+    const double elapsed =
+        std::max(0.0, now - t.created - static_cast<double>(t.opt.delay) + kSlack);
+    if (now - t.created - static_cast<double>(t.opt.delay) < -kSlack) continue;
     if (!t.begun) {
       begin(t, *node);
       if (t.opt.onStart.set()) calls.push_back(t.opt.onStart);
     }
-    const float p =
-        t.opt.time > 0 ? static_cast<float>(elapsed / static_cast<double>(t.opt.time)) : 1.0f;
+    const double duration = static_cast<double>(t.opt.time);
+    const float p = duration > kSlack && elapsed < duration
+                        ? static_cast<float>((elapsed - kSlack) / duration)
+                        : 1.0f;
     if (p >= 1) {
       apply(t, *node, 1.0f);
       t.finished = true;

@@ -19,8 +19,12 @@ Node* World::createNode(std::string name, Node* parent) {
   return (parent ? parent : root_.get())->createChild(std::move(name));
 }
 
-Node* World::find(std::string_view path) const { return root_->find(path); }
-Node* World::findDeep(std::string_view name) const { return root_->findDeep(name); }
+Node* World::find(std::string_view path) const {
+  return root_->find(path);
+}
+Node* World::findDeep(std::string_view name) const {
+  return root_->findDeep(name);
+}
 
 void World::registerTemplate(std::string name, Builder builder) {
   templates_[std::move(name)] = std::move(builder);
@@ -65,11 +69,19 @@ void World::setMainCamera(Camera* camera) {
   touch();
 }
 
-Camera* World::mainCamera() const { return camera_.get(); }
+Camera* World::mainCamera() const {
+  return camera_.get();
+}
 
-void World::pointerDown(Vec2 p) { pointerQueue_.push_back({PointerEvent::Type::Down, p}); }
-void World::pointerMove(Vec2 p) { pointerQueue_.push_back({PointerEvent::Type::Move, p}); }
-void World::pointerUp(Vec2 p) { pointerQueue_.push_back({PointerEvent::Type::Up, p}); }
+void World::pointerDown(Vec2 p) {
+  pointerQueue_.push_back({PointerEvent::Type::Down, p});
+}
+void World::pointerMove(Vec2 p) {
+  pointerQueue_.push_back({PointerEvent::Type::Move, p});
+}
+void World::pointerUp(Vec2 p) {
+  pointerQueue_.push_back({PointerEvent::Type::Up, p});
+}
 
 void World::setSortingLayers(std::vector<std::string> names) {
   layers_ = std::move(names);
@@ -161,7 +173,9 @@ Node* World::pick(Vec2 screen) const {
   return best;
 }
 
-void World::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+void World::post(std::function<void()> fn) {
+  posted_.push_back(std::move(fn));
+}
 
 int World::addFrameHook(std::function<void()> fn) {
   hooks_.emplace_back(nextHook_, std::move(fn));
@@ -173,9 +187,13 @@ void World::removeFrameHook(int id) {
     if (h.first == id) h.second = nullptr;
 }
 
-void World::queueStart(Component& c) { pendingStart_.emplace_back(&c); }
+void World::queueStart(Component& c) {
+  pendingStart_.emplace_back(&c);
+}
 
-void World::queueDestroy(Node& n) { pendingDestroy_.emplace_back(&n); }
+void World::queueDestroy(Node& n) {
+  pendingDestroy_.emplace_back(&n);
+}
 
 void World::collectComponents(Node& n, std::vector<Component*>& out) const {
   for (size_t i = 0; i < n.childCount(); ++i) {

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "scene/Probe.h"
+#include "scene/TestDriver.h"
+#include "scene/World.h"
+#include "support/LogCapture.h"
+
+using scene::HeadlessWorld;
+using scene::Node;
+using scene::Ref;
+
+namespace {
+
+TEST(World, StartRunsInTheFrameAfterCreationThenUpdateAndLateUpdate) {
+  HeadlessWorld hw;
+  std::vector<std::string> j;
+  Node* a = hw.world().createNode("a");
+  Probe* p = a->addComponent<Probe>();
+  p->journal = &j;
+  p->tag = "a";
+  // A component added during a frame's update starts in the next frame.
+  p->onUpdate = [&] {
+    if (a->childCount() == 0) {
+      Probe* q = a->createChild("b")->addComponent<Probe>();
+      q->journal = &j;
+      q->tag = "b";
+    }
+  };
+  hw.step();
+  EXPECT_EQ(j, (std::vector<std::string>{"a:start", "a:update", "a:late"}));
+  j.clear();
+  hw.step();
+  EXPECT_EQ(j, (std::vector<std::string>{"b:start", "a:update", "b:update", "a:late", "b:late"}));
+}
+
+TEST(World, UpdateOrderIsDepthFirstInChildOrderAndSkipsInactive) {
+  HeadlessWorld hw;
+  std::vector<std::string> j;
+  auto make = [&](Node* parent, const char* name) {
+    Node* n = hw.world().createNode(name, parent);
+    Probe* p = n->addComponent<Probe>();
+    p->journal = &j;
+    p->tag = name;
+    return n;
+  };
+  Node* r1 = make(nullptr, "r1");
+  make(r1, "c1");
+  Node* c2 = make(r1, "c2");
+  make(c2, "g1");
+  make(nullptr, "r2");
+  Node* off = make(nullptr, "off");
+  off->setActive(false);
+  hw.step();
+  j.clear();
+  hw.step();
+  std::vector<std::string> updates;
+  for (auto& s : j)
+    if (s.ends_with(":update")) updates.push_back(s.substr(0, s.find(':')));
+  EXPECT_EQ(updates, (std::vector<std::string>{"r1", "c1", "c2", "g1", "r2"}));
+  // The inactive one starts when it is activated.
+  j.clear();
+  off->setActive(true);
+  hw.step();
+  EXPECT_NE(std::find(j.begin(), j.end(), "off:start"), j.end());
+}
+
+TEST(World, DestructionIsDeferredToTheEndOfTheFrameAndRefsThenReadNull) {
+  HeadlessWorld hw;
+  std::vector<std::string> j;
+  Node* a = hw.world().createNode("a");
+  Node* child = a->createChild("child");
+  Probe* p = a->addComponent<Probe>();
+  Probe* cp = child->addComponent<Probe>();
+  p->journal = cp->journal = &j;
+  cp->tag = "child";
+  Ref<Node> ra = a, rc = child;
+  Ref<Probe> rp = p;
+  hw.step();
+  // Destroyed from inside its own handler: still safe to finish the handler.
+  p->onUpdate = [&] {
+    a->destroy();
+    a->setName("renamed-while-dying");
+    EXPECT_TRUE(ra);  // memory stays until the end of the frame
+    EXPECT_FALSE(ra.live());
+    EXPECT_EQ(a->call("ping"), 0);  // but it gets no further calls
+  };
+  j.clear();
+  hw.step();
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(rp);
+  // Children's clean-up runs before their parent's; nothing ran late update.
+  EXPECT_EQ(j, (std::vector<std::string>{"probe:update", "child:destroy", "probe:destroy"}));
+  EXPECT_EQ(hw.world().root().childCount(), 0u);
+}
+
+TEST(World, NamedHandlersReceiveTheCallersOwnTableAndUnknownNamesAreLogged) {
+  HeadlessWorld hw;
+  Node* n = hw.world().createNode("n");
+  Probe* p = n->addComponent<Probe>();
+  auto table = scene::makeParams({{"k", 1}});
+  EXPECT_EQ(n->call("ping", table), 1);
+  EXPECT_EQ(p->lastParams.get(), table.get());  // shared, not copied
+  EXPECT_EQ(n->call("poke", table), 1);
+  EXPECT_EQ(p->pokes, 1);
+  LogCapture log;
+  EXPECT_EQ(n->call("nope"), 0);
+  EXPECT_TRUE(log.contains("nope"));
+}
+
+TEST(World, TemplatesBuildSubtreesUnderTheirParent) {
+  HeadlessWorld hw;
+  hw.world().registerTemplate("pair", [](scene::World& w, Node& parent) {
+    Node* root = w.createNode("pair", &parent);
+    root->createChild("left")->addComponent<Probe>();
+    root->createChild("right");
+    return root;
+  });
+  Node* holder = hw.world().createNode("holder");
+  Node* made = hw.world().instantiate("pair", holder);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->parent(), holder);
+  EXPECT_NE(hw.find("holder/pair/left"), nullptr);
+  EXPECT_NE(hw.findDeep("right"), nullptr);
+  LogCapture log;
+  EXPECT_EQ(hw.world().instantiate("missing"), nullptr);
+  EXPECT_TRUE(log.contains("missing"));
+}
+
+TEST(World, TransformsComposeThroughParents) {
+  HeadlessWorld hw;
+  Node* parent = hw.world().createNode("p");
+  parent->setLocalPosition({1, 2, 0});
+  parent->setLocalRotation(90);
+  parent->setLocalScale({2, 2, 1});
+  Node* child = parent->createChild("c");
+  child->setLocalPosition({1, 0, 0});
+  const scene::Vec3 w = child->position();
+  EXPECT_NEAR(w.x, 1, 1e-5);
+  EXPECT_NEAR(w.y, 4, 1e-5);
+  EXPECT_FLOAT_EQ(child->rotation(), 90);
+  child->setPosition({0, 0, 5});
+  const scene::Vec3 back = child->position();
+  EXPECT_NEAR(back.x, 0, 1e-5);
+  EXPECT_NEAR(back.y, 0, 1e-5);
+  EXPECT_NEAR(back.z, 5, 1e-5);
+  // Re-parenting keeps the world transform.
+  child->setParent(nullptr);
+  EXPECT_NEAR(child->position().x, 0, 1e-5);
+  EXPECT_NEAR(child->lossyScale().x, 2, 1e-5);
+  EXPECT_NEAR(child->rotation(), 90, 1e-4);
+}
+
+TEST(World, PointerGoesToTheNearestHitAreaAndStaysWithThePressedNode) {
+  HeadlessWorld hw;
+  std::vector<std::string> j;
+  auto make = [&](const char* name, float z) {
+    Node* n = hw.world().createNode(name);
+    n->setPosition({0, 0, z});
+    n->addHitArea().size = {1, 1};
+    Probe* p = n->addComponent<Probe>();
+    p->journal = &j;
+    p->tag = name;
+    return n;
+  };
+  make("far", 1);
+  Node* near = make("near", -1);
+  hw.step();
+  j.clear();
+  hw.press({240, 400});
+  hw.step();
+  hw.drag({400, 700});  // dragging off the node still goes to it
+  hw.step();
+  hw.release({400, 700});
+  hw.step();
+  std::vector<std::string> pointer;
+  for (auto& s : j)
+    if (s.ends_with("down") || s.ends_with("drag") || s.ends_with("up")) pointer.push_back(s);
+  EXPECT_EQ(pointer, (std::vector<std::string>{"near:down", "near:drag", "near:drag", "near:up"}));
+  // A disabled hit area gets nothing; the next one under the pointer does.
+  near->setHitAreaEnabled(false);
+  j.clear();
+  hw.tap({240, 400});
+  EXPECT_NE(std::find(j.begin(), j.end(), "far:down"), j.end());
+  EXPECT_EQ(std::find(j.begin(), j.end(), "near:down"), j.end());
+}
+
+TEST(World, RevisionMovesOnlyOnVisibleChange) {
+  HeadlessWorld hw;
+  Node* n = hw.world().createNode("n");
+  hw.step();
+  const uint64_t r = hw.world().revision();
+  hw.step(3);
+  EXPECT_EQ(hw.world().revision(), r);
+  n->setLocalPosition({1, 0, 0});
+  EXPECT_GT(hw.world().revision(), r);
+  const uint64_t r2 = hw.world().revision();
+  n->setLocalPosition({1, 0, 0});  // same value
+  n->addDrawable().setColor({1, 0, 0, 1});
+  EXPECT_GT(hw.world().revision(), r2);
+}
+
+TEST(World, QuitAndFocusReachEveryComponent) {
+  HeadlessWorld hw;
+  std::vector<std::string> j;
+  Node* a = hw.world().createNode("a");
+  Node* b = a->createChild("b");
+  b->setActive(false);
+  for (Node* n : {a, b}) {
+    Probe* p = n->addComponent<Probe>();
+    p->journal = &j;
+    p->tag = n->name();
+  }
+  hw.world().focus(false);
+  hw.world().quit();
+  EXPECT_EQ(j, (std::vector<std::string>{"a:blur", "b:blur", "a:quit", "b:quit"}));
+}
+
+TEST(World, SeededRandomSourceRepeatsAndStaysInRange) {
+  scene::Random a(42), b(42);
+  for (int i = 0; i < 200; ++i) {
+    const int v = a.range(0, 10);
+    EXPECT_EQ(v, b.range(0, 10));
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 10);
+  }
+  EXPECT_EQ(a.range(5, 5), 5);
+}
+
+}  // namespace
