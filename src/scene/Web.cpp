@@ -24,11 +24,6 @@ std::string lowerScheme(std::string_view url) {
   return scheme;
 }
 
-long wholeSecondsAtLeastOne(std::chrono::milliseconds ms) {
-  auto seconds = (ms.count() + 999) / 1000;
-  return static_cast<long>(std::max<decltype(seconds)>(seconds, 1));
-}
-
 }  // namespace
 
 std::string WebRequest::text() const {
@@ -49,6 +44,9 @@ struct WebClient::Impl {
     curl_slist* headers = nullptr;
     std::size_t maxBody = 0;
     bool isFile = false;
+    // Stall watch: anything received or sent counts as activity.
+    curl_off_t activity = -1;
+    std::chrono::steady_clock::time_point lastActivity;
     char errorText[CURL_ERROR_SIZE] = {};
   };
 
@@ -75,12 +73,17 @@ struct WebClient::Impl {
     transfer.headers = nullptr;
   }
 
-  void finish(Transfer& transfer, CURLcode code, std::size_t maxBody) {
+  // `stalled` is set when our own stall watch ends the transfer.
+  void finish(Transfer& transfer, CURLcode code, const WebLimits& limits, bool stalled = false) {
     WebRequest& request = *transfer.request;
+    const std::size_t maxBody = limits.maxBodyBytes;
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     request.status_ = status;
-    if (request.overCap_) {
+    if (stalled) {
+      request.error_ =
+          "stalled: nothing received for " + std::to_string(limits.stallTimeout.count()) + " ms";
+    } else if (request.overCap_ || code == CURLE_FILESIZE_EXCEEDED) {
       request.error_ = "body larger than " + std::to_string(maxBody) + " bytes";
     } else if (code != CURLE_OK) {
       request.error_ = curl_easy_strerror(code);
@@ -97,6 +100,23 @@ struct WebClient::Impl {
       Log::warn("web: ", request.url_, " failed: ", request.error_);
     }
     release(transfer);
+  }
+
+  // True when the transfer has shown no activity for the stall time.
+  static bool stalled(Transfer& transfer, std::chrono::milliseconds stallTimeout,
+                      std::chrono::steady_clock::time_point now) {
+    long headerBytes = 0;
+    curl_off_t sent = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_HEADER_SIZE, &headerBytes);
+    curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+    curl_off_t activity = static_cast<curl_off_t>(headerBytes) + sent +
+                          static_cast<curl_off_t>(transfer.request->body_.size());
+    if (activity != transfer.activity) {
+      transfer.activity = activity;
+      transfer.lastActivity = now;
+      return false;
+    }
+    return now - transfer.lastActivity >= stallTimeout;
   }
 
   void updateProgress(Transfer& transfer) {
@@ -152,6 +172,7 @@ std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allow
   transfer->request = request;
   transfer->maxBody = limits_.maxBodyBytes;
   transfer->isFile = isFile;
+  transfer->lastActivity = std::chrono::steady_clock::now();
 
   curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, isFile ? "http,https,file" : "http,https");
@@ -161,9 +182,6 @@ std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allow
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(limits_.connectTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
-  // A stall is less than one byte per second for the stall time.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, wholeSecondsAtLeastOne(limits_.stallTimeout));
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
@@ -224,10 +242,20 @@ void WebClient::poll() {
         std::find_if(impl_->transfers.begin(), impl_->transfers.end(),
                      [&](const auto& transfer) { return transfer->easy == message->easy_handle; });
     if (it == impl_->transfers.end()) continue;
-    impl_->finish(**it, message->data.result, limits_.maxBodyBytes);
+    impl_->finish(**it, message->data.result, limits_);
+  }
+  // curl's own low-speed check averages over several seconds, so a burst followed by silence
+  // would run well past the stall time; this watch ends it on time.
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& transfer : impl_->transfers) {
+    if (transfer->easy == nullptr) continue;
+    if (Impl::stalled(*transfer, limits_.stallTimeout, now)) {
+      impl_->finish(*transfer, CURLE_OK, limits_, true);
+    } else {
+      impl_->updateProgress(*transfer);
+    }
   }
   std::erase_if(impl_->transfers, [](const auto& transfer) { return transfer->easy == nullptr; });
-  for (auto& transfer : impl_->transfers) impl_->updateProgress(*transfer);
 }
 
 std::size_t WebClient::pendingCount() const {

@@ -16,8 +16,8 @@ namespace scene {
 
 struct WebLimits {
   std::chrono::milliseconds connectTimeout{10'000};
-  // A transfer that receives nothing for this long ends with an error (whole seconds, at
-  // least one).
+  // A transfer that receives (or sends) nothing for this long ends with an error. The clock
+  // starts with the request, so it also bounds waiting for the connection and the reply.
   std::chrono::milliseconds stallTimeout{15'000};
   std::chrono::milliseconds totalTimeout{60'000};
   long maxRedirects = 3;

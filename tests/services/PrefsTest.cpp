@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "scene/Files.h"
+#include "scene/Prefs.h"
+#include "services/ServiceTestSupport.h"
+
+using scene::MemoryPreferences;
+using scene::PreferenceStore;
+using scene::SqlitePreferences;
+using services_test::LogCapture;
+using services_test::TempDir;
+
+namespace {
+
+// The same behaviour is asked of both stores.
+class PreferenceStoreTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::unique_ptr<PreferenceStore> make() {
+    if (std::string(GetParam()) == "memory") return std::make_unique<MemoryPreferences>();
+    return std::make_unique<SqlitePreferences>(dir.file(SqlitePreferences::kFileName));
+  }
+  TempDir dir;
+};
+
+TEST_P(PreferenceStoreTest, ReadsBackWhatWasWritten) {
+  auto store = make();
+  store->setInt("gems", 42);
+  store->setInt("low", -2147483647 - 1);
+  store->setString("lStarString", "3|2|0|0|0|0");
+  store->setString("empty", "");
+  store->setString("quote'; DROP TABLE prefs; --", std::string("a\0b", 3));
+
+  EXPECT_EQ(store->getInt("gems"), 42);
+  EXPECT_EQ(store->getInt("low"), -2147483647 - 1);
+  EXPECT_EQ(store->getString("lStarString"), "3|2|0|0|0|0");
+  EXPECT_TRUE(store->hasKey("empty"));
+  EXPECT_EQ(store->getString("empty", "default"), "");
+  EXPECT_EQ(store->getString("quote'; DROP TABLE prefs; --"), std::string("a\0b", 3));
+  EXPECT_EQ(store->getInt("gems"), 42);  // the table is still there
+}
+
+TEST_P(PreferenceStoreTest, MissingOrOtherTypeGivesTheDefault) {
+  auto store = make();
+  store->setInt("number", 7);
+  store->setString("text", "12");
+
+  EXPECT_EQ(store->getInt("absent", -1), -1);
+  EXPECT_EQ(store->getString("absent", "none"), "none");
+  EXPECT_EQ(store->getString("number", "none"), "none");
+  EXPECT_EQ(store->getInt("text", -1), -1);  // a numeric text stays a text
+  EXPECT_FALSE(store->hasKey("absent"));
+
+  store->setString("number", "now text");
+  EXPECT_EQ(store->getInt("number", -5), -5);
+  EXPECT_EQ(store->getString("number"), "now text");
+}
+
+TEST_P(PreferenceStoreTest, DeleteKeyAndDeleteAll) {
+  auto store = make();
+  store->setInt("a", 1);
+  store->setInt("b", 2);
+  store->setString("c", "3");
+  store->deleteKey("a");
+  store->deleteKey("never there");
+  EXPECT_FALSE(store->hasKey("a"));
+  EXPECT_EQ(store->getInt("b"), 2);
+  store->deleteAll();
+  EXPECT_FALSE(store->hasKey("b"));
+  EXPECT_FALSE(store->hasKey("c"));
+  store->setInt("a", 9);
+  EXPECT_EQ(store->getInt("a"), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PreferenceStoreTest, ::testing::Values("memory", "sqlite"));
+
+TEST(SqlitePreferencesTest, SurvivesCloseAndReopen) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.sqlite");
+  {
+    SqlitePreferences store(path);
+    ASSERT_TRUE(store.persistent());
+    store.setInt("unlock_level", 5);
+    store.setString("PName", "Zo\xC3\xAB");
+    store.setInt("gone", 1);
+    store.deleteKey("gone");
+  }
+  SqlitePreferences reopened(path);
+  EXPECT_TRUE(reopened.persistent());
+  EXPECT_EQ(reopened.movedAsidePath(), "");
+  EXPECT_EQ(reopened.getInt("unlock_level"), 5);
+  EXPECT_EQ(reopened.getString("PName"), "Zo\xC3\xAB");
+  EXPECT_FALSE(reopened.hasKey("gone"));
+}
+
+TEST(SqlitePreferencesTest, CreatesTheDataFolder) {
+  TempDir dir;
+  SqlitePreferences store(dir.file("nested/data/prefs.sqlite"));
+  EXPECT_TRUE(store.persistent());
+  EXPECT_TRUE(scene::fileExists(dir.file("nested/data/prefs.sqlite")));
+}
+
+// A child writes increasing values, reporting each committed one through a pipe, and is
+// killed mid-stream. The store must hold the last reported value or the one after it.
+TEST(SqlitePreferencesTest, WriterKilledMidWriteLeavesOldOrNewValue) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.sqlite");
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    SqlitePreferences store(path);
+    for (std::int32_t i = 1;; ++i) {
+      store.setString("lScoreString",
+                      std::string(static_cast<std::size_t>(i % 500), 'x') + std::to_string(i));
+      store.setInt("counter", i);
+      if (::write(report[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(1);
+    }
+  }
+  ::close(report[1]);
+  std::int32_t last = 0;
+  std::int32_t value = 0;
+  while (last < 200 &&
+         ::read(report[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) {
+    last = value;
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  while (::read(report[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
+    last = value;
+  ::close(report[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(last, 200);
+
+  LogCapture log;
+  SqlitePreferences store(path);
+  EXPECT_TRUE(store.persistent());
+  EXPECT_EQ(store.movedAsidePath(), "") << "the store was found damaged";
+  std::int32_t counter = store.getInt("counter", -1);
+  EXPECT_TRUE(counter == last || counter == last + 1) << counter << " after " << last;
+  // The text written just before each counter value is the one that matches it or the next.
+  std::string text = store.getString("lScoreString");
+  std::string forCounter =
+      std::string(static_cast<std::size_t>(counter % 500), 'x') + std::to_string(counter);
+  std::string forNext =
+      std::string(static_cast<std::size_t>((counter + 1) % 500), 'x') + std::to_string(counter + 1);
+  EXPECT_TRUE(text == forCounter || text == forNext);
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+  auto bytes = scene::readAllBytes(path, 64u * 1024u * 1024u);
+  return bytes ? *bytes : std::vector<std::uint8_t>{};
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(const std::string& path)> damage;
+};
+
+class SqliteDamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+// A store that fails its checks is kept under another name, reported, and replaced.
+TEST_P(SqliteDamageTest, DamagedStoreIsMovedAsideAndReplaced) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.sqlite");
+  GetParam().damage(path);
+  const auto damaged = fileBytes(path);
+
+  {
+    LogCapture log;
+    SqlitePreferences store(path);
+    EXPECT_TRUE(store.persistent());
+    ASSERT_EQ(store.movedAsidePath(), path + ".corrupt-1");
+    EXPECT_EQ(fileBytes(store.movedAsidePath()), damaged);
+    EXPECT_TRUE(log.contains(scene::LogLevel::Error, "moved to " + path + ".corrupt-1"));
+    EXPECT_FALSE(store.hasKey("k0"));
+    store.setInt("fresh", 1);
+    EXPECT_EQ(store.getInt("fresh"), 1);
+  }
+  EXPECT_EQ(SqlitePreferences(path).getInt("fresh"), 1);
+
+  // A second damaged store does not overwrite the first one kept aside.
+  GetParam().damage(path);
+  SqlitePreferences again(path);
+  EXPECT_EQ(again.movedAsidePath(), path + ".corrupt-2");
+  EXPECT_EQ(fileBytes(path + ".corrupt-1"), damaged);
+}
+
+void writeGarbage(const std::string& path) {
+  std::vector<std::uint8_t> garbage(5000);
+  for (std::size_t i = 0; i < garbage.size(); ++i)
+    garbage[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  ASSERT_TRUE(scene::writeAllBytes(path, garbage));
+}
+
+// A real store whose b-tree pages are overwritten after the header.
+void damagePages(const std::string& path) {
+  std::filesystem::remove(path);
+  {
+    SqlitePreferences store(path);
+    for (int i = 0; i < 400; ++i) store.setString("k" + std::to_string(i), std::string(200, 'v'));
+  }
+  auto bytes = fileBytes(path);
+  ASSERT_GT(bytes.size(), 4096u * 6);
+  for (std::size_t i = 4096 * 2; i < 4096 * 5; ++i) bytes[i] = 0xA5;
+  ASSERT_TRUE(scene::writeAllBytes(path, bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqliteDamageTest,
+                         ::testing::Values(DamageCase{"Garbage", writeGarbage},
+                                           DamageCase{"DamagedPages", damagePages}),
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
+
+TEST(SqlitePreferencesTest, UnusableFolderFallsBackToMemoryWithError) {
+  TempDir dir;
+  const std::string blocker = dir.file("not-a-folder");
+  ASSERT_TRUE(scene::writeText(blocker, "x"));
+  LogCapture log;
+  SqlitePreferences store(blocker + "/prefs.sqlite");
+  EXPECT_FALSE(store.persistent());
+  EXPECT_TRUE(log.contains(scene::LogLevel::Error, "this run only"));
+  store.setInt("a", 3);
+  EXPECT_EQ(store.getInt("a"), 3);
+  EXPECT_EQ(scene::readText(blocker), "x");
+}
+
+}  // namespace
