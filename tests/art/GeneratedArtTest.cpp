@@ -1,0 +1,285 @@
+// The generated pictures and sounds: everything the manifest lists is there, decodes, and
+// matches what the manifest says; the sets the game indexes into are complete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scene/Image.h"
+
+namespace {
+
+const std::string kRoot = ORBELLE_RESOURCE_DIR;
+
+struct PngEntry {
+  int pixelW = 0, pixelH = 0, designW = 0, designH = 0, scale = 0, rows = 0, cols = 0;
+};
+struct WavEntry {
+  int rate = 0, channels = 0, bits = 0;
+  long frames = 0;
+};
+
+struct Manifest {
+  std::map<std::string, PngEntry> pngs;
+  std::map<std::string, WavEntry> wavs;
+  std::vector<std::string> texts;
+  std::vector<std::string> problems;  // lines that did not parse, duplicates
+};
+
+Manifest readManifest() {
+  Manifest m;
+  std::ifstream in(kRoot + "/art/manifest.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string kind, path;
+    ls >> kind >> path;
+    bool ok = !path.empty();
+    bool fresh = true;
+    if (kind == "png") {
+      PngEntry e;
+      ls >> e.pixelW >> e.pixelH >> e.designW >> e.designH >> e.scale >> e.rows >> e.cols;
+      ok = ok && static_cast<bool>(ls);
+      fresh = m.pngs.emplace(path, e).second;
+    } else if (kind == "wav") {
+      WavEntry e;
+      ls >> e.rate >> e.channels >> e.bits >> e.frames;
+      ok = ok && static_cast<bool>(ls);
+      fresh = m.wavs.emplace(path, e).second;
+    } else if (kind == "txt") {
+      m.texts.push_back(path);
+    } else {
+      ok = false;
+    }
+    if (!ok || !fresh) m.problems.push_back(line);
+  }
+  return m;
+}
+
+const Manifest& manifest() {
+  static const Manifest m = readManifest();
+  return m;
+}
+
+struct Wav {
+  int rate = 0, channels = 0, bits = 0, format = 0;
+  std::vector<std::int16_t> samples;
+};
+
+std::uint32_t le(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+  return v;
+}
+
+// Minimal RIFF reader: walks the chunks, takes "fmt " and "data".
+std::optional<Wav> readWav(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+      std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
+    return std::nullopt;
+  Wav w;
+  bool haveFmt = false, haveData = false;
+  std::size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at),
+                         b.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const std::size_t len = le(b, at + 4, 4);
+    const std::size_t body = at + 8;
+    if (body + len > b.size()) return std::nullopt;
+    if (id == "fmt " && len >= 16) {
+      w.format = static_cast<int>(le(b, body, 2));
+      w.channels = static_cast<int>(le(b, body + 2, 2));
+      w.rate = static_cast<int>(le(b, body + 4, 4));
+      w.bits = static_cast<int>(le(b, body + 14, 2));
+      haveFmt = true;
+    } else if (id == "data") {
+      for (std::size_t i = 0; i + 1 < len; i += 2)
+        w.samples.push_back(static_cast<std::int16_t>(le(b, body + i, 2)));
+      haveData = true;
+    }
+    at = body + len + (len % 2);
+  }
+  if (!haveFmt || !haveData) return std::nullopt;
+  return w;
+}
+
+std::string glyphPath(int style, int glyph) {
+  char name[64];
+  std::snprintf(name, sizeof name, "art/font/style%d/glyph_%02d.png", style, glyph);
+  return name;
+}
+
+TEST(GeneratedArt, ManifestParsesAndListsPicturesSoundsAndWidths) {
+  const Manifest& m = manifest();
+  EXPECT_TRUE(m.problems.empty()) << "first bad line: " << m.problems.front();
+  EXPECT_GT(m.pngs.size(), 100u);
+  EXPECT_EQ(m.wavs.size(), 10u);
+  EXPECT_NE(std::find(m.texts.begin(), m.texts.end(), "art/font/widths.txt"), m.texts.end());
+}
+
+TEST(GeneratedArt, EveryPictureDecodesAtItsListedSizeAndShowsSomething) {
+  for (const auto& [path, e] : manifest().pngs) {
+    SCOPED_TRACE(path);
+    const std::optional<scene::Image> img = scene::loadPngFile(kRoot + "/" + path);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(img->width, e.pixelW);
+    EXPECT_EQ(img->height, e.pixelH);
+    EXPECT_EQ(e.pixelW, e.designW * e.scale);
+    EXPECT_EQ(e.pixelH, e.designH * e.scale);
+    ASSERT_GE(e.rows, 1);
+    ASSERT_GE(e.cols, 1);
+    EXPECT_EQ(e.pixelW % e.cols, 0);
+    EXPECT_EQ(e.pixelH % e.rows, 0);
+    bool anyInk = false;
+    for (std::size_t i = 3; i < img->rgba.size() && !anyInk; i += 4) anyInk = img->rgba[i] > 0;
+    const bool isSpace = path.ends_with("/glyph_40.png");
+    EXPECT_EQ(anyInk, !isSpace);
+  }
+}
+
+TEST(GeneratedArt, PicturesTheGameNamesExistWithTheirFrameGrids) {
+  struct Named {
+    std::string path;
+    int rows, cols;
+  };
+  std::vector<Named> named = {
+      {"art/gems/bomb.png", 1, 1},          {"art/gems/bomb_2x.png", 1, 1},
+      {"art/gems/bomb_4x.png", 1, 1},       {"art/gems/bomb_glow.png", 1, 1},
+      {"art/gems/selector.png", 1, 1},      {"art/effects/gem_explosion.png", 2, 5},
+      {"art/effects/bomb_blast.png", 4, 4}, {"art/effects/laser_h.png", 1, 16},
+      {"art/effects/laser_v.png", 1, 16},   {"art/board/field_frame.png", 1, 1},
+      {"art/board/progress_bar.png", 1, 1}, {"art/board/progress_tip.png", 1, 1},
+      {"art/board/loading.png", 1, 1},      {"art/pages/logo.png", 1, 1},
+      {"art/levels/lock.png", 1, 1},        {"art/levels/marker.png", 1, 1},
+      {"art/prompt/title_0.png", 1, 1},     {"art/prompt/title_2.png", 1, 1},
+      {"art/prompt/message_0.png", 1, 1},   {"art/prompt/message_1.png", 1, 1},
+      {"art/prompt/button_0.png", 1, 1},    {"art/prompt/button_1.png", 1, 1},
+      {"art/prompt/button_2.png", 1, 1},    {"art/prompt/button_3.png", 1, 1},
+      {"art/promo/icon_frame.png", 1, 1},   {"art/app_icon.png", 1, 1},
+  };
+  for (int c = 1; c <= 7; ++c)
+    named.push_back({"art/gems/gem_" + std::to_string(c) + ".png", 1, 1});
+  for (int k = 0; k < 3; ++k) {
+    named.push_back({"art/gems/twirl_" + std::to_string(k) + ".png", 1, 1});
+    named.push_back({"art/bricks/brick_" + std::to_string(k) + ".png", 1, 1});
+  }
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.path);
+    const auto it = manifest().pngs.find(n.path);
+    ASSERT_NE(it, manifest().pngs.end());
+    EXPECT_EQ(it->second.rows, n.rows);
+    EXPECT_EQ(it->second.cols, n.cols);
+  }
+  // Gems and bricks share the 58-unit square so they line up on the board.
+  for (const Named& n : named) {
+    if (!n.path.starts_with("art/bricks/") && !n.path.starts_with("art/gems/gem_")) continue;
+    const PngEntry& e = manifest().pngs.at(n.path);
+    EXPECT_EQ(e.designW, 58) << n.path;
+    EXPECT_EQ(e.designH, 58) << n.path;
+  }
+}
+
+TEST(GeneratedArt, CaptionFontHasAll41GlyphsPerStyleOnOneHeightAndAWidthTable) {
+  std::ifstream in(kRoot + "/art/font/widths.txt");
+  ASSERT_TRUE(in.good());
+  std::map<std::string, std::vector<double>> widths;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string tag;
+    ls >> tag;
+    double v = 0;
+    while (ls >> v) widths[tag].push_back(v);
+  }
+  for (int style = 0; style < 2; ++style) {
+    SCOPED_TRACE(style);
+    const std::vector<double>& w = widths["style" + std::to_string(style)];
+    ASSERT_EQ(w.size(), 41u);
+    // Plausible advances for captions: between a tenth and a half of an engine unit.
+    for (double v : w) {
+      EXPECT_GT(v, 0.05);
+      EXPECT_LT(v, 0.5);
+    }
+    EXPECT_GT(w[22], w[8]);  // "W" is wider than "I"
+    int height = -1;
+    for (int g = 0; g < 41; ++g) {
+      const auto it = manifest().pngs.find(glyphPath(style, g));
+      ASSERT_NE(it, manifest().pngs.end()) << glyphPath(style, g);
+      if (height < 0) height = it->second.pixelH;
+      EXPECT_EQ(it->second.pixelH, height) << glyphPath(style, g);
+      // The pen origin sits at the centre, so half the picture holds the whole advance.
+      EXPECT_GE(it->second.designW / 2.0, w[static_cast<std::size_t>(g)] * 100 - 0.5)
+          << glyphPath(style, g);
+    }
+  }
+}
+
+TEST(GeneratedArt, BothDigitStylesHaveTenDigitsOfOneSize) {
+  for (const std::string style : {"ScoreNum", "HighNum"}) {
+    std::optional<std::pair<int, int>> size;
+    for (int d = 0; d < 10; ++d) {
+      const std::string path = "art/digits/" + style + "_" + std::to_string(d) + ".png";
+      const auto it = manifest().pngs.find(path);
+      ASSERT_NE(it, manifest().pngs.end()) << path;
+      const std::pair<int, int> s{it->second.pixelW, it->second.pixelH};
+      if (!size) size = s;
+      EXPECT_EQ(s, *size) << path;
+    }
+  }
+}
+
+TEST(GeneratedSound, NineEffectsAndMusicAre44kHz16BitAudibleAndNeverClip) {
+  std::vector<std::string> names;
+  for (int k = 1; k <= 9; ++k) names.push_back("sound/effect_" + std::to_string(k) + ".wav");
+  names.push_back("sound/music.wav");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const auto it = manifest().wavs.find(name);
+    ASSERT_NE(it, manifest().wavs.end());
+    const std::optional<Wav> w = readWav(kRoot + "/" + name);
+    ASSERT_TRUE(w.has_value());
+    EXPECT_EQ(w->format, 1);
+    EXPECT_EQ(w->rate, 44100);
+    EXPECT_EQ(w->bits, 16);
+    EXPECT_EQ(w->channels, it->second.channels);
+    EXPECT_EQ(static_cast<long>(w->samples.size()) / w->channels, it->second.frames);
+    ASSERT_FALSE(w->samples.empty());
+    int peak = 0;
+    for (std::int16_t s : w->samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_GT(peak, 32768 / 4) << "too quiet";
+    EXPECT_LT(peak, 32767) << "clips";
+  }
+}
+
+TEST(GeneratedSound, MusicLoopsForAtLeast40SecondsWithoutAClick) {
+  const std::optional<Wav> w = readWav(kRoot + "/sound/music.wav");
+  ASSERT_TRUE(w.has_value());
+  ASSERT_EQ(w->channels, 1);
+  EXPECT_GE(w->samples.size(), 40u * 44100u);
+  // Played in a loop, the step from the last sample back to the first must look like the
+  // steps around it; a cut-off note or a level jump would stand out.
+  const std::vector<std::int16_t>& s = w->samples;
+  const std::size_t n = s.size();
+  int localStep = 0;
+  for (std::size_t i = 1; i < 64; ++i) {
+    localStep = std::max(localStep, std::abs(s[i] - s[i - 1]));
+    localStep = std::max(localStep, std::abs(s[n - i] - s[n - i - 1]));
+  }
+  const int seam = std::abs(s.front() - s.back());
+  EXPECT_LE(seam, 2 * localStep + 16) << "local step " << localStep;
+}
+
+}  // namespace
