@@ -140,37 +140,36 @@ TEST(FilesTest, ReadsRespectTheCap) {
   EXPECT_EQ(scene::readAllBytes(dir.path()), std::nullopt);  // a folder
 }
 
-// A writer killed at any moment leaves either the old or the new content, never a mix.
+// A writer killed at any moment leaves either the old or the new content, never a mix. Several
+// rounds kill it at different moments.
 TEST(FilesTest, KilledWriterLeavesOneWholeVersion) {
   TempDir dir;
   const std::string path = dir.file("levels.txt");
-  const std::string first(1 << 20, 'A');
-  const std::string second(1 << 19, 'B');
+  const std::string first(4 << 20, 'A');
+  const std::string second(2 << 20, 'B');
   ASSERT_TRUE(scene::writeText(path, first));
-  int started[2];
-  ASSERT_EQ(::pipe(started), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(started[0]);
-    for (int i = 0;; ++i) {
-      scene::writeText(path, i % 2 == 0 ? second : first);
-      if (i == 3) {
-        char c = 1;
-        if (::write(started[1], &c, 1) != 1) ::_exit(1);
-      }
+  for (int delayMs : {0, 3, 7, 15, 30}) {
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(started[0]);
+      char c = 1;
+      if (::write(started[1], &c, 1) != 1) ::_exit(1);
+      for (int i = 0;; ++i) scene::writeText(path, i % 2 == 0 ? second : first);
     }
+    ::close(started[1]);
+    char c = 0;
+    ASSERT_EQ(::read(started[0], &c, 1), 1);
+    ::usleep(static_cast<useconds_t>(delayMs * 1000 + 500));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(started[0]);
+    auto text = scene::readText(path, 8u << 20);
+    ASSERT_TRUE(text.has_value());
+    ASSERT_TRUE(*text == first || *text == second) << "size " << text->size();
   }
-  ::close(started[1]);
-  char c = 0;
-  ASSERT_EQ(::read(started[0], &c, 1), 1);
-  ::usleep(20000);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::close(started[0]);
-  auto text = scene::readText(path, 2u << 20);
-  ASSERT_TRUE(text.has_value());
-  EXPECT_TRUE(*text == first || *text == second) << "size " << text->size();
 }
 
 TEST(ResourceTest, RootFromEnvironmentOrNextToTheBinary) {
