@@ -52,15 +52,15 @@ void iconBulb(cairo_t* cr, double cx, double cy, double s) {
   iconFill(cr);
   roundedRect(cr, cx - s * 0.16, cy + s * 0.36, s * 0.32, s * 0.14, s * 0.04);
   iconFill(cr);
-  // Filament.
-  cairo_move_to(cr, cx - s * 0.1, cy + s * 0.04);
-  cairo_line_to(cr, cx - s * 0.05, cy - s * 0.14);
-  cairo_line_to(cr, cx, cy - s * 0.02);
-  cairo_line_to(cr, cx + s * 0.05, cy - s * 0.14);
-  cairo_line_to(cr, cx + s * 0.1, cy + s * 0.04);
-  cairo_set_source_rgba(cr, 0.95, 0.6, 0.1, 1);
-  cairo_set_line_width(cr, s * 0.04);
-  cairo_stroke(cr);
+  // The lit glass.
+  cairo_arc(cr, cx, cy - s * 0.12, s * 0.22, 0, 2 * kPi);
+  cairo_pattern_t* glow =
+      cairo_pattern_create_radial(cx - s * 0.05, cy - s * 0.17, 0, cx, cy - s * 0.12, s * 0.22);
+  cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 0.9, 1);
+  cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.85, 0.35, 1);
+  cairo_set_source(cr, glow);
+  cairo_fill(cr);
+  cairo_pattern_destroy(glow);
 }
 
 void iconShare(cairo_t* cr, double cx, double cy, double s) {
@@ -602,12 +602,13 @@ void addPages(ImageList& list) {
     cairo_clip_preserve(cr);
     nightSky(cr, 128, 128, 61);
     cairo_restore(cr);
+    roundedRect(cr, 4, 4, 120, 120, 26);
     goldStroke(cr, 4, 124, 3);
     cairo_new_path(cr);
-    drawGem(cr, 6, 64, 52, 60);
-    drawGem(cr, 0, 34, 96, 34);
-    drawGem(cr, 2, 64, 100, 34);
-    drawGem(cr, 4, 94, 96, 34);
+    drawGem(cr, 6, 64, 46, 52);
+    drawGem(cr, 0, 36, 92, 30);
+    drawGem(cr, 2, 64, 96, 30);
+    drawGem(cr, 4, 92, 92, 30);
   });
 }
 

@@ -292,7 +292,7 @@ Buffer failSound() {
                 .decay = 0.3,
                 .wave = Wave::Sine});
   }
-  normalise(b, 0.8);
+  normalise(b, 0.65);  // a long, dense phrase: a lower peak keeps it as loud as the rest
   return b;
 }
 
