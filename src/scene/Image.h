@@ -20,7 +20,7 @@ struct Image {
 
 // Decoding refuses pictures larger than this on either side, so a hostile header cannot make us
 // allocate gigabytes.
-inline constexpr int kMaxImageSide = 8192;
+inline constexpr int kMaxImageSide = 4096;
 
 // Any PNG (palette, grey, 16-bit...) becomes RGBA; garbage or a too-large picture gives nullopt.
 std::optional<Image> decodePng(std::span<const std::uint8_t> bytes);

@@ -46,7 +46,7 @@ class WebRequest {
   // The body as text; a leading UTF-8 byte order mark is dropped.
   std::string text() const;
   const std::vector<std::uint8_t>& bytes() const { return body_; }
-  // The body decoded as PNG; nullopt when it is not one.
+  // The body decoded as PNG (decoded on each call); nullopt when it is not one.
   std::optional<Image> image() const;
 
  private:
