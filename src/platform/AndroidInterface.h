@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+#include "platform/PhoneInterface.h"
+#include "scene/Handlers.h"
+#include "scene/Params.h"
+
+// The Android bridge: every request is one call of the host activity's "onEvent" with a message
+// name and one argument; the host's answers arrive as named calls with one string on the object
+// "AndroidManager".
+class AndroidInterface : public PhoneInterface {
+ public:
+  static inline const std::string OBJECT_NAME = "AndroidManager";
+
+  // The activity's side of the channel; null until init() connects.
+  class Activity {
+   public:
+    virtual ~Activity() = default;
+    virtual void onEvent(const std::string& name, const std::string& arg) = 0;
+  };
+  Activity* activity = nullptr;
+  // Where the host publishes its activity for init() to pick up.
+  static inline Activity* PublishedActivity = nullptr;
+
+  void start() override;
+  void init() override;
+
+  void ShowMoreGame() override;
+  void ShowLeaderBoard() override;
+  using PhoneInterface::SubmitScoreAuto;
+  void SubmitScoreAuto(int index) override;
+  void ReadLoaclData() override;
+  void GetNetWorkState() override;
+  void TostMessage(const std::string& msg) override;
+  void ShowWindows(const std::string& title, const std::string& content) override;
+  void ShowInterstitial() override;
+  void OpenGooglePlay(const std::string& url) override;
+  void ShowFeedBack() override;
+  void ShowFaceBook() override;
+
+  // Callbacks from the host.
+  void CallBackNetState(const std::string& State);
+  void LeaderBoardScoreCallback(const std::string& score) override;
+  void LoadScoreDataCallBack(const std::string& ScoreStr);
+  void LoadStarDataCallBack(const std::string& StarStr);
+  void BackUmengData(const std::string& Value);
+  void BackUserNameData(const std::string& Value);
+
+  const scene::HandlerTable* handlers() const override;
+
+  // The one string a host callback carries in its parameter table.
+  static std::string CallbackArgument(const scene::ParamsPtr& params);
+
+ private:
+  void send(const std::string& name, const std::string& arg);
+};

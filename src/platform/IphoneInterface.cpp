@@ -1,0 +1,53 @@
+#include "platform/IphoneInterface.h"
+
+#include "data/GameData.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+
+void IphoneInterface::init() {
+  if (GameCenterObj) return;
+  scene::Node* obj = nullptr;
+  if (world().hasTemplate(GameCenter_link)) obj = world().instantiate(GameCenter_link, &node());
+  if (obj == nullptr) obj = node().createChild("GameCenter");
+  GameCenter* center = obj->getComponent<GameCenter>();
+  if (center == nullptr) center = obj->addComponent<GameCenter>();
+  GameCenterObj = center;
+}
+
+void IphoneInterface::SubmitScoreAuto(int index) {
+  if (!GameCenterObj) return;
+  if (index < 0 || static_cast<std::size_t>(index) >= GameData::SubmitHighScore.size() ||
+      static_cast<std::size_t>(index) >= GameData::CanSubmitToServer.size()) {
+    scene::Log::warn("IphoneInterface: SubmitScoreAuto of unknown mode ", index);
+    return;
+  }
+  const int a = GameData::getHighScore(index);
+  if (a == 0) return;
+  const auto i = static_cast<std::size_t>(index);
+  if (GameData::SubmitHighScore[i] >= a) return;
+  GameData::SubmitHighScore[i] = a;
+  GameData::CanSubmitToServer[i] = true;
+}
+
+void IphoneInterface::ShowMoreGame() {
+  if (GameData::IsDebug) scene::Log::info("ShowMoreGame");
+}
+
+void IphoneInterface::OpenRatePage() {
+  if (GameData::RateAppId.size() < 6) return;
+  // No store to open on this bridge.
+}
+
+void IphoneInterface::OpenAppleAppPage(const std::string& appleId) {
+  if (GameData::IsDebug) scene::Log::info("OpenAppleAppPage===", appleId);
+  if (appleId.size() < 6) return;
+}
+
+void IphoneInterface::ShowFeedBack() {
+  if (GameData::IsDebug) scene::Log::info("openWebUrl==FeedBackUrl");
+}
+
+void IphoneInterface::ShowFaceBook() {
+  if (GameData::IsDebug) scene::Log::info("openWebUrl==FaceBookUrl");
+}

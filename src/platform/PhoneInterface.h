@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "scene/Component.h"
+#include "scene/Events.h"
+#include "scene/Object.h"
+
+class GameControl;
+
+// The game's one channel to the phone's own code. The base does nothing for any operation; the
+// Android and iOS bridges override what they offer. The bridge also runs the sync service's
+// requests and dispatches their event.
+class PhoneInterface : public scene::Component, public scene::EventDispatcher {
+ public:
+  // Dispatched with an UpdateEvent after a configuration reply.
+  static inline const std::string EVENT_UPDATE_COMPLETE = "Event_UpdateComplete";
+
+  // The application controller; set by it at start-up.
+  scene::Ref<GameControl> Control;
+
+  virtual void init() {}
+  virtual void ShowMoreGame() {}
+  virtual void ShowLeaderBoard() {}
+  virtual void SubmitScoreAuto() {}
+  virtual void SubmitScoreAuto(int /*index*/) {}
+  virtual void SubmitInfiniteScoreAuto() {}
+  virtual void SubmitHighScore() {}
+  virtual void TostMessage(const std::string& /*msg*/) {}
+  virtual void ShowFeedBack() {}
+  virtual void ShowFaceBook() {}
+  virtual void ShowInterstitial() {}
+  virtual void LeaderBoardScoreCallback(const std::string& /*score*/) {}
+  virtual void ShowWindows(const std::string& /*title*/, const std::string& /*content*/) {}
+  virtual void GetNetWorkState() {}
+  // Offered by one platform only; the other keeps these.
+  virtual void ReadLoaclData() {}
+  virtual void OpenGooglePlay(const std::string& /*url*/) {}
+  virtual void OpenRatePage() {}
+  virtual void OpenAppleAppPage(const std::string& /*appleId*/) {}
+
+  // The sync service's requests (the sync client fills these in).
+  virtual void UpdateOnlineConfig() {}
+  virtual void RequestGameData() {}
+  virtual void SaveLeveStarAndScore(int /*score*/, const std::string& /*stardata*/,
+                                    const std::string& /*scoredata*/) {}
+};

@@ -1,0 +1,374 @@
+#include "platform/UHttp.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "data/GameData.h"
+#include "display/Events.h"
+#include "scene/Files.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+
+namespace platform {
+
+namespace {
+
+struct ClientSlot {
+  scene::World* world = nullptr;
+  std::weak_ptr<scene::WebClient> client;
+  int hook = 0;
+};
+
+// The hook owns the client, so a slot whose client has expired belongs to a world that is gone
+// (its address may already be reused by a new world).
+std::vector<ClientSlot>& slots() {
+  static std::vector<ClientSlot> all;
+  return all;
+}
+
+ClientSlot* liveSlot(scene::World& world) {
+  auto& all = slots();
+  std::erase_if(all, [](const ClientSlot& s) { return s.client.expired(); });
+  for (auto& slot : all)
+    if (slot.world == &world) return &slot;
+  return nullptr;
+}
+
+scene::WebClient& install(scene::World& world, const scene::WebLimits& limits) {
+  auto client = std::make_shared<scene::WebClient>(limits);
+  int hook = world.addFrameHook([client] { client->poll(); });
+  slots().push_back({&world, client, hook});
+  return *client;
+}
+
+}  // namespace
+
+scene::WebClient& webClient(scene::World& world) {
+  if (ClientSlot* slot = liveSlot(world)) {
+    if (auto client = slot->client.lock()) return *client;
+  }
+  return install(world, scene::WebLimits{});
+}
+
+void setWebLimits(scene::World& world, const scene::WebLimits& limits) {
+  if (ClientSlot* slot = liveSlot(world)) {
+    world.removeFrameHook(slot->hook);
+    std::erase_if(slots(), [&](const ClientSlot& s) { return s.world == &world; });
+  }
+  install(world, limits);
+}
+
+}  // namespace platform
+
+namespace {
+
+std::string& dataFolderSlot() {
+  static std::string path = scene::DataFolder::defaultPath();
+  return path;
+}
+
+bool holdsWebAddress(std::string_view name) {
+  return name.find("http") != std::string_view::npos;
+}
+
+// A file:// address of an absolute path; everything but unreserved characters and '/' is
+// percent-encoded so that '#', '?', '%' or spaces in the data folder survive.
+std::string fileAddress(const std::string& path) {
+  std::error_code ec;
+  std::string absolute = std::filesystem::absolute(path, ec).string();
+  if (ec) absolute = path;
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (char c : absolute) {
+    auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 0x0F];
+    }
+  }
+  return out;
+}
+
+// Built-in resources are files; a resource is named without its extension.
+std::optional<std::string> findResource(const std::string& stem,
+                                        std::initializer_list<const char*> extensions) {
+  if (!scene::isResourceName(stem)) {
+    scene::Log::warn("UHttp: refused resource name \"", stem, "\"");
+    return std::nullopt;
+  }
+  for (const char* ext : extensions) {
+    auto path = scene::resourcePath(stem + ext);
+    if (path && scene::fileExists(*path)) return path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void UHttp::SetDataFolder(std::string path) {
+  dataFolderSlot() = scene::DataFolder(std::move(path)).path();
+}
+
+const std::string& UHttp::DataFolder() {
+  return dataFolderSlot();
+}
+
+std::string UHttp::GetLocalDataPath() {
+  return scene::DataFolder(dataFolderSlot()).cacheFolder();
+}
+
+bool UHttp::CheckLocalFile(const std::string& fileName) {
+  const std::string folder = GetLocalDataPath();
+  if (!scene::folderExists(folder)) {
+    if (!scene::createFolder(folder)) scene::Log::warn("UHttp: cannot create ", folder);
+    return false;
+  }
+  auto path = scene::DataFolder(dataFolderSlot()).cachePath(fileName);
+  return path && scene::fileExists(*path);
+}
+
+std::optional<std::string> UHttp::GetFileName(const std::string& Name, int Type) {
+  if (Type == 2) {
+    std::size_t slash = Name.rfind('/');
+    return slash == std::string::npos ? Name : Name.substr(slash + 1);
+  }
+  if (Type == 1) {
+    std::size_t dot = Name.rfind('.');
+    return dot == std::string::npos ? Name : Name.substr(0, dot);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> UHttp::CacheName(const std::string& FileName) {
+  if (scene::isPlainFileName(FileName)) return FileName;
+  if (holdsWebAddress(FileName)) {
+    std::string last = *GetFileName(FileName, 2);
+    if (scene::isPlainFileName(last)) return last;
+  }
+  return std::nullopt;
+}
+
+std::string UHttp::WebAddress(const std::optional<std::string>& Path, const std::string& FileName,
+                              int Type) {
+  if (Path) return *Path + FileName;
+  if (holdsWebAddress(FileName)) return FileName;
+  if (Type == image) return GameData::ImageServiceHost + GameData::ImagesFilePath + FileName;
+  return GameData::TxtServiceHost + GameData::ConfigFilePath + FileName;
+}
+
+bool UHttp::SaveImageToLocal(const std::string& fileName, std::span<const std::uint8_t> pngData) {
+  const scene::DataFolder data(dataFolderSlot());
+  auto path = data.cachePath(fileName);
+  if (!path) return false;
+  if (!scene::createFolder(data.cacheFolder())) {
+    scene::Log::warn("UHttp: cannot create ", data.cacheFolder());
+    return false;
+  }
+  if (!scene::writeAllBytes(*path, pngData)) {
+    scene::Log::warn("UHttp: cannot write ", *path);
+    return false;
+  }
+  return true;
+}
+
+bool UHttp::SaveTxtToLocal(const std::string& fileName, const std::string& txt) {
+  const scene::DataFolder data(dataFolderSlot());
+  auto path = data.cachePath(fileName);
+  if (!path) return false;
+  if (!scene::createFolder(data.cacheFolder())) {
+    scene::Log::warn("UHttp: cannot create ", data.cacheFolder());
+    return false;
+  }
+  // Written to a temporary file and renamed over the old one, so there is never half a file.
+  if (!scene::writeText(*path, txt + "\n")) {
+    scene::Log::warn("UHttp: cannot write ", *path);
+    return false;
+  }
+  return true;
+}
+
+void UHttp::Read(const std::string& FileName, int Type, bool check, bool isResources,
+                 const std::optional<std::string>& Path) {
+  if (isResources) {
+    if (Type == image) {
+      ReadResourcesImage(FileName);
+    } else if (Type == json) {
+      ReadResourcesJSON(FileName);
+    }
+    return;
+  }
+  if (Type != image && Type != json) return;
+  // An image is only ever read with the cache check.
+  if (!check && Type == image) return;
+
+  if (!CacheName(FileName)) {
+    startRoutine(FailLater("refused file name \"" + FileName + "\""));
+    return;
+  }
+  if (check) {
+    const bool cached = CheckLocalFile(FileName);
+    if (Type == image) {
+      startRoutine(cached ? ReadLocalImage(FileName) : ReadWebImage(Path, FileName));
+    } else {
+      startRoutine(cached ? GetLocalTxt(FileName) : GetWebTxt(Path, FileName));
+    }
+    return;
+  }
+  startRoutine(Path ? GetWebTxt(Path, FileName) : GetLocalTxt(FileName));
+}
+
+void UHttp::ReadResourcesImage(const std::string& Url) {
+  texture.reset();
+  if (auto path = findResource(*GetFileName(Url, 1), {".png", ""})) {
+    if (auto picture = scene::loadPngFile(*path)) {
+      texture = std::make_shared<scene::Image>(std::move(*picture));
+    } else {
+      scene::Log::warn("UHttp: built-in image ", *path, " does not decode");
+    }
+  } else {
+    scene::Log::warn("UHttp: no built-in image \"", Url, "\"");
+  }
+  complete();
+}
+
+void UHttp::ReadResourcesJSON(const std::string& Url) {
+  auto path = findResource(*GetFileName(Url, 1), {".txt", ".json", ".xml", ""});
+  std::optional<std::string> text = path ? scene::readText(*path) : std::nullopt;
+  if (!text) {
+    scene::Log::warn("UHttp: no built-in text \"", Url, "\"");
+    fail();
+    return;
+  }
+  completeText(std::move(*text));
+}
+
+scene::Routine UHttp::ReadLocalImage(std::string fileName) {
+  const scene::DataFolder data(dataFolderSlot());
+  scene::createFolder(data.cacheFolder());
+  auto path = data.cachePath(fileName);
+  if (!path) {
+    fail();
+    co_return;
+  }
+  auto request = platform::webClient(world()).get(fileAddress(*path), scene::AllowFile::Yes);
+  request_ = request;
+  co_await scene::WaitUntil{[request] { return request->done(); }};
+  request_.reset();
+  std::optional<scene::Image> picture;
+  if (request->ok() && request->progress() >= 1.0f) picture = request->image();
+  if (!picture) {
+    scene::Log::warn("UHttp: cached image ", fileName,
+                     " unreadable: ", request->ok() ? "not a PNG" : request->error());
+    fail();
+    co_return;
+  }
+  texture = std::make_shared<scene::Image>(std::move(*picture));
+  complete();
+}
+
+scene::Routine UHttp::ReadWebImage(std::optional<std::string> Path, std::string FileName) {
+  std::optional<std::string> cacheName = CacheName(FileName);
+  if (!cacheName) {
+    fail();
+    co_return;
+  }
+  const std::string address = WebAddress(Path, FileName, image);
+  auto request = platform::webClient(world()).get(address);
+  request_ = request;
+  co_await scene::WaitUntil{[request] { return request->done(); }};
+  request_.reset();
+  std::optional<scene::Image> picture;
+  if (request->ok() && request->progress() >= 1.0f) picture = request->image();
+  if (!picture) {
+    scene::Log::warn("UHttp: image ", address,
+                     " failed: ", request->ok() ? "not a PNG picture" : request->error());
+    fail();
+    co_return;
+  }
+  // Re-encoded, so the cache always holds a clean PNG of what was decoded.
+  std::vector<std::uint8_t> png = scene::encodePng(*picture);
+  if (png.empty() || !SaveImageToLocal(*cacheName, png)) {
+    scene::Log::warn("UHttp: image ", address, " not cached");
+  }
+  texture = std::make_shared<scene::Image>(std::move(*picture));
+  complete();
+}
+
+scene::Routine UHttp::GetLocalTxt(std::string fileName) {
+  const scene::DataFolder data(dataFolderSlot());
+  scene::createFolder(data.cacheFolder());
+  auto path = data.cachePath(fileName);
+  if (!path) {
+    fail();
+    co_return;
+  }
+  auto request = platform::webClient(world()).get(fileAddress(*path), scene::AllowFile::Yes);
+  request_ = request;
+  co_await scene::WaitUntil{[request] { return request->done(); }};
+  request_.reset();
+  if (!request->ok() || request->progress() < 1.0f) {
+    scene::Log::warn("UHttp: cached text ", fileName, " unreadable: ", request->error());
+    fail();
+    co_return;
+  }
+  completeText(request->text());
+}
+
+scene::Routine UHttp::GetWebTxt(std::optional<std::string> Path, std::string FileName) {
+  const std::string address = WebAddress(Path, FileName, json);
+  const std::string cacheName = *GetFileName(address, 2);
+  if (!scene::isPlainFileName(cacheName)) {
+    scene::Log::warn("UHttp: refused cache name of ", address);
+    fail();
+    co_return;
+  }
+  auto request = platform::webClient(world()).get(address);
+  request_ = request;
+  co_await scene::WaitUntil{[request] { return request->done(); }};
+  request_.reset();
+  if (!request->ok() || request->progress() < 1.0f) {
+    scene::Log::warn("UHttp: text ", address, " failed: ", request->error());
+    fail();
+    co_return;
+  }
+  std::string text = request->text();
+  if (!SaveTxtToLocal(cacheName, text)) scene::Log::warn("UHttp: text ", address, " not cached");
+  completeText(std::move(text));
+}
+
+void UHttp::Dispose() {
+  texture.reset();
+  request_.reset();
+  world().routines().stopAll(*this);
+  removeAllEventListeners();
+  node().destroy();
+}
+
+void UHttp::startRoutine(scene::Routine routine) {
+  world().routines().start(*this, std::move(routine));
+}
+
+scene::Routine UHttp::FailLater(std::string why) {
+  scene::Log::warn("UHttp: ", why);
+  co_await scene::NextFrame{};
+  fail();
+}
+
+void UHttp::complete() {
+  dispatchEvent(EVENT_HTTP_LOCDCOMPLTE);
+}
+
+void UHttp::completeText(std::string text) {
+  dispatchEvent(EVENT_HTTP_LOCDCOMPLTE, TxtEvent(std::move(text)));
+}
+
+void UHttp::fail() {
+  dispatchEvent(EVENT_HTTP_ERROR);
+}
