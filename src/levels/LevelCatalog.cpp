@@ -1,0 +1,70 @@
+#include "levels/LevelCatalog.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/GameConfig.h"
+#include "data/GameData.h"
+#include "levels/LevelConfig.h"
+#include "scene/Json.h"
+#include "scene/Log.h"
+
+bool LevelCatalog::AnalysisJson(std::string_view JsonTxt, bool isResources) {
+  const scene::JsonParseResult parsed = scene::parseJson(JsonTxt);
+  if (!parsed.ok()) {
+    scene::Log::warn("AnalysisJson===not JSON===", parsed.error);
+    return false;
+  }
+  const scene::JsonValue levels = parsed.value.member("Levels", scene::JsonType::Array);
+  if (!levels.ok()) {
+    scene::Log::warn("AnalysisJson===no Levels array");
+    return false;
+  }
+  // Collect first, so a bad entry anywhere leaves the catalogue as it was.
+  std::vector<LevelUO> entries;
+  entries.reserve(levels.size());
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    const scene::JsonValue item = levels.at(k);
+    const std::optional<std::int32_t> w = item.member("W", scene::JsonType::Number).toInt();
+    const std::optional<std::string> f = item.member("F", scene::JsonType::String).toString();
+    if (!w || !f || f->empty()) {
+      scene::Log::warn("AnalysisJson===bad entry===", k);
+      return false;
+    }
+    LevelUO entry;
+    entry.isResources = isResources;
+    entry.Check = *w != 0;
+    entry.levelFile = *f;
+    entries.push_back(std::move(entry));
+  }
+  for (LevelUO& e : entries) GameConfig::levelList.push_back(std::move(e));
+  return true;
+}
+
+void LevelCatalog::LocalListLoaded(std::string_view text) {
+  AnalysisJson(text, false);
+  LevelConfig::total_level = static_cast<int>(GameConfig::levelList.size());
+  GameData::ReInitLevelStarAry();
+  GameData::ReInitLevelScoreAry();
+}
+
+void LevelCatalog::LocalListMissing() {
+  LevelConfig::total_level = static_cast<int>(GameConfig::levelList.size());
+}
+
+void LevelCatalog::Read(std::optional<std::string_view> cachedList) {
+  if (IsRead()) return;
+  AnalysisJson(GameConfig::LocalConfig, true);
+  if (cachedList) {
+    LocalListLoaded(*cachedList);
+  } else {
+    LocalListMissing();
+  }
+}
+
+bool LevelCatalog::IsRead() {
+  return LevelConfig::total_level > 0;
+}

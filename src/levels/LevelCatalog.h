@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// Reading the level catalogue (GameConfig::levelList): the built-in list first, then the cached
+// downloaded list. The level page fetches the cached text and hands the outcome here.
+class LevelCatalog {
+ public:
+  // Parses a level list {"Levels":[{"W":int,"F":"name"}, ...]} and appends its entries. A list
+  // that is not well formed as a whole (bad JSON, no "Levels" array, an entry without an integer
+  // "W" or a non-empty string "F") adds nothing and returns false.
+  static bool AnalysisJson(std::string_view JsonTxt, bool isResources);
+
+  // The cached downloaded list was read: append it, count the catalogue, pad the saved lists.
+  static void LocalListLoaded(std::string_view text);
+  // There is no readable cached list: the catalogue is what is held (the built-in levels).
+  static void LocalListMissing();
+
+  // The whole reading in one call, for a caller that already has the cached text (or none):
+  // nothing when the catalogue was read before in this run.
+  static void Read(std::optional<std::string_view> cachedList);
+
+  static bool IsRead();
+};
