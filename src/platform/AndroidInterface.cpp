@@ -1,31 +1,19 @@
 #include "platform/AndroidInterface.h"
 
-#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "board/GameConfig.h"
 #include "data/GameData.h"
 #include "levels/LevelConfig.h"
+#include "scene/Json.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
 
 namespace {
 
 const std::string kNothing = "trel";
-
-// The activity that hosts the game, as the host publishes it; null when there is none.
-AndroidInterface::Activity* hostActivity() {
-  return AndroidInterface::PublishedActivity;
-}
-
-// A whole decimal number, nothing around it.
-std::optional<int> parseDecimal(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -37,7 +25,7 @@ void AndroidInterface::start() {
 void AndroidInterface::init() {
   if (activity != nullptr) return;
   node().setName(OBJECT_NAME);
-  if (!GameData::IsDebug) activity = hostActivity();
+  if (!GameData::IsDebug) activity = scene::hostActivity();
 }
 
 void AndroidInterface::send(const std::string& name, const std::string& arg) {
@@ -114,7 +102,7 @@ void AndroidInterface::CallBackNetState(const std::string& State) {
 }
 
 void AndroidInterface::LeaderBoardScoreCallback(const std::string& score) {
-  std::optional<int> v = parseDecimal(score);
+  std::optional<std::int32_t> v = scene::parseDecimalInt(score);
   if (!v || *v <= 0) {
     scene::Log::debug("AndroidInterface: leaderboard score \"", score, "\" ignored");
     return;
@@ -158,10 +146,7 @@ void AndroidInterface::BackUserNameData(const std::string& Value) {
 
 std::string AndroidInterface::CallbackArgument(const scene::ParamsPtr& params) {
   if (!params) return {};
-  for (const auto& [key, value] : params->entries()) {
-    if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  }
-  return {};
+  return params->getString(scene::kHostValueKey);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/PhoneInterface.h"
 #include "scene/Handlers.h"
+#include "scene/Host.h"
 #include "scene/Params.h"
 
 // The Android bridge: every request is one call of the host activity's "onEvent" with a message
@@ -13,22 +14,14 @@ class AndroidInterface : public PhoneInterface {
  public:
   static inline const std::string OBJECT_NAME = "AndroidManager";
 
-  // The activity's side of the channel; null until init() connects.
-  class Activity {
-   public:
-    virtual ~Activity() = default;
-    virtual void onEvent(const std::string& name, const std::string& arg) = 0;
-  };
-  Activity* activity = nullptr;
-  // Where the host publishes its activity for init() to pick up.
-  static inline Activity* PublishedActivity = nullptr;
+  // The activity that receives "onEvent"; null until init() connects.
+  scene::HostActivity* activity = nullptr;
 
   void start() override;
   void init() override;
 
   void ShowMoreGame() override;
   void ShowLeaderBoard() override;
-  using PhoneInterface::SubmitScoreAuto;
   void SubmitScoreAuto(int index) override;
   void ReadLoaclData() override;
   void GetNetWorkState() override;
@@ -49,7 +42,7 @@ class AndroidInterface : public PhoneInterface {
 
   const scene::HandlerTable* handlers() const override;
 
-  // The one string a host callback carries in its parameter table.
+  // The one string a host callback carries in its parameter table ("value").
   static std::string CallbackArgument(const scene::ParamsPtr& params);
 
  private:

@@ -15,7 +15,6 @@ class IphoneInterface : public PhoneInterface {
   scene::Ref<GameCenter> GameCenterObj;
 
   void init() override;
-  using PhoneInterface::SubmitScoreAuto;
   void SubmitScoreAuto(int index) override;
   void ShowLeaderBoard() override {}
   void ShowMoreGame() override;

@@ -22,7 +22,7 @@ class PhoneInterface : public scene::Component, public scene::EventDispatcher {
   virtual void init() {}
   virtual void ShowMoreGame() {}
   virtual void ShowLeaderBoard() {}
-  virtual void SubmitScoreAuto() {}
+  // Hands the high score of a mode to the platform leaderboard.
   virtual void SubmitScoreAuto(int /*index*/) {}
   virtual void SubmitInfiniteScoreAuto() {}
   virtual void SubmitHighScore() {}

@@ -96,6 +96,13 @@ std::string fileAddress(const std::string& path) {
   return out;
 }
 
+// Waits until the request is done. The request must outlive the wait (it is a local of the
+// waiting routine).
+scene::WaitUntil finished(const scene::WebRequest& request) {
+  const scene::WebRequest* pending = &request;
+  return scene::WaitUntil{[pending] { return pending->done(); }};
+}
+
 // Built-in resources are files; a resource is named without its extension.
 std::optional<std::string> findResource(const std::string& stem,
                                         std::initializer_list<const char*> extensions) {
@@ -259,7 +266,7 @@ scene::Routine UHttp::ReadLocalImage(std::string fileName) {
   }
   auto request = platform::webClient(world()).get(fileAddress(*path), scene::AllowFile::Yes);
   request_ = request;
-  co_await scene::WaitUntil{[request] { return request->done(); }};
+  co_await finished(*request);
   request_.reset();
   std::optional<scene::Image> picture;
   if (request->ok() && request->progress() >= 1.0f) picture = request->image();
@@ -282,7 +289,7 @@ scene::Routine UHttp::ReadWebImage(std::optional<std::string> Path, std::string 
   const std::string address = WebAddress(Path, FileName, image);
   auto request = platform::webClient(world()).get(address);
   request_ = request;
-  co_await scene::WaitUntil{[request] { return request->done(); }};
+  co_await finished(*request);
   request_.reset();
   std::optional<scene::Image> picture;
   if (request->ok() && request->progress() >= 1.0f) picture = request->image();
@@ -311,7 +318,7 @@ scene::Routine UHttp::GetLocalTxt(std::string fileName) {
   }
   auto request = platform::webClient(world()).get(fileAddress(*path), scene::AllowFile::Yes);
   request_ = request;
-  co_await scene::WaitUntil{[request] { return request->done(); }};
+  co_await finished(*request);
   request_.reset();
   if (!request->ok() || request->progress() < 1.0f) {
     scene::Log::warn("UHttp: cached text ", fileName, " unreadable: ", request->error());
@@ -331,7 +338,7 @@ scene::Routine UHttp::GetWebTxt(std::optional<std::string> Path, std::string Fil
   }
   auto request = platform::webClient(world()).get(address);
   request_ = request;
-  co_await scene::WaitUntil{[request] { return request->done(); }};
+  co_await finished(*request);
   request_.reset();
   if (!request->ok() || request->progress() < 1.0f) {
     scene::Log::warn("UHttp: text ", address, " failed: ", request->error());
