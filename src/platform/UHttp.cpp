@@ -137,6 +137,8 @@ bool UHttp::CheckLocalFile(const std::string& fileName) {
     if (!scene::createFolder(folder)) scene::Log::warn("UHttp: cannot create ", folder);
     return false;
   }
+  // A web address is never a cached file; it is fetched.
+  if (!scene::isPlainFileName(fileName)) return false;
   auto path = scene::DataFolder(dataFolderSlot()).cachePath(fileName);
   return path && scene::fileExists(*path);
 }
