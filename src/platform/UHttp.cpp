@@ -268,7 +268,8 @@ scene::Routine UHttp::ReadLocalImage(std::string fileName) {
   }
   auto request = platform::webClient(world()).get(fileAddress(*path), scene::AllowFile::Yes);
   request_ = request;
-  co_await finished(*request);
+  scene::WaitUntil arrived = finished(*request);
+  co_await arrived;
   request_.reset();
   std::optional<scene::Image> picture;
   if (request->ok() && request->progress() >= 1.0f) picture = request->image();
@@ -291,7 +292,8 @@ scene::Routine UHttp::ReadWebImage(std::optional<std::string> Path, std::string 
   const std::string address = WebAddress(Path, FileName, image);
   auto request = platform::webClient(world()).get(address);
   request_ = request;
-  co_await finished(*request);
+  scene::WaitUntil arrived = finished(*request);
+  co_await arrived;
   request_.reset();
   std::optional<scene::Image> picture;
   if (request->ok() && request->progress() >= 1.0f) picture = request->image();
@@ -320,7 +322,8 @@ scene::Routine UHttp::GetLocalTxt(std::string fileName) {
   }
   auto request = platform::webClient(world()).get(fileAddress(*path), scene::AllowFile::Yes);
   request_ = request;
-  co_await finished(*request);
+  scene::WaitUntil arrived = finished(*request);
+  co_await arrived;
   request_.reset();
   if (!request->ok() || request->progress() < 1.0f) {
     scene::Log::warn("UHttp: cached text ", fileName, " unreadable: ", request->error());
@@ -340,7 +343,8 @@ scene::Routine UHttp::GetWebTxt(std::optional<std::string> Path, std::string Fil
   }
   auto request = platform::webClient(world()).get(address);
   request_ = request;
-  co_await finished(*request);
+  scene::WaitUntil arrived = finished(*request);
+  co_await arrived;
   request_.reset();
   if (!request->ok() || request->progress() < 1.0f) {
     scene::Log::warn("UHttp: text ", address, " failed: ", request->error());

@@ -57,11 +57,16 @@ struct WaitSeconds {
   void await_resume() const noexcept {}
 };
 
+// Awaited only as a named object:
+//   scene::WaitUntil done{[request] { return request->done(); }};
+//   co_await done;
+// GCC 12 destroys a capturing lambda built inside a co_await expression twice, so the
+// members are lvalue-only and `co_await scene::WaitUntil{...}` does not compile.
 struct WaitUntil {
   std::function<bool()> predicate;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) { h.promise().ready = predicate; }
-  void await_resume() const noexcept {}
+  bool await_ready() & noexcept { return false; }
+  void await_suspend(Routine::Handle h) & { h.promise().ready = predicate; }
+  void await_resume() & noexcept {}
 };
 
 struct NextFrame {

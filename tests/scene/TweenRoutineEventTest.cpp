@@ -117,7 +117,8 @@ scene::Routine Sequence(std::vector<std::string>& log, scene::World& w, bool& ga
   log.push_back("begin");
   co_await scene::WaitSeconds{1.0f};
   log.push_back("after 1s at " + std::to_string(std::lround(w.time() * 10)));
-  co_await scene::WaitUntil{[&gate] { return gate; }};
+  scene::WaitUntil opened{[&gate] { return gate; }};
+  co_await opened;
   log.push_back("gate");
   co_await scene::NextFrame{};
   log.push_back("end");
