@@ -1,0 +1,24 @@
+#pragma once
+
+#include "display/BaseSprite.h"
+#include "scene/Object.h"
+
+class GameScoreScript;
+
+// The points pop-up: scales in, drifts upward while slowing down, flickers, scales out and
+// destroys itself.
+class PopScore_style : public BaseSprite {
+ public:
+  scene::Ref<GameScoreScript> Txt;
+  int frame = 0;
+  float yJian = 0.015f;
+  float Jian_add = 0.0004f;
+  float y1 = 0;
+
+  void init(int score);
+  void ScoreShow();
+  void updateFrame();
+  void Dispose();
+
+  const scene::HandlerTable* handlers() const override;
+};

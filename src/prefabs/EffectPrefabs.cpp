@@ -1,0 +1,68 @@
+#include "prefabs/EffectPrefabs.h"
+
+#include <string>
+
+#include "effects/ChangeTweenNum.h"
+#include "effects/MovieAnim.h"
+#include "effects/PopScore_style.h"
+#include "effects/SaleTweenNum.h"
+#include "prefabs/TextPrefabs.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "text/GameScoreScript.h"
+
+namespace prefabs {
+
+namespace {
+
+void registerSheet(scene::World& world, std::string_view name, std::string texture) {
+  world.registerTemplate(std::string(name), [texture](scene::World& w, scene::Node& parent) {
+    const ArtSize s = artSize(texture);
+    const int rows = s.found ? s.rows : 1;
+    const int cols = s.found ? s.cols : 1;
+    scene::Node* n = w.createNode("MovieAnim_obj", &parent);
+    scene::Drawable& d = n->addDrawable();
+    d.setTexture(texture);
+    // One cell on screen: the cell's share of the sheet's design size.
+    d.setSize(s.found ? scene::Vec2{s.w / static_cast<float>(cols), s.h / static_cast<float>(rows)}
+                      : scene::Vec2{1, 1});
+    d.setTextureScale({1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows)});
+    auto* m = n->addComponent<MovieAnim>();
+    m->init(rows, cols, false, false);
+    return n;
+  });
+}
+
+}  // namespace
+
+void registerEffectPrefabs(scene::World& world) {
+  world.registerTemplate(std::string(kChangeTweenNumLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("ChangeTweenNum_obj", &p);
+    n->addComponent<ChangeTweenNum>();
+    return n;
+  });
+  world.registerTemplate(std::string(kSaleTweenNumLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("SaleTweenNum_obj", &p);
+    n->addComponent<SaleTweenNum>();
+    return n;
+  });
+
+  world.registerTemplate(std::string(kPopScoreLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("PopScore_obj", &p);
+    auto* pop = n->addComponent<PopScore_style>();
+    NumberDisplayLook look;
+    look.wei = 5;
+    look.sale = 0.6f;
+    look.numWidth = 0.17f;
+    look.effect.clear();
+    pop->Txt = makeNumberDisplay(w, *n, look, "Txt");
+    return n;
+  });
+
+  registerSheet(world, kLaserHLink, "art/effects/laser_h.png");
+  registerSheet(world, kLaserVLink, "art/effects/laser_v.png");
+  registerSheet(world, kGemExplosionLink, "art/effects/gem_explosion.png");
+  registerSheet(world, kBombBlastLink, "art/effects/bomb_blast.png");
+}
+
+}  // namespace prefabs
