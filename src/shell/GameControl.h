@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "scene/Component.h"
+#include "scene/Events.h"
+#include "scene/Object.h"
+#include "scene/Params.h"
+
+class IntervalTimer;
+class ScreenAdaptation;
+class SoundManage;
+class MusicManage;
+class PageInterface;
+
+// The application controller: owns the page shown and the page being left, switches between
+// the five pages with a camera slide, and runs start-up and the progress flush at exit.
+class GameControl : public scene::Component {
+ public:
+  static constexpr int MENU_INDEX = 1;
+  static constexpr int LEVEL_INDEX = 2;
+  static constexpr int HELP_INDEX = 3;
+  static constexpr int HIGH_INDEX = 4;
+  static constexpr int MAIN_INDEX = 5;
+  static inline int GAME_STATE = 0;
+  static inline int GAME_BEFORE_STATE = 0;
+
+  // Links from the scene: template names, and handles to objects already in the scene.
+  std::string AndInterface;
+  std::string IpInterface;
+  scene::Ref<scene::Node> FlowAdsObject;
+  std::array<std::string, 5> Pages;
+  scene::Ref<ScreenAdaptation> CameraObject;
+  scene::Ref<MusicManage> Music;
+  scene::Ref<SoundManage> Sound;
+  scene::Ref<scene::Node> PreGameView;
+  scene::Ref<scene::Node> CurGameView;
+  std::string Time_link;
+  scene::Ref<IntervalTimer> UpdateEventTimer;
+  scene::Ref<IntervalTimer> DelayTimer;
+  std::string adView_link;
+  scene::Ref<scene::Node> adViewObj;
+  std::string UpdateView_link;
+  scene::Ref<scene::Node> UpdateView_obj;
+
+  // Page control.
+  void GoToPage(int index, scene::ParamsPtr table);
+  void BackToPage(int index, scene::ParamsPtr table);
+  void BackChangePage(const std::string& name, scene::ParamsPtr table);
+  void LevelSelectHandle(int n);
+  void ChangeScene(bool slide, const std::string& direction, const scene::ParamsPtr& table);
+  void MoveScene(const std::string& direction, const scene::ParamsPtr& table);
+  void ChangeSceneComplete(const scene::ParamsPtr& table);
+  void ChearBeforeScene();
+  void InitCurentScene(const scene::ParamsPtr& table);
+  void CreateAd() {}
+  void ShowAd() {}
+  void HideAd() {}
+  void ShowInterstitial() {}
+  // The button sound.
+  void PlayButtonSound();
+
+  // Start-up and shutdown.
+  void start() override;
+  void InitControl();
+  void showloadConfigView();
+  void loadConfigCompleted(int success);
+  void UpdateTrelOnlineComplete(const scene::EventArgs& event);
+  void onQuit() override;
+  void onFocus(bool focused) override;
+
+  const scene::HandlerTable* handlers() const override;
+
+ private:
+  void requestPage(int index, scene::ParamsPtr table, const char* direction);
+  void flushProgress();
+  void ChangeSceneCompleteHandler(const scene::ParamsPtr& table) { ChangeSceneComplete(table); }
+  scene::Node* cameraNode() const;
+  PageInterface* pageOf(scene::Node* page) const;
+};
