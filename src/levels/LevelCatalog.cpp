@@ -45,7 +45,10 @@ bool LevelCatalog::AnalysisJson(std::string_view JsonTxt, bool isResources) {
 }
 
 void LevelCatalog::LocalListLoaded(std::string_view text) {
-  AnalysisJson(text, false);
+  if (!AnalysisJson(text, false)) {
+    LocalListMissing();
+    return;
+  }
   LevelConfig::total_level = static_cast<int>(GameConfig::levelList.size());
   GameData::ReInitLevelStarAry();
   GameData::ReInitLevelScoreAry();

@@ -13,6 +13,7 @@ class LevelCatalog {
   static bool AnalysisJson(std::string_view JsonTxt, bool isResources);
 
   // The cached downloaded list was read: append it, count the catalogue, pad the saved lists.
+  // A malformed list is treated like a missing one.
   static void LocalListLoaded(std::string_view text);
   // There is no readable cached list: the catalogue is what is held (the built-in levels).
   static void LocalListMissing();
