@@ -34,6 +34,12 @@ class TestPage : public PageInterface {
   }
 };
 
+// Page control alone: start-up is covered elsewhere.
+class PageOnlyControl : public GameControl {
+ public:
+  void start() override {}
+};
+
 class PageControl : public ::testing::Test {
  protected:
   PageControl() {
@@ -55,7 +61,7 @@ class PageControl : public ::testing::Test {
       });
     }
     Node* c = w.createNode("GameControl");
-    control = c->addComponent<GameControl>();
+    control = c->addComponent<PageOnlyControl>();
     for (size_t i = 0; i < 5; ++i) control->Pages[i] = "page" + std::to_string(i + 1);
     // The first page, as start-up shows it: no slide.
     GameControl::GAME_STATE = GameControl::MENU_INDEX;
