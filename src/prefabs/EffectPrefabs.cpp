@@ -52,8 +52,8 @@ void registerEffectPrefabs(scene::World& world) {
     auto* pop = n->addComponent<PopScore_style>();
     NumberDisplayLook look;
     look.wei = 5;
-    look.sale = 0.6f;
-    look.numWidth = 0.17f;
+    look.sale = 0.7f;
+    look.numWidth = 0.2f;
     look.effect.clear();
     pop->Txt = makeNumberDisplay(w, *n, look, "Txt");
     return n;
