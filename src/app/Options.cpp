@@ -1,0 +1,112 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+bool parseUint(std::string_view s, uint64_t& out) {
+  if (s.empty()) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool parseSize(std::string_view s, scene::ScreenSize& out) {
+  const size_t x = s.find('x');
+  uint64_t w = 0, h = 0;
+  if (x == std::string_view::npos || !parseUint(s.substr(0, x), w) ||
+      !parseUint(s.substr(x + 1), h))
+    return false;
+  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+  out = {static_cast<int>(w), static_cast<int>(h)};
+  return true;
+}
+
+const char* kHelp =
+    "Orbelle, a match-3 puzzle game.\n"
+    "\n"
+    "  --help               this text\n"
+    "  --version            the version\n"
+    "  --data-dir DIR       keep saved data in DIR\n"
+    "  --screen WxH         the screen size the game lays out for (default 480x800)\n"
+    "  --headless           no window and no sound device\n"
+    "  --frames N           stop after N frames\n"
+    "  --screenshot FILE    draw the last frame offscreen into a PNG file\n"
+    "  --seed N             seed the game's random source\n"
+    "  --debug              write debug lines to the log\n"
+    "  --renderer KIND      auto, software or accelerated (default auto: software without a "
+    "GPU)\n"
+    "  --server-host URL    the sync service\n"
+    "  --content-host URL   the content server\n";
+
+}  // namespace
+
+const char* usageLine() {
+  return "usage: orbelle [--help] [--version] [--data-dir DIR] [--screen WxH] [--headless] "
+         "[--frames N] [--screenshot FILE] [--seed N] [--debug] "
+         "[--renderer auto|software|accelerated] [--server-host URL] [--content-host URL]";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  AppOptions& o = r.options;
+  auto bad = [&](const std::string& why) {
+    std::fprintf(stderr, "orbelle: %s\n%s\n", why.c_str(), usageLine());
+    r.exitCode = 2;
+    return r;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help") {
+      std::printf("%s\n\n%s", usageLine(), kHelp);
+      r.exitCode = 0;
+      return r;
+    } else if (a == "--version") {
+      std::printf("orbelle %s\n", ORBELLE_VERSION);
+      r.exitCode = 0;
+      return r;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--debug") {
+      o.debug = true;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir) || o.dataDir.empty()) return bad("--data-dir needs a folder");
+    } else if (a == "--screen") {
+      if (!value(v) || !parseSize(v, o.screen)) return bad("--screen needs WxH, like 480x800");
+    } else if (a == "--frames") {
+      uint64_t n = 0;
+      if (!value(v) || !parseUint(v, n) || n == 0) return bad("--frames needs a count above 0");
+      o.frames = n;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot) || o.screenshot.empty()) return bad("--screenshot needs a file");
+    } else if (a == "--seed") {
+      uint64_t n = 0;
+      if (!value(v) || !parseUint(v, n)) return bad("--seed needs a number");
+      o.seed = n;
+    } else if (a == "--renderer") {
+      if (!value(v)) return bad("--renderer needs a kind");
+      if (v == "auto")
+        o.renderer = scene::RendererKind::Auto;
+      else if (v == "software")
+        o.renderer = scene::RendererKind::Software;
+      else if (v == "accelerated")
+        o.renderer = scene::RendererKind::Accelerated;
+      else
+        return bad("unknown renderer " + v);
+    } else if (a == "--server-host") {
+      if (!value(o.serverHost)) return bad("--server-host needs a URL");
+    } else if (a == "--content-host") {
+      if (!value(o.contentHost)) return bad("--content-host needs a URL");
+    } else {
+      return bad("unknown option " + a);
+    }
+  }
+  return r;
+}

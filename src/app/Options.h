@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scene/Renderer.h"
+#include "scene/World.h"
+
+// What the command line asked of the desktop host. The game reads the server hosts later.
+struct AppOptions {
+  std::string dataDir;                 // empty: the default data folder
+  scene::ScreenSize screen{480, 800};  // handed to the game's screen adaptation
+  bool headless = false;               // no window, no sound device
+  std::optional<uint64_t> frames;      // stop after this many frames
+  std::string screenshot;              // PNG of the last frame, drawn offscreen
+  std::optional<uint64_t> seed;
+  bool debug = false;
+  scene::RendererKind renderer = scene::RendererKind::Auto;
+  std::string serverHost;
+  std::string contentHost;
+};
+
+struct ParseResult {
+  AppOptions options;
+  // Set when the process should end at once: 0 after --help or --version, 2 for a bad option.
+  std::optional<int> exitCode;
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+const char* usageLine();

@@ -1,0 +1,108 @@
+#include "scene/Audio.h"
+
+#include <algorithm>
+
+#include "scene/Log.h"
+#include "scene/Node.h"
+
+namespace scene {
+
+VoiceId NullAudio::play(const std::string& clip, float volume, bool loop, bool muted) {
+  (void)clip;
+  (void)volume;
+  (void)muted;
+  const VoiceId id = next_++;
+  if (loop) loops_.insert(id);
+  return id;
+}
+
+void NullAudio::setMuted(VoiceId voice, bool muted) {
+  (void)voice;
+  (void)muted;
+}
+
+VoiceId RecordingAudio::play(const std::string& clip, float volume, bool loop, bool muted) {
+  const VoiceId id = NullAudio::play(clip, volume, loop, muted);
+  plays.push_back({clip, volume, loop, muted, id});
+  return id;
+}
+
+void RecordingAudio::stop(VoiceId voice) {
+  stops.push_back(voice);
+  NullAudio::stop(voice);
+}
+
+void RecordingAudio::setMuted(VoiceId voice, bool muted) {
+  muteChanges.push_back({voice, muted});
+}
+
+namespace {
+std::shared_ptr<AudioBackend>& backendSlot() {
+  static std::shared_ptr<AudioBackend> slot = std::make_shared<NullAudio>();
+  return slot;
+}
+}  // namespace
+
+AudioBackend& audioBackend() {
+  return *backendSlot();
+}
+
+void setAudioBackend(std::shared_ptr<AudioBackend> backend) {
+  backendSlot() = backend ? std::move(backend) : std::make_shared<NullAudio>();
+}
+
+void AudioSource::prune() {
+  AudioBackend& b = audioBackend();
+  shots_.erase(
+      std::remove_if(shots_.begin(), shots_.end(), [&](VoiceId v) { return !b.isPlaying(v); }),
+      shots_.end());
+}
+
+void AudioSource::playOneShot(const std::string& shotClip, float shotVolume) {
+  if (shotClip.empty()) {
+    Log::warn("AudioSource on ", node().name(), ": one-shot without a clip");
+    return;
+  }
+  prune();
+  const VoiceId v = audioBackend().play(shotClip, shotVolume, false, muted_);
+  if (v) shots_.push_back(v);
+}
+
+void AudioSource::play() {
+  if (clip.empty()) {
+    Log::warn("AudioSource on ", node().name(), ": no clip to play");
+    return;
+  }
+  if (own_) audioBackend().stop(own_);
+  own_ = audioBackend().play(clip, volume, loop, muted_);
+}
+
+void AudioSource::stop() {
+  AudioBackend& b = audioBackend();
+  if (own_) b.stop(own_);
+  own_ = 0;
+  for (VoiceId v : shots_) b.stop(v);
+  shots_.clear();
+}
+
+void AudioSource::setMute(bool muted) {
+  muted_ = muted;
+  AudioBackend& b = audioBackend();
+  prune();
+  if (own_ && b.isPlaying(own_)) b.setMuted(own_, muted);
+  for (VoiceId v : shots_) b.setMuted(v, muted);
+}
+
+bool AudioSource::isPlaying() const {
+  return own_ && audioBackend().isPlaying(own_);
+}
+
+void AudioSource::start() {
+  if (playOnStart) play();
+}
+
+void AudioSource::onDestroy() {
+  stop();
+}
+
+}  // namespace scene

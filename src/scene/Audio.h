@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scene/Component.h"
+
+namespace scene {
+
+// One playing sound; 0 means nothing was started.
+using VoiceId = uint64_t;
+
+// Where sounds go. Clips are resource names of WAV files ("sound/effect_1.wav").
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // Starts a clip at volume 0..1; loop repeats it until stopped. A muted voice plays silently.
+  virtual VoiceId play(const std::string& clip, float volume, bool loop, bool muted) = 0;
+  virtual void stop(VoiceId voice) = 0;
+  virtual void setMuted(VoiceId voice, bool muted) = 0;
+  virtual bool isPlaying(VoiceId voice) const = 0;
+};
+
+// No sound device: nothing is heard. A looping voice counts as playing until stopped; a
+// one-shot ends at once.
+class NullAudio : public AudioBackend {
+ public:
+  VoiceId play(const std::string& clip, float volume, bool loop, bool muted) override;
+  void stop(VoiceId voice) override { loops_.erase(voice); }
+  void setMuted(VoiceId voice, bool muted) override;
+  bool isPlaying(VoiceId voice) const override { return loops_.count(voice) != 0; }
+
+ private:
+  std::set<VoiceId> loops_;
+  VoiceId next_ = 1;
+};
+
+// For tests: remembers every play and every mute change.
+class RecordingAudio final : public NullAudio {
+ public:
+  struct Play {
+    std::string clip;
+    float volume = 1;
+    bool loop = false;
+    bool muted = false;
+    VoiceId voice = 0;
+  };
+  struct MuteChange {
+    VoiceId voice = 0;
+    bool muted = false;
+  };
+  std::vector<Play> plays;
+  std::vector<MuteChange> muteChanges;
+  std::vector<VoiceId> stops;
+
+  VoiceId play(const std::string& clip, float volume, bool loop, bool muted) override;
+  void stop(VoiceId voice) override;
+  void setMuted(VoiceId voice, bool muted) override;
+};
+
+// SDL_mixer on a real sound device, or null (one log line) when none opens. Never opens SDL's
+// "dummy" or "disk" drivers: a fake device has been seen to keep the audio thread spinning.
+std::unique_ptr<AudioBackend> openMixerAudio();
+
+// The process's backend; a silent NullAudio until one is set. Set it before sources play.
+AudioBackend& audioBackend();
+void setAudioBackend(std::shared_ptr<AudioBackend> backend);
+
+// One sound player: one-shots at a volume (they overlap), its own clip played and stopped (loop
+// for music), and mute, under which everything goes on playing silently.
+class AudioSource final : public Component {
+ public:
+  std::string clip;
+  float volume = 1;
+  bool loop = false;
+  bool playOnStart = false;
+
+  void playOneShot(const std::string& shotClip, float shotVolume = 1);
+  // Restarts the source's own clip.
+  void play();
+  // Stops its own clip and its one-shots.
+  void stop();
+  void setMute(bool muted);
+  bool mute() const { return muted_; }
+  // Its own clip is playing.
+  bool isPlaying() const;
+
+  void start() override;
+  void onDestroy() override;
+
+ private:
+  void prune();
+  VoiceId own_ = 0;
+  std::vector<VoiceId> shots_;
+  bool muted_ = false;
+};
+
+}  // namespace scene

@@ -1,0 +1,53 @@
+#include "scene/Host.h"
+
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "scene/Params.h"
+#include "scene/World.h"
+
+namespace scene {
+
+namespace {
+HostActivity* gHost = nullptr;
+}
+
+HostActivity* hostActivity() {
+  return gHost;
+}
+
+void setHostActivity(HostActivity* host) {
+  gHost = host;
+}
+
+// world.post is for the frame thread only; messages from another thread wait in the inbox,
+// which a frame hook empties in the same host phase of the frame.
+HostChannel::HostChannel(World& world) : world_(world) {
+  hook_ = world_.addFrameHook([this] { deliver(); });
+}
+
+HostChannel::~HostChannel() {
+  world_.removeFrameHook(hook_);
+}
+
+void HostChannel::callBack(std::string object, std::string method, std::string arg) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inbox_.push_back({std::move(object), std::move(method), std::move(arg)});
+}
+
+void HostChannel::deliver() {
+  std::vector<Message> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch.swap(inbox_);
+  }
+  for (const Message& m : batch) {
+    Node* target = world_.findDeep(m.object);
+    if (!target || target->destroying()) {
+      Log::warn("host callback ", m.method, " for missing object ", m.object);
+      continue;
+    }
+    target->call(m.method, makeParams({{std::string(kHostValueKey), m.arg}}));
+  }
+}
+
+}  // namespace scene

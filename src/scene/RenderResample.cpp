@@ -1,0 +1,145 @@
+#include "scene/RenderResample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "scene/Drawable.h"
+
+namespace scene {
+
+namespace {
+constexpr float kEdge = 1e-4f;
+
+struct Px {
+  float r = 0, g = 0, b = 0, a = 0;
+};
+
+// Integer pixel range [lo, hi] sampling may touch along one axis.
+struct Span {
+  bool clamp = false;
+  int lo = 0, hi = 0, size = 1;
+  int index(int i) const {
+    if (clamp) return std::clamp(i, lo, hi);
+    const int m = i % size;
+    return m < 0 ? m + size : m;
+  }
+};
+
+Span makeSpan(float a, float b, int size, bool clamp) {
+  Span s;
+  s.size = std::max(size, 1);
+  s.clamp = clamp;
+  if (clamp) {
+    const float lo = std::min(a, b) * static_cast<float>(size);
+    const float hi = std::max(a, b) * static_cast<float>(size);
+    s.lo = std::clamp(static_cast<int>(std::floor(lo + 1e-3f)), 0, s.size - 1);
+    s.hi = std::clamp(static_cast<int>(std::ceil(hi - 1e-3f)) - 1, s.lo, s.size - 1);
+  }
+  return s;
+}
+
+Px fetch(const Image& img, int x, int y) {
+  const size_t i =
+      (static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4u;
+  const float a = img.rgba[i + 3] / 255.0f;
+  return {img.rgba[i] / 255.0f * a, img.rgba[i + 1] / 255.0f * a, img.rgba[i + 2] / 255.0f * a, a};
+}
+
+// Bilinear in pixel-index space (pixel i's centre is at i).
+Px bilinear(const Image& img, const Span& sx, const Span& sy, float px, float py) {
+  if (sx.clamp) px = std::clamp(px, static_cast<float>(sx.lo), static_cast<float>(sx.hi));
+  if (sy.clamp) py = std::clamp(py, static_cast<float>(sy.lo), static_cast<float>(sy.hi));
+  const float fx = std::floor(px), fy = std::floor(py);
+  const float tx = px - fx, ty = py - fy;
+  const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+  const int xa = sx.index(x0), xb = sx.index(x0 + 1), ya = sy.index(y0), yb = sy.index(y0 + 1);
+  const Px p00 = fetch(img, xa, ya), p10 = fetch(img, xb, ya);
+  const Px p01 = fetch(img, xa, yb), p11 = fetch(img, xb, yb);
+  auto mix = [&](float q00, float q10, float q01, float q11) {
+    return (q00 * (1 - tx) + q10 * tx) * (1 - ty) + (q01 * (1 - tx) + q11 * tx) * ty;
+  };
+  return {mix(p00.r, p10.r, p01.r, p11.r), mix(p00.g, p10.g, p01.g, p11.g),
+          mix(p00.b, p10.b, p01.b, p11.b), mix(p00.a, p10.a, p01.a, p11.a)};
+}
+
+uint8_t toByte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace
+
+bool UvRegion::insideTexture() const {
+  return std::min(u0, u1) >= -kEdge && std::max(u0, u1) <= 1 + kEdge &&
+         std::min(v0, v1) >= -kEdge && std::max(v0, v1) <= 1 + kEdge;
+}
+
+UvRegion UvRegion::wrapped() const {
+  UvRegion r = *this;
+  auto shift = [](float& a, float& b) {
+    const float k = std::floor(std::min(a, b) + kEdge);
+    if (std::max(a, b) - k <= 1 + kEdge) {
+      a -= k;
+      b -= k;
+    }
+  };
+  shift(r.u0, r.u1);
+  shift(r.v0, r.v1);
+  return r;
+}
+
+UvRegion textureRegion(const Drawable& d) {
+  const Vec2 o = d.textureOffset(), t = d.textureScale();
+  return UvRegion{o.x, o.y, o.x + t.x, o.y + t.y}.wrapped();
+}
+
+Image resampleRegion(const Image& src, const UvRegion& region, int width, int height) {
+  const UvRegion r = region.wrapped();
+  Image out;
+  if (!src.valid() || width <= 0 || height <= 0) return out;
+  out.width = width;
+  out.height = height;
+  out.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+  const float sw = static_cast<float>(src.width), sh = static_cast<float>(src.height);
+  const bool clamp = r.insideTexture();
+  // Texture v runs upward, image rows downward.
+  const Span sx = makeSpan(r.u0, r.u1, src.width, clamp);
+  const Span sy = makeSpan(1 - r.v1, 1 - r.v0, src.height, clamp);
+  const float stepX = (r.u1 - r.u0) * sw / static_cast<float>(width);
+  const float stepY = (r.v1 - r.v0) * sh / static_cast<float>(height);
+  const int nx = std::clamp(static_cast<int>(std::ceil(std::fabs(stepX) - 1e-3f)), 1, 8);
+  const int ny = std::clamp(static_cast<int>(std::ceil(std::fabs(stepY) - 1e-3f)), 1, 8);
+  const float inv = 1.0f / static_cast<float>(nx * ny);
+  for (int j = 0; j < height; ++j) {
+    const float fv = (static_cast<float>(j) + 0.5f) / static_cast<float>(height);
+    const float cy = (1 - (r.v1 - fv * (r.v1 - r.v0))) * sh - 0.5f;
+    for (int i = 0; i < width; ++i) {
+      const float fu = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
+      const float cx = (r.u0 + fu * (r.u1 - r.u0)) * sw - 0.5f;
+      Px acc;
+      for (int b = 0; b < ny; ++b) {
+        const float py = cy + ((static_cast<float>(b) + 0.5f) / static_cast<float>(ny) - 0.5f) *
+                                  std::fabs(stepY);
+        for (int a = 0; a < nx; ++a) {
+          const float px =
+              cx + ((static_cast<float>(a) + 0.5f) / static_cast<float>(nx) - 0.5f) * stepX;
+          const Px p = bilinear(src, sx, sy, px, py);
+          acc.r += p.r;
+          acc.g += p.g;
+          acc.b += p.b;
+          acc.a += p.a;
+        }
+      }
+      const float alpha = acc.a * inv;
+      const float un = acc.a > 0 ? 1.0f / acc.a : 0.0f;
+      const size_t o =
+          (static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)) * 4u;
+      out.rgba[o] = toByte(acc.r * un);
+      out.rgba[o + 1] = toByte(acc.g * un);
+      out.rgba[o + 2] = toByte(acc.b * un);
+      out.rgba[o + 3] = toByte(alpha);
+    }
+  }
+  return out;
+}
+
+}  // namespace scene

@@ -1,0 +1,231 @@
+#include "scene/RenderSdl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/Drawable.h"
+#include "scene/Files.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+
+namespace scene {
+
+namespace {
+// Prescaled copies may use this much memory before the least recently used go.
+constexpr size_t kScaledBudget = 64u * 1024u * 1024u;
+// More new sizes than this for one region within the window: it is being scaled every frame.
+constexpr size_t kMissLimit = 6;
+constexpr uint64_t kMissWindow = 30;
+constexpr int kMaxPrescaleSide = 4096;
+
+std::string scaledKey(const std::string& name, const UvRegion& r) {
+  auto q = [](float v) { return std::to_string(std::lround(v * 10000.0f)); };
+  return name + '|' + q(r.u0) + ',' + q(r.v0) + ',' + q(r.u1) + ',' + q(r.v1);
+}
+
+uint8_t channel(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+TextureCache::~TextureCache() {
+  for (auto& [name, tex] : full_)
+    if (tex) SDL_DestroyTexture(tex);
+  for (auto& [key, e] : scaled_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+}
+
+const Image* TextureCache::image(const std::string& name) {
+  auto it = images_.find(name);
+  if (it != images_.end()) return it->second.get();
+  std::unique_ptr<Image> img;
+  if (const auto path = resourcePath(name)) {
+    if (auto loaded = loadPngFile(*path)) img = std::make_unique<Image>(std::move(*loaded));
+  }
+  if (!img) Log::warn("texture missing: ", name, " (drawn as a solid quad)");
+  return images_.emplace(name, std::move(img)).first->second.get();
+}
+
+SDL_Texture* TextureCache::upload(const Image& image) {
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (!tex) {
+    Log::warn("texture upload failed: ", SDL_GetError());
+    return nullptr;
+  }
+  // The software renderer draws into ARGB8888; matching it keeps blits free of conversion.
+  std::vector<uint32_t> px(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  for (size_t i = 0; i < px.size(); ++i) {
+    const uint8_t* s = &image.rgba[i * 4];
+    px[i] = (uint32_t{s[3]} << 24) | (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
+  }
+  SDL_UpdateTexture(tex, nullptr, px.data(), image.width * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  return tex;
+}
+
+SDL_Texture* TextureCache::full(const std::string& name, const Image& image) {
+  auto it = full_.find(name);
+  if (it != full_.end()) return it->second;
+  SDL_Texture* tex = upload(image);
+  full_.emplace(name, tex);
+  return tex;
+}
+
+SDL_Texture* TextureCache::scaled(const std::string& name, const Image& image,
+                                  const UvRegion& region, int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxPrescaleSide || height > kMaxPrescaleSide)
+    return nullptr;
+  const std::string base = scaledKey(name, region);
+  const std::string key = base + '|' + std::to_string(width) + 'x' + std::to_string(height);
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  auto& misses = misses_[base];
+  while (!misses.empty() && misses.front() + kMissWindow < frame_) misses.pop_front();
+  if (misses.size() >= kMissLimit && region.insideTexture()) return nullptr;
+  misses.push_back(frame_);
+  SDL_Texture* tex = upload(resampleRegion(image, region, width, height));
+  if (!tex) return nullptr;
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+  scaled_.emplace(key, Entry{tex, bytes, frame_});
+  scaledBytes_ += bytes;
+  return tex;
+}
+
+void TextureCache::endFrame() {
+  ++frame_;
+  if (scaledBytes_ <= kScaledBudget) return;
+  std::vector<std::pair<uint64_t, std::string>> order;
+  order.reserve(scaled_.size());
+  for (const auto& [key, e] : scaled_) order.emplace_back(e.lastUsed, key);
+  std::sort(order.begin(), order.end());
+  for (const auto& [used, key] : order) {
+    if (scaledBytes_ <= kScaledBudget * 3 / 4 || used + 1 >= frame_) break;
+    auto it = scaled_.find(key);
+    scaledBytes_ -= it->second.bytes;
+    SDL_DestroyTexture(it->second.texture);
+    scaled_.erase(it);
+  }
+  // Forget miss history of regions not seen for a while.
+  for (auto it = misses_.begin(); it != misses_.end();) {
+    if (it->second.empty() || it->second.back() + kMissWindow < frame_)
+      it = misses_.erase(it);
+    else
+      ++it;
+  }
+}
+
+namespace {
+void drawGeometry(SDL_Renderer* r, SDL_Texture* tex, const PlacedQuad& q, SDL_Color c,
+                  const float (&uv)[4][2]) {
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i].position = {q.corner[i].x, q.corner[i].y};
+    v[i].color = c;
+    v[i].tex_coord = {uv[i][0], uv[i][1]};
+  }
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(r, tex, v, 4, kIndices, 6);
+}
+}  // namespace
+
+size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int outW, int outH) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const Viewport vp = letterbox(world.screenSize(), outW, outH);
+  const SDL_Rect clip{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
+                      static_cast<int>(vp.h)};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const ViewRect view = cameraView(world);
+  size_t drawn = 0;
+  for (const Node* node : list) {
+    const Drawable& d = *node->drawable();
+    const Color col = d.drawnColor();
+    const SDL_Color c{channel(col.r), channel(col.g), channel(col.b), channel(col.a)};
+    if (c.a == 0) continue;
+    const PlacedQuad q = placeQuad(*node, view, vp);
+    if (q.width < 0.5f || q.height < 0.5f) continue;
+    float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
+    for (const Vec2& p : q.corner) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    if (maxX < vp.x || minX > vp.x + vp.w || maxY < vp.y || minY > vp.y + vp.h) continue;
+    ++drawn;
+
+    const int w = std::max(1, static_cast<int>(std::lround(q.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(q.height)));
+    const float cx = (minX + maxX) * 0.5f, cy = (minY + maxY) * 0.5f;
+    const SDL_Rect dst{static_cast<int>(std::lround(cx - static_cast<float>(w) * 0.5f)),
+                       static_cast<int>(std::lround(cy - static_cast<float>(h) * 0.5f)), w, h};
+    const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
+    const Image* img = d.texture().empty() ? nullptr : cache_.image(d.texture());
+    if (!img) {
+      if (q.axisAligned) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, &dst);
+      } else {
+        static const float kNoUv[4][2] = {};
+        drawGeometry(renderer_, nullptr, q, c, kNoUv);
+      }
+      continue;
+    }
+    const UvRegion region = textureRegion(d);
+    if (SDL_Texture* tex = cache_.scaled(d.texture(), *img, region, w, h)) {
+      static const float kUnit[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+      if (q.axisAligned) {
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        if (flip == 0)
+          SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+        else
+          SDL_RenderCopyEx(renderer_, tex, nullptr, &dst, 0, nullptr,
+                           static_cast<SDL_RendererFlip>(flip));
+      } else {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        drawGeometry(renderer_, tex, q, c, kUnit);
+      }
+      continue;
+    }
+    // Being rescaled every frame: let the renderer scale the full texture's region.
+    SDL_Texture* tex = cache_.full(d.texture(), *img);
+    if (!tex) continue;
+    const float u0 = region.u0, u1 = region.u1, t0 = 1 - region.v0, t1 = 1 - region.v1;
+    if (q.axisAligned && region.insideTexture()) {
+      const float iw = static_cast<float>(img->width), ih = static_cast<float>(img->height);
+      const SDL_Rect src{static_cast<int>(std::lround(std::min(u0, u1) * iw)),
+                         static_cast<int>(std::lround(std::min(t0, t1) * ih)),
+                         std::max(1, static_cast<int>(std::lround(std::fabs(u1 - u0) * iw))),
+                         std::max(1, static_cast<int>(std::lround(std::fabs(t1 - t0) * ih)))};
+      const int mirror =
+          flip ^ (u1 < u0 ? SDL_FLIP_HORIZONTAL : 0) ^ (t0 < t1 ? SDL_FLIP_VERTICAL : 0);
+      SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(tex, c.a);
+      if (mirror == 0)
+        SDL_RenderCopy(renderer_, tex, &src, &dst);
+      else
+        SDL_RenderCopyEx(renderer_, tex, &src, &dst, 0, nullptr,
+                         static_cast<SDL_RendererFlip>(mirror));
+    } else {
+      const float uv[4][2] = {{u0, t0}, {u1, t0}, {u1, t1}, {u0, t1}};
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+      drawGeometry(renderer_, tex, q, c, uv);
+    }
+  }
+  cache_.endFrame();
+  return drawn;
+}
+
+}  // namespace scene
