@@ -207,8 +207,11 @@ void Node::attach(std::unique_ptr<Component> c) {
   world_->queueStart(ref);
 }
 
-int Node::call(std::string_view handler, const ParamsPtr& params) {
+int Node::call(std::string_view requested, const ParamsPtr& params) {
   if (destroying_) return 0;
+  // Own copy: a handler may overwrite the string the name was read from (a display object
+  // switching its handler, for one).
+  const std::string handler(requested);
   int calls = 0;
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();

@@ -165,3 +165,18 @@ TEST(DisplayObject, BaseSpritePlacesAtDepthZero) {
 }
 
 }  // namespace
+
+namespace {
+TEST(BaseSpriteHandler, SwitchingToALongerHandlerNameInsideTheHandlerIsSafe) {
+  Ticker t;
+  t.sprite->DalayTime = 0;
+  t.sprite->onEnterFrame("ping");
+  Probe* second = t.node->addComponent<Probe>();
+  t.probe->onPing = [&](const scene::ParamsPtr&) {
+    t.sprite->onEnterFrame("a-handler-name-well-past-the-short-string-size");
+  };
+  t.run(2);
+  EXPECT_EQ(t.probe->pings, 1);
+  EXPECT_EQ(second->pings, 1);  // the second component still heard "ping"
+}
+}  // namespace
