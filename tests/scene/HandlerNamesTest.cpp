@@ -1,0 +1,51 @@
+// Every handler name the game calls by string is declared by some component's handler table,
+// so a misspelt name fails here instead of logging at run time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(HandlerNames, EveryNameCalledIsDeclared) {
+  const fs::path src = fs::path(ORBELLE_SOURCE_DIR) / "src";
+  const std::regex declared(R"re(handler<&[\w:]+>\("(\w+)"\))re");
+  const std::regex called(
+      R"re((?:onEnterFrame|call|StartIntervalOneTime|StartIntervalLoop|StartIntervalLoopInTimer)\("(\w+)")re"
+      R"re(|UpdateHandle = "(\w+)"|on(?:Start|Complete) = \{[^{}]*?"(\w+)")re");
+  // Handlers of components that later work adds (the promotion icon, the level-pack update
+  // view); remove a name here when its component lands.
+  const std::set<std::string> later = {"Init", "HideFlowAds", "HideLoading", "SetControl", "init"};
+  std::set<std::string> names;
+  std::map<std::string, std::string> uses;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    const std::string text = slurp(e.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), declared), end; it != end; ++it)
+      names.insert((*it)[1]);
+    for (std::sregex_iterator it(text.begin(), text.end(), called), end; it != end; ++it)
+      for (size_t g = 1; g < it->size(); ++g)
+        if ((*it)[g].matched) uses.emplace((*it)[g], fs::relative(e.path(), src).string());
+  }
+  EXPECT_GT(uses.size(), 5u);
+  for (const auto& [name, file] : uses) {
+    if (later.count(name)) continue;
+    EXPECT_TRUE(names.count(name)) << "'" << name << "' used in " << file;
+  }
+}
+
+}  // namespace
