@@ -1,0 +1,221 @@
+#include "SyncService.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "ContentFiles.h"
+#include "FormFields.h"
+#include "ServerLog.h"
+
+namespace orbserver {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+HttpReply jsonReply(const Json& doc, std::string note) {
+  HttpReply r;
+  r.contentType = "application/json";
+  r.body = doc.dump();
+  r.note = std::move(note);
+  return r;
+}
+
+struct FieldRule {
+  const char* name;
+  std::string (*check)(std::string_view);
+};
+
+std::string checkName(std::string_view v) {
+  return checkFreeText(v, 128);
+}
+std::string checkEmails(std::string_view v) {
+  return checkFreeText(v, 256);
+}
+
+// Every field the game sends, with its rule. Fields outside this table are ignored.
+constexpr FieldRule kRules[] = {
+    {"synctype",
+     [](std::string_view v) -> std::string {
+       return v == "branddata" || v == "updatedata" ? ""
+                                                    : "neither \"branddata\" nor \"updatedata\"";
+     }},
+    {"appId", checkAppId},
+    {"phoneType", checkPhoneType},
+    {"ver", checkVersion},
+    {"phoneId", checkPhoneId},
+    {"gems", checkCount},
+    {"score", checkCount},
+    {"lStarString", checkLevelString},
+    {"lScoreString", checkLevelString},
+    {"Ratio", checkRatio},
+    {"PName", checkName},
+    {"Emails", checkEmails},
+};
+
+bool knownField(std::string_view name) {
+  return std::any_of(std::begin(kRules), std::end(kRules),
+                     [&](const FieldRule& r) { return name == r.name; });
+}
+
+}  // namespace
+
+bool SyncService::appServed(std::int32_t appId) const {
+  return config_.appIds.empty() ||
+         std::find(config_.appIds.begin(), config_.appIds.end(), appId) != config_.appIds.end();
+}
+
+HttpReply SyncService::handle(std::string_view method, std::string_view target,
+                              std::string_view contentType, std::string_view body) {
+  if (method != "POST") {
+    HttpReply r = HttpReply::text(405, "the sync service takes POST only", "method not allowed");
+    r.headers.emplace_back("Allow", "POST");
+    return r;
+  }
+  if (target != "/") return HttpReply::text(404, "not found", "the sync service lives at \"/\"");
+  const std::string_view mime = contentType.substr(0, contentType.find(';'));
+  if (!mime.empty() && mime != "application/x-www-form-urlencoded") {
+    return HttpReply::text(415, "expected application/x-www-form-urlencoded",
+                           "content type " + ServerLog::printable(contentType, 60));
+  }
+  if (body.size() > kMaxSyncBodyBytes)
+    return HttpReply::text(413, "form too large", "form too large");
+
+  std::string error;
+  const auto form = parseForm(body, error);
+  if (!form) return HttpReply::text(400, "bad form: " + error, "bad form: " + error);
+  for (const FieldRule& rule : kRules) {
+    const auto it = form->find(rule.name);
+    if (it == form->end()) continue;
+    const std::string why = rule.check(it->second);
+    if (!why.empty()) {
+      const std::string text = std::string("bad field ") + rule.name + ": " + why;
+      return HttpReply::text(400, text, text);
+    }
+  }
+  std::string ignored;
+  for (const auto& [name, value] : *form) {
+    if (!knownField(name)) ignored += " " + ServerLog::printable(name, 32);
+  }
+  const auto need = [&](std::initializer_list<const char*> names) -> std::string {
+    for (const char* n : names) {
+      if (!form->contains(n)) return n;
+    }
+    return {};
+  };
+  const std::string missing = need({"synctype", "appId", "phoneType"});
+  if (!missing.empty()) {
+    return HttpReply::text(400, "missing field " + missing, "missing field " + missing);
+  }
+  const std::int32_t appId = *parseCount(form->at("appId"));
+  const std::string& synctype = form->at("synctype");
+  const std::string extra = ignored.empty() ? "" : " (ignored fields:" + ignored + ")";
+
+  if (synctype == "branddata") {
+    if (!form->contains("ver"))
+      return HttpReply::text(400, "missing field ver", "missing field ver");
+    HttpReply r = configuration(appId, *parseInt32(form->at("ver")));
+    r.note += extra;
+    return r;
+  }
+  if (!form->contains("phoneId")) {
+    return HttpReply::text(400, "missing field phoneId", "missing field phoneId");
+  }
+  const std::string& phoneId = form->at("phoneId");
+  const std::string uploadMissing = need({"gems", "score", "lStarString", "lScoreString"});
+  const bool anyUpload = form->contains("gems") || form->contains("score") ||
+                         form->contains("lStarString") || form->contains("lScoreString");
+  HttpReply r;
+  if (!anyUpload) {
+    r = progressRequest(appId, phoneId);
+  } else if (!uploadMissing.empty()) {
+    return HttpReply::text(400, "incomplete upload: missing field " + uploadMissing,
+                           "incomplete upload: missing field " + uploadMissing);
+  } else {
+    r = progressUpload(appId, phoneId, *parseCount(form->at("gems")),
+                       *parseCount(form->at("score")), form->at("lStarString"),
+                       form->at("lScoreString"));
+  }
+  r.note += extra;
+  return r;
+}
+
+HttpReply SyncService::configuration(std::int32_t appId, std::int32_t ver) {
+  Json doc;
+  if (!appServed(appId)) {
+    doc["state"] = "error";
+    doc["error_type"] = kErrorUnknownApp;
+    return jsonReply(doc, "configuration: app " + std::to_string(appId) + " is not served");
+  }
+  std::string versionNote;
+  const std::int32_t listVersion = config_.CongfigVersion > 0
+                                       ? config_.CongfigVersion
+                                       : levelListVersion(contentRoot_, versionNote);
+  if (!versionNote.empty()) ServerLog::line("sync: ", versionNote, "; announcing version 1");
+  doc["state"] = "success";
+  // A game that already holds this configuration version gets the level-list version only.
+  const bool full = ver != config_.updateVer;
+  doc["type"] = full ? 1 : 0;
+  doc["CongfigVersion"] = listVersion;
+  if (full) {
+    doc["updateVer"] = config_.updateVer;
+    doc["Submit_Cha"] = config_.Submit_Cha;
+    doc["InAdShow"] = config_.InAdShow;
+    doc["TuiRate"] = config_.TuiRate;
+    doc["TuiIcon"] = config_.TuiIcon;
+    doc["TuiAppId"] = config_.TuiAppId;
+    doc["IAd_Show"] = config_.IAd_Show;
+    doc["IAd_Unit"] = config_.IAd_Unit;
+    doc["FlowTuiIcon"] = config_.FlowTuiIcon;
+    doc["FlowTuiAppleId"] = config_.FlowTuiAppleId;
+    if (!config_.iosid.empty()) doc["iosid"] = config_.iosid;
+  }
+  return jsonReply(doc, "configuration app " + std::to_string(appId) + " ver " +
+                            std::to_string(ver) + (full ? " -> full" : " -> current") +
+                            ", level list " + std::to_string(listVersion));
+}
+
+HttpReply SyncService::progressRequest(std::int32_t appId, const std::string& phoneId) {
+  Json doc;
+  if (!appServed(appId)) {
+    doc["state"] = "error";
+    doc["error_type"] = kErrorUnknownApp;
+    return jsonReply(doc, "progress request: app " + std::to_string(appId) + " is not served");
+  }
+  bool isNew = false;
+  const auto progress = store_.lookup(appId, phoneId, isNew);
+  if (!progress) return HttpReply::text(500, "store unavailable", "progress request: store failed");
+  doc["state"] = "success";
+  std::string note = "progress request app " + std::to_string(appId) + " device " + phoneId;
+  if (progress->hasProgress) {
+    doc["type"] = 2;
+    doc["score"] = std::to_string(progress->highScore);
+    doc["LevelScoreString"] = progress->scoreString;
+    doc["LevelStarString"] = progress->starString;
+    note += " -> saved progress";
+  } else {
+    doc["type"] = 0;
+    note += isNew ? " -> new device" : " -> nothing saved";
+  }
+  if (isNew && config_.activationGems > 0) doc["Gems"] = config_.activationGems;
+  if (!config_.iosid.empty()) doc["iosid"] = config_.iosid;
+  return jsonReply(doc, note);
+}
+
+HttpReply SyncService::progressUpload(std::int32_t appId, const std::string& phoneId,
+                                      std::int32_t gems, std::int32_t score,
+                                      const std::string& stars, const std::string& scores) {
+  Json doc;
+  if (!appServed(appId)) {
+    doc["state"] = "error";
+    doc["error_type"] = kErrorUnknownApp;
+    return jsonReply(doc, "upload: app " + std::to_string(appId) + " is not served");
+  }
+  if (!store_.upload(appId, phoneId, score, gems, stars, scores))
+    return HttpReply::text(500, "store unavailable", "upload: store failed");
+  doc["state"] = "success";
+  if (!config_.iosid.empty()) doc["iosid"] = config_.iosid;
+  return jsonReply(doc, "upload app " + std::to_string(appId) + " device " + phoneId + " score " +
+                            std::to_string(score) + " gems " + std::to_string(gems));
+}
+
+}  // namespace orbserver

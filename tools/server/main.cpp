@@ -1,0 +1,141 @@
+// orbelle-server: the reference sync service and content server for the desktop game and the
+// integration tests. See README.md for the command line and the config file.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "FormFields.h"
+#include "OrbelleServer.h"
+#include "ServerLog.h"
+#include "SyncConfig.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orbelle-server [options]\n"
+    "  --sync-port N      port of the sync service (default 7538; 0 = any free port)\n"
+    "  --content-port N   port of the content server (default 7539; 0 = any free port)\n"
+    "  --bind ADDR        address to listen on (default 127.0.0.1, loopback only)\n"
+    "  --data DIR         folder of the progress store sync.sqlite3\n"
+    "                     (default $XDG_DATA_HOME/orbelle-server or "
+    "~/.local/share/orbelle-server)\n"
+    "  --content DIR      folder served by the content server (default: the sample content)\n"
+    "  --config FILE      JSON config of the sync service (default: built-in defaults)\n"
+    "  --help             this text\n";
+
+std::filesystem::path defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+    return std::filesystem::path(xdg) / "orbelle-server";
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return std::filesystem::path(home) / ".local/share/orbelle-server";
+  return std::filesystem::current_path() / "orbelle-server-data";
+}
+
+// The sample content sits next to the binary in the build folder and under share/ when
+// installed; the source copy is the last resort.
+std::filesystem::path defaultContentDir(const char* argv0) {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::filesystem::path base = ec ? std::filesystem::path(argv0).parent_path() : exe.parent_path();
+  for (const auto& candidate : {base / "content", base / "../share/orbelle-server/content"}) {
+    if (std::filesystem::is_directory(candidate, ec)) return candidate;
+  }
+#ifdef ORBELLE_SERVER_SOURCE_CONTENT
+  return ORBELLE_SERVER_SOURCE_CONTENT;
+#else
+  return base / "content";
+#endif
+}
+
+std::optional<int> portArg(std::string_view text) {
+  const auto v = orbserver::parseCount(text);
+  if (!v || *v > 65535) return std::nullopt;
+  return *v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  orbserver::ServerOptions options;
+  std::optional<std::filesystem::path> configFile;
+  bool dataGiven = false;
+  bool contentGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "orbelle-server: unknown option or missing value: %s\n%s", argv[i],
+                   kUsage);
+      return 2;
+    }
+    const std::string_view value = argv[++i];
+    if (arg == "--sync-port" || arg == "--content-port") {
+      const auto port = portArg(value);
+      if (!port) {
+        std::fprintf(stderr, "orbelle-server: %s takes a port in 0..65535\n", argv[i - 1]);
+        return 2;
+      }
+      (arg == "--sync-port" ? options.syncPort : options.contentPort) = *port;
+    } else if (arg == "--bind") {
+      options.bind = std::string(value);
+    } else if (arg == "--data") {
+      options.dataDir = std::string(value);
+      dataGiven = true;
+    } else if (arg == "--content") {
+      options.contentDir = std::string(value);
+      contentGiven = true;
+    } else if (arg == "--config") {
+      configFile = std::string(value);
+    } else {
+      std::fprintf(stderr, "orbelle-server: unknown option %s\n%s", argv[i - 1], kUsage);
+      return 2;
+    }
+  }
+  if (!dataGiven) options.dataDir = defaultDataDir();
+  if (!contentGiven) options.contentDir = defaultContentDir(argv[0]);
+  if (configFile) {
+    std::string error;
+    auto config = orbserver::loadSyncConfig(*configFile, error);
+    if (!config) {
+      std::fprintf(stderr, "orbelle-server: %s\n", error.c_str());
+      return 2;
+    }
+    options.config = std::move(*config);
+  }
+
+  // Only this thread takes the stop signals; the listener threads inherit the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // A client that hangs up mid-reply must not end the process.
+  signal(SIGPIPE, SIG_IGN);
+
+  std::string error;
+  auto server = orbserver::OrbelleServer::start(options, error);
+  if (!server) {
+    std::fprintf(stderr, "orbelle-server: %s\n", error.c_str());
+    return 1;
+  }
+  orbserver::ServerLog::line("orbelle-server: sync service on http://", options.bind, ":",
+                             server->syncPort(), "/ , content server on http://", options.bind, ":",
+                             server->contentPort(), "/ (content ", options.contentDir.string(),
+                             ", data ", options.dataDir.string(), ")");
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  orbserver::ServerLog::line("orbelle-server: signal ", received, ", stopping");
+  server->stop();
+  orbserver::ServerLog::line("orbelle-server: stopped");
+  return 0;
+}
