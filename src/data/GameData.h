@@ -51,6 +51,8 @@ class PhoneInterface;
   X(int, appId, 27)                                                                  \
   /* service hosts (base URLs ending in "/") and folders under them */               \
   X(std::string, ServerHost, "http://127.0.0.1/")                                    \
+  /* the sync service listens on this port of the ServerHost host */                 \
+  X(std::string, SyncServicePort, "7538")                                            \
   X(std::string, TxtServiceHost, "http://127.0.0.1:7539/")                           \
   X(std::string, ImageServiceHost, "http://127.0.0.1:7539/")                         \
   X(std::string, ConfigFilePath, "GameConfig/Vantacrest/")                           \

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "scene/Component.h"
 #include "scene/Events.h"
+#include "scene/Json.h"
 #include "scene/Object.h"
+#include "scene/Routine.h"
 
 class GameControl;
 
@@ -39,9 +42,19 @@ class PhoneInterface : public scene::Component, public scene::EventDispatcher {
   virtual void OpenRatePage() {}
   virtual void OpenAppleAppPage(const std::string& /*appleId*/) {}
 
-  // The sync service's requests (the sync client fills these in).
-  virtual void UpdateOnlineConfig() {}
-  virtual void RequestGameData() {}
-  virtual void SaveLeveStarAndScore(int /*score*/, const std::string& /*stardata*/,
-                                    const std::string& /*scoredata*/) {}
+  // The sync service's requests. Each starts a routine owned by this object and returns at once;
+  // the reply is handled frames later (SyncService). The configuration reply is answered with
+  // EVENT_UPDATE_COMPLETE on this dispatcher.
+  virtual void UpdateOnlineConfig();
+  virtual void RequestGameData();
+  virtual void SaveLeveStarAndScore(int score, const std::string& stardata,
+                                    const std::string& scoredata);
+
+  static std::string adaptationHost(std::string_view hostStr, std::string_view part);
+  // Applies one reply member to the settings; false when the reply's handling must stop there.
+  static bool SaveKeyValue(std::string_view key, std::string_view JsonStr,
+                           const scene::JsonValue& data);
+
+ private:
+  void startSync(scene::Routine routine);
 };

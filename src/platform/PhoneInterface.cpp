@@ -1,0 +1,33 @@
+#include "platform/PhoneInterface.h"
+
+#include <utility>
+
+#include "platform/SyncService.h"
+#include "scene/World.h"
+
+void PhoneInterface::UpdateOnlineConfig() {
+  startSync(SyncService::GET_UPDATE(*this));
+}
+
+void PhoneInterface::RequestGameData() {
+  startSync(SyncService::GET(*this));
+}
+
+void PhoneInterface::SaveLeveStarAndScore(int score, const std::string& stardata,
+                                          const std::string& scoredata) {
+  startSync(SyncService::PostLeveStarAndScore(*this, score, stardata, scoredata));
+}
+
+std::string PhoneInterface::adaptationHost(std::string_view hostStr, std::string_view part) {
+  return SyncService::adaptationHost(hostStr, part);
+}
+
+bool PhoneInterface::SaveKeyValue(std::string_view key, std::string_view JsonStr,
+                                  const scene::JsonValue& data) {
+  return SyncService::SaveKeyValue(key, JsonStr, data);
+}
+
+void PhoneInterface::startSync(scene::Routine routine) {
+  // Owned by the bridge: a request under way dies with it.
+  world().routines().start(*this, std::move(routine));
+}
