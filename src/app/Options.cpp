@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/LinkOpener.h"
+
 namespace {
 
 bool parseUint(std::string_view s, uint64_t& out) {
@@ -34,18 +36,24 @@ const char* kHelp =
     "  --frames N           stop after N frames\n"
     "  --screenshot FILE    draw the last frame offscreen into a PNG file\n"
     "  --seed N             seed the game's random source\n"
-    "  --debug              write debug lines to the log\n"
+    "  --debug              the game's developer mode: debug lines in the log, saved\n"
+    "                       progress cleared at start, nothing sent to the desktop host\n"
     "  --renderer KIND      auto, software or accelerated (default auto: software without a "
     "GPU)\n"
     "  --server-host URL    the sync service\n"
-    "  --content-host URL   the content server\n";
+    "  --content-host URL   the content server\n"
+    "  --link-more-games URL, --link-facebook URL, --link-feedback URL\n"
+    "                       web pages to open when the game asks for the maker's other games,\n"
+    "                       its social page or the feedback page (default: none, only logged)\n"
+    "  --link-store URL     store page prefix; the app's store identifier is appended\n";
 
 }  // namespace
 
 const char* usageLine() {
   return "usage: orbelle [--help] [--version] [--data-dir DIR] [--screen WxH] [--headless] "
          "[--frames N] [--screenshot FILE] [--seed N] [--debug] "
-         "[--renderer auto|software|accelerated] [--server-host URL] [--content-host URL]";
+         "[--renderer auto|software|accelerated] [--server-host URL] [--content-host URL] "
+         "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL]";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -104,6 +112,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(o.serverHost)) return bad("--server-host needs a URL");
     } else if (a == "--content-host") {
       if (!value(o.contentHost)) return bad("--content-host needs a URL");
+    } else if (a == "--link-more-games" || a == "--link-facebook" || a == "--link-feedback" ||
+               a == "--link-store") {
+      if (!value(v) || !isWebLink(v)) return bad(a + " needs an http or https address");
+      std::string& link = a == "--link-more-games" ? o.links.moreGames
+                          : a == "--link-facebook" ? o.links.faceBook
+                          : a == "--link-feedback" ? o.links.feedBack
+                                                   : o.links.store;
+      link = v;
     } else {
       return bad("unknown option " + a);
     }

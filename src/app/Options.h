@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DesktopLinks.h"
 #include "scene/Renderer.h"
 #include "scene/World.h"
 
@@ -20,6 +21,7 @@ struct AppOptions {
   scene::RendererKind renderer = scene::RendererKind::Auto;
   std::string serverHost;
   std::string contentHost;
+  DesktopLinks links;  // pages opened for the game's requests; none by default
 };
 
 struct ParseResult {

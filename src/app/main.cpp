@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/DesktopHost.h"
+#include "app/DesktopApp.h"
 #include "app/Options.h"
 #include "prefabs/DemoScene.h"
+#include "prefabs/DesktopOverlays.h"
+#include "prefabs/TextPrefabs.h"
 #include "scene/Audio.h"
 #include "scene/Clock.h"
-#include "scene/Files.h"
-#include "scene/Host.h"
 #include "scene/Log.h"
 #include "scene/RenderOffscreen.h"
 #include "scene/Renderer.h"
@@ -28,6 +28,9 @@ void onSignal(int) {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// The demo's own sorting layers; the desktop overlays go on top of them.
+const std::vector<std::string> kDemoLayers = {"Background", "Default", "UI"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,28 +38,26 @@ int main(int argc, char** argv) {
   if (parsed.exitCode) return *parsed.exitCode;
   const AppOptions& opt = parsed.options;
   scene::Log::setDebug(opt.debug);
-  if (!opt.dataDir.empty() && !scene::createFolder(opt.dataDir)) {
-    scene::Log::error("data folder cannot be made: ", opt.dataDir);
-    return 1;
-  }
 
+  // Declared in this order so they end in the reverse one: the session (host activity and
+  // its channel) before the world, the world (and with it every component) before the store.
+  const std::unique_ptr<AppStorage> storage = AppStorage::open(opt);
+  if (!storage) return 1;
   scene::World world;
   world.setScreenSize(opt.screen);
   if (opt.seed) world.random().seed(*opt.seed);
+  DesktopSession session(world, *storage, opt);
 
   std::shared_ptr<scene::AudioBackend> audio;
   if (!opt.headless) audio = scene::openMixerAudio();
   scene::setAudioBackend(audio);  // null: the silent backend
-
-  DesktopHost host;
-  scene::setHostActivity(&host);
-  scene::HostChannel channel(world);
 
   std::unique_ptr<scene::Window> window;
   if (!opt.headless) {
     window = scene::Window::open({"Orbelle", opt.screen, opt.renderer});
     if (!window) {
       scene::Log::error("no window could be opened; try --headless");
+      scene::setAudioBackend(nullptr);
       return 1;
     }
   }
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
   scene::Renderer& renderer = window ? static_cast<scene::Renderer&>(*window) : nullRenderer;
 
   registerDemoScene(world);
+  prefabs::registerTextPrefabs(world);
+  prefabs::registerDesktopOverlays(world, kDemoLayers);
   world.instantiate(kDemoSceneTemplate);
 
   scene::RealClock clock;
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
     }
   }
+  // Components hear of the quit first (the game flushes its progress); the store is still open.
   world.quit();
 
   int rc = 0;
@@ -95,7 +99,6 @@ int main(int argc, char** argv) {
     if (!shot.ok() || !shot.savePng(opt.screenshot)) rc = 1;
   }
   window.reset();
-  scene::setHostActivity(nullptr);
   scene::setAudioBackend(nullptr);
   return rc;
 }

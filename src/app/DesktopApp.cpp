@@ -1,0 +1,47 @@
+#include "app/DesktopApp.h"
+
+#include "data/GameData.h"
+#include "platform/UHttp.h"
+#include "scene/Files.h"
+#include "scene/Log.h"
+#include "scene/World.h"
+
+std::unique_ptr<AppStorage> AppStorage::open(const AppOptions& options) {
+  const std::string folder =
+      options.dataDir.empty() ? scene::DataFolder::defaultPath() : options.dataDir;
+  if (!scene::createFolder(folder)) {
+    scene::Log::error("data folder cannot be made: ", folder);
+    return nullptr;
+  }
+  return std::unique_ptr<AppStorage>(new AppStorage(folder));
+}
+
+AppStorage::AppStorage(std::string folder) : folder_(std::move(folder)) {
+  scene::Log::info("data folder: ", folder_);
+  prefs_ = std::make_unique<scene::SqlitePreferences>(folder_ + "/" +
+                                                      scene::SqlitePreferences::kFileName);
+  GameData::SetPreferenceStore(prefs_.get());
+  UHttp::SetDataFolder(folder_);
+}
+
+AppStorage::~AppStorage() {
+  GameData::SetPreferenceStore(nullptr);
+}
+
+DesktopSession::DesktopSession(scene::World& world, const AppStorage& storage,
+                               const AppOptions& options, DesktopActivity::Hooks hooks)
+    : channel_(world), leaderboard_(storage.dataFolder() + "/" + LocalLeaderboard::kFileName) {
+  GameData::SetRandom(&world.random());
+  GameData::SetScreenPixels(options.screen.width, options.screen.height);
+  GameData::SetDebug(options.debug);
+  if (!options.serverHost.empty()) GameData::SetServerHost(options.serverHost);
+  if (!options.contentHost.empty()) GameData::SetContentHost(options.contentHost);
+  activity_ = std::make_unique<DesktopActivity>(world, channel_, leaderboard_, options.links,
+                                                std::move(hooks));
+  scene::setHostActivity(activity_.get());
+}
+
+DesktopSession::~DesktopSession() {
+  if (scene::hostActivity() == activity_.get()) scene::setHostActivity(nullptr);
+  GameData::SetRandom(nullptr);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/DesktopActivity.h"
+#include "app/LocalLeaderboard.h"
+#include "app/Options.h"
+#include "scene/Host.h"
+#include "scene/Prefs.h"
+
+namespace scene {
+class World;
+}
+
+// What the game keeps on disk: the data folder (made if missing), the preference store in it
+// handed to GameData, and the loader's cache folder under it. Made before the world and gone
+// after it, so every write of the game, up to the last one at quit, reaches the store.
+class AppStorage {
+ public:
+  // Null when the data folder cannot be made (logged).
+  static std::unique_ptr<AppStorage> open(const AppOptions& options);
+  ~AppStorage();
+  AppStorage(const AppStorage&) = delete;
+  AppStorage& operator=(const AppStorage&) = delete;
+
+  const std::string& dataFolder() const { return folder_; }
+  scene::SqlitePreferences& prefs() { return *prefs_; }
+
+ private:
+  explicit AppStorage(std::string folder);
+  std::string folder_;
+  std::unique_ptr<scene::SqlitePreferences> prefs_;
+};
+
+// Everything tied to one world: the game's settings from the command line, the engine's random
+// source and screen handed to GameData, the desktop activity installed as the game's host, and
+// the channel its answers travel on. Ends before the world does.
+class DesktopSession {
+ public:
+  DesktopSession(scene::World& world, const AppStorage& storage, const AppOptions& options,
+                 DesktopActivity::Hooks hooks = DesktopActivity::desktopHooks());
+  ~DesktopSession();
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+
+  DesktopActivity& activity() { return *activity_; }
+  LocalLeaderboard& leaderboard() { return leaderboard_; }
+
+ private:
+  scene::HostChannel channel_;
+  LocalLeaderboard leaderboard_;
+  std::unique_ptr<DesktopActivity> activity_;
+};

@@ -1,0 +1,289 @@
+#include "prefabs/DesktopOverlays.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "display/GameButton.h"
+#include "prefabs/TextPrefabs.h"
+#include "scene/Camera.h"
+#include "scene/Drawable.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "text/UFont.h"
+
+namespace {
+
+// Depth of an overlay: in front of the camera, nearer than anything of the game, so a tap
+// meant for it never reaches the page below.
+constexpr float kDepthUnderCamera = 2;
+constexpr float kDepthAtRoot = -8;
+
+// Dark glass with a faint cold rim.
+constexpr scene::Color kGlass{0.05f, 0.06f, 0.12f, 0.86f};
+constexpr scene::Color kRim{0.55f, 0.7f, 1.0f, 0.45f};
+constexpr scene::Color kDim{0, 0, 0, 0.55f};
+constexpr scene::Color kSoftText{0.72f, 0.78f, 0.92f, 1};
+constexpr float kRimWidth = 0.035f;
+
+// Toast: low on the screen, like a phone's.
+constexpr float kToastY = -2.35f;
+constexpr float kToastScale = 0.6f;
+constexpr float kToastMaxWidth = 3.9f;
+constexpr float kToastLineStep = 0.3f;
+constexpr float kToastPadX = 0.3f;
+constexpr float kToastPadY = 0.2f;
+constexpr float kToastGlyphHeight = 0.24f;
+constexpr size_t kToastMaxLines = 4;
+constexpr int kToastOrder = 10;  // over the leaderboard
+
+// Leaderboard panel.
+constexpr scene::Vec2 kPanelSize{4.1f, 6.2f};
+constexpr float kPanelY = 0.05f;
+constexpr float kTitleY = 2.65f;
+constexpr float kTitleScale = 0.75f;
+constexpr float kDividerY = 2.25f;
+constexpr float kFirstRowY = 1.8f;
+constexpr float kRowStep = 0.42f;
+constexpr float kRowScale = 0.5f;
+constexpr float kRankX = -1.5f;
+constexpr float kScoreX = -0.3f;
+constexpr float kDateX = 1.15f;
+constexpr float kHintY = -2.75f;
+constexpr float kHintScale = 0.4f;
+constexpr scene::Vec2 kClosePos{1.75f, 2.8f};
+constexpr scene::Vec2 kCloseSize{0.56f, 0.56f};
+constexpr const char* kCloseArt = "art/buttons/round_off_cross.png";
+constexpr const char* kTitle = "High Scores";
+constexpr const char* kEmpty = "No scores yet";
+constexpr const char* kHint = "Tap to close";
+
+scene::Node* quad(scene::World& w, scene::Node& parent, std::string name, scene::Vec3 pos,
+                  scene::Vec2 size, scene::Color color, int order) {
+  scene::Node* n = w.createNode(std::move(name), &parent);
+  n->setLocalPosition(pos);
+  scene::Drawable& d = n->addDrawable();
+  d.setSize(size);
+  // The material colour carries the tint, so a button's press colour only dims it.
+  d.setMaterialColor(color);
+  d.setSortingLayer(std::string(prefabs::kOverlayLayer));
+  d.setOrderInLayer(order);
+  return n;
+}
+
+// A glass panel with its rim, centred on pos.
+void glassPanel(scene::World& w, scene::Node& parent, scene::Vec3 pos, scene::Vec2 size,
+                int order) {
+  quad(w, parent, "Rim", pos, {size.x + 2 * kRimWidth, size.y + 2 * kRimWidth}, kRim, order);
+  quad(w, parent, "Panel", pos, size, kGlass, order + 1);
+}
+
+scene::Node* overlayRoot(scene::World& w, scene::Node& parent, std::string_view name) {
+  scene::Node* n = w.createNode(std::string(name), &parent);
+  const bool underCamera = parent.getComponent<scene::Camera>() != nullptr;
+  n->setLocalPosition({0, 0, underCamera ? kDepthUnderCamera : kDepthAtRoot});
+  return n;
+}
+
+void tint(scene::Node& font, scene::Color c) {
+  for (size_t i = 0; i < font.childCount(); ++i)
+    if (scene::Node* g = font.child(i); g && g->drawable()) g->drawable()->setMaterialColor(c);
+}
+
+// One caption centred at pos (local to parent).
+UFont* caption(scene::World& w, scene::Node& parent, scene::Vec2 pos, float scale,
+               const std::string& text, int order) {
+  scene::Node* holder = w.createNode("Line", &parent);
+  holder->setLocalPosition({pos.x, pos.y, 0});
+  scene::Node* f = w.instantiate(prefabs::kUFontLink, holder);
+  UFont* font = f ? f->getComponent<UFont>() : nullptr;
+  if (!font) {
+    scene::Log::error("overlays: no caption font");
+    return nullptr;
+  }
+  font->Scale = scale;
+  font->init(0, text, std::string(prefabs::kOverlayLayer), order);
+  return font;
+}
+
+// The width the font gives a text, the same way it lays it out.
+float measure(const UFont& font, std::string_view text) {
+  float width = 0;
+  for (char c : text) {
+    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const size_t g = UFont::Font_String.find(up);
+    if (g == std::string::npos) continue;
+    if (static_cast<int>(g) == UFont::blank_Num) {
+      width += font.Blank_width;
+      continue;
+    }
+    float w = g < font.Sizes.size() ? font.Sizes[g] : 0;
+    if (w == 0) w = font.Defaut_width;
+    width += w * font.Scale;
+  }
+  return width;
+}
+
+// Greedy word wrap; a word wider than a line is broken where it must be.
+std::vector<std::string> wrap(const UFont& font, std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+
+  std::vector<std::string> lines;
+  std::string line;
+  auto flush = [&] {
+    if (!line.empty()) lines.push_back(std::move(line));
+    line.clear();
+  };
+  for (std::string& wd : words) {
+    const std::string joined = line.empty() ? wd : line + " " + wd;
+    if (measure(font, joined) <= kToastMaxWidth) {
+      line = joined;
+      continue;
+    }
+    flush();
+    while (measure(font, wd) > kToastMaxWidth && wd.size() > 1) {
+      size_t cut = wd.size() - 1;
+      while (cut > 1 && measure(font, std::string_view(wd).substr(0, cut)) > kToastMaxWidth) --cut;
+      lines.push_back(wd.substr(0, cut));
+      wd.erase(0, cut);
+    }
+    line = wd;
+  }
+  flush();
+  if (lines.size() > kToastMaxLines) {
+    lines.resize(kToastMaxLines);
+    lines.back() += "...";
+  }
+  return lines;
+}
+
+scene::Node* buildToast(scene::World& w, scene::Node& parent) {
+  scene::Node* root = overlayRoot(w, parent, prefabs::kToastObject);
+  scene::Node* body = w.createNode("Body", root);
+  body->setLocalPosition({0, kToastY, 0});
+  glassPanel(w, *body, {0, 0, 0}, {1, 1}, kToastOrder);
+  w.createNode("Text", body);
+  return root;
+}
+
+scene::Node* buildLeaderboard(scene::World& w, scene::Node& parent) {
+  scene::Node* root = overlayRoot(w, parent, prefabs::kLeaderboardObject);
+  scene::Node* backdrop =
+      quad(w, *root, std::string(prefabs::kLeaderboardBackdrop), {0, 0, 0.1f}, {10, 14}, kDim, 0);
+  backdrop->addHitArea().size = {10, 14};
+  backdrop->addComponent<GameButton>()->PressAlpha = 1;
+
+  scene::Node* body = w.createNode("Body", root);
+  body->setLocalPosition({0, kPanelY, 0});
+  glassPanel(w, *body, {0, 0, 0}, kPanelSize, 1);
+  quad(w, *body, "Divider", {0, kDividerY, 0}, {kPanelSize.x - 0.6f, 0.02f}, kRim, 3);
+  caption(w, *body, {0, kTitleY}, kTitleScale, kTitle, 4);
+  if (UFont* hint = caption(w, *body, {0, kHintY}, kHintScale, kHint, 4))
+    tint(hint->node(), kSoftText);
+  w.createNode(std::string(prefabs::kLeaderboardRows), body);
+
+  scene::Node* close = w.createNode(std::string(prefabs::kLeaderboardClose), body);
+  close->setLocalPosition({kClosePos.x, kClosePos.y, -0.1f});
+  scene::Drawable& d = close->addDrawable();
+  d.setTexture(kCloseArt);
+  d.setSize(kCloseSize);
+  d.setSortingLayer(std::string(prefabs::kOverlayLayer));
+  d.setOrderInLayer(4);
+  close->addHitArea().size = {kCloseSize.x + 0.1f, kCloseSize.y + 0.1f};
+  close->addComponent<GameButton>()->PressAlpha = 0.7f;
+  return root;
+}
+
+}  // namespace
+
+namespace prefabs {
+
+void registerDesktopOverlays(scene::World& world, std::vector<std::string> sceneLayers) {
+  sceneLayers.erase(std::remove(sceneLayers.begin(), sceneLayers.end(), kOverlayLayer),
+                    sceneLayers.end());
+  sceneLayers.emplace_back(kOverlayLayer);
+  world.setSortingLayers(std::move(sceneLayers));
+  world.registerTemplate(std::string(kDesktopToastLink), buildToast);
+  world.registerTemplate(std::string(kDesktopLeaderboardLink), buildLeaderboard);
+}
+
+scene::Node& overlayParent(scene::World& world) {
+  if (scene::Camera* cam = world.mainCamera(); cam && !cam->node().destroying()) return cam->node();
+  return world.root();
+}
+
+void setToastText(scene::Node& toast, std::string_view text) {
+  scene::Node* body = toast.find("Body");
+  scene::Node* holder = body ? body->find("Text") : nullptr;
+  if (!holder) {
+    scene::Log::error("overlays: not a toast: ", toast.name());
+    return;
+  }
+  scene::World& w = toast.world();
+  for (size_t i = 0; i < holder->childCount(); ++i)
+    if (scene::Node* c = holder->child(i)) c->destroy();
+
+  // The font's own widths decide the wrap, so measure with a font made from the template.
+  scene::Node* probe = w.instantiate(kUFontLink, holder);
+  UFont* probeFont = probe ? probe->getComponent<UFont>() : nullptr;
+  if (!probeFont) {
+    scene::Log::error("overlays: no caption font");
+    return;
+  }
+  probeFont->Scale = kToastScale;
+  const std::vector<std::string> lines = wrap(*probeFont, text);
+  probe->destroy();
+
+  const float top = (static_cast<float>(lines.size()) - 1) * kToastLineStep * 0.5f;
+  float widest = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const float y = top - static_cast<float>(i) * kToastLineStep;
+    if (UFont* f = caption(w, *holder, {0, y}, kToastScale, lines[i], kToastOrder + 2))
+      widest = std::max(widest, f->Width);
+  }
+  const float height = static_cast<float>(std::max<size_t>(lines.size(), 1) - 1) * kToastLineStep +
+                       kToastGlyphHeight + 2 * kToastPadY;
+  const scene::Vec2 size{widest + 2 * kToastPadX, height};
+  if (scene::Node* panel = body->find("Panel"); panel && panel->drawable())
+    panel->drawable()->setSize(size);
+  if (scene::Node* rim = body->find("Rim"); rim && rim->drawable())
+    rim->drawable()->setSize({size.x + 2 * kRimWidth, size.y + 2 * kRimWidth});
+}
+
+void setLeaderboardLines(scene::Node& board, const std::vector<LeaderboardLine>& lines) {
+  scene::Node* body = board.find("Body");
+  scene::Node* rows = body ? body->find(kLeaderboardRows) : nullptr;
+  if (!rows) {
+    scene::Log::error("overlays: not a leaderboard: ", board.name());
+    return;
+  }
+  scene::World& w = board.world();
+  for (size_t i = 0; i < rows->childCount(); ++i)
+    if (scene::Node* c = rows->child(i)) c->destroy();
+  if (lines.empty()) {
+    if (UFont* f = caption(w, *rows, {0, kFirstRowY - 4 * kRowStep}, kRowScale, kEmpty, 4))
+      tint(f->node(), kSoftText);
+    return;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const float y = kFirstRowY - static_cast<float>(i) * kRowStep;
+    if (UFont* f = caption(w, *rows, {kRankX, y}, kRowScale, lines[i].rank, 4))
+      tint(f->node(), kSoftText);
+    caption(w, *rows, {kScoreX, y}, kRowScale, lines[i].score, 4);
+    if (UFont* f = caption(w, *rows, {kDateX, y}, kRowScale, lines[i].date, 4))
+      tint(f->node(), kSoftText);
+  }
+}
+
+}  // namespace prefabs

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scene {
+class Node;
+class World;
+}  // namespace scene
+
+// What the desktop host shows over the game in place of the phone's own: the toast and the local
+// leaderboard. Built under the main camera's node so they stay put while the camera slides.
+namespace prefabs {
+
+inline constexpr std::string_view kDesktopToastLink = "DesktopToast_link";
+inline constexpr std::string_view kDesktopLeaderboardLink = "DesktopLeaderboard_link";
+// The topmost sorting layer; everything of the overlays draws on it.
+inline constexpr std::string_view kOverlayLayer = "Overlay";
+
+// Object names inside the templates.
+inline constexpr std::string_view kToastObject = "DesktopToast_obj";
+inline constexpr std::string_view kLeaderboardObject = "DesktopLeaderboard_obj";
+// A full-screen catcher under the panel (with a GameButton): any tap outside the close button.
+inline constexpr std::string_view kLeaderboardBackdrop = "Backdrop";
+// The close button (with a GameButton).
+inline constexpr std::string_view kLeaderboardClose = "CloseButton";
+// Holder of the laid-out rows.
+inline constexpr std::string_view kLeaderboardRows = "Rows";
+
+// Registers both templates and puts the overlay layer on top of the scene's own layers (the
+// text prefabs must be registered too).
+void registerDesktopOverlays(scene::World& world, std::vector<std::string> sceneLayers);
+
+// Where an overlay goes: the main camera's node, else the scene's hidden root.
+scene::Node& overlayParent(scene::World& world);
+
+// Lays a message into a toast made from the template: wrapped to the panel's width (at most
+// four lines, the rest cut), panel sized to the text.
+void setToastText(scene::Node& toast, std::string_view text);
+
+// One row of the leaderboard, already formatted.
+struct LeaderboardLine {
+  std::string rank;
+  std::string score;
+  std::string date;
+};
+// Replaces the rows of a leaderboard made from the template; no rows shows a "no scores" line.
+void setLeaderboardLines(scene::Node& board, const std::vector<LeaderboardLine>& lines);
+
+}  // namespace prefabs
