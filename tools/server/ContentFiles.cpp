@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "ServerLog.h"
 
 namespace orbserver {
 namespace {

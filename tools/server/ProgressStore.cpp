@@ -42,7 +42,6 @@ class Statement {
     return rc;
   }
   std::int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
-  bool isNull(int column) { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   std::string text(int column) {
     const auto* p = sqlite3_column_text(stmt_, column);
     const int n = sqlite3_column_bytes(stmt_, column);
