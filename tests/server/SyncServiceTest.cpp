@@ -260,7 +260,7 @@ TEST(SyncService, BadFieldsAreRefusedWithAReason) {
       {"empty phoneId", progressRequest("x"), "phoneId", ""},
       {"phoneId too long", progressRequest("x"), "phoneId", std::string(65, 'a')},
       {"phoneId dropped", progressRequest("x"), "phoneId", "", true},
-      {"negative gems", up, "gems", "-1"},
+      {"gems not a number", up, "gems", "4a"},
       {"score beyond 32 bits", up, "score", "99999999999"},
       {"score with a space", up, "score", "1 0"},
       {"five levels", up, "lStarString", "0|0|0|0|0"},

@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-
 namespace orbserver {
 namespace {
 

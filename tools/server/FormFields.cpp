@@ -150,7 +150,7 @@ std::string checkPhoneType(std::string_view value) {
   return {};
 }
 
-std::string checkVersion(std::string_view value) {
+std::string checkInt32(std::string_view value) {
   if (!parseInt32(value)) return "not a 32-bit decimal integer";
   return {};
 }

@@ -23,7 +23,7 @@ std::optional<FormFields> parseForm(std::string_view body, std::string& error);
 // Field rules. Each returns an empty string when the value is acceptable, otherwise the reason.
 std::string checkAppId(std::string_view value);
 std::string checkPhoneType(std::string_view value);
-std::string checkVersion(std::string_view value);  // a signed 32-bit decimal
+std::string checkInt32(std::string_view value);  // a signed 32-bit decimal
 std::string checkPhoneId(std::string_view value);
 std::string checkCount(std::string_view value);  // a non-negative 32-bit decimal
 std::string checkLevelString(std::string_view value);

@@ -41,9 +41,9 @@ constexpr FieldRule kRules[] = {
      }},
     {"appId", checkAppId},
     {"phoneType", checkPhoneType},
-    {"ver", checkVersion},
+    {"ver", checkInt32},
     {"phoneId", checkPhoneId},
-    {"gems", checkCount},
+    {"gems", checkInt32},  // a balance; the server keeps whatever the game holds
     {"score", checkCount},
     {"lStarString", checkLevelString},
     {"lScoreString", checkLevelString},
@@ -131,7 +131,7 @@ HttpReply SyncService::handle(std::string_view method, std::string_view target,
     return HttpReply::text(400, "incomplete upload: missing field " + uploadMissing,
                            "incomplete upload: missing field " + uploadMissing);
   } else {
-    r = progressUpload(appId, phoneId, *parseCount(form->at("gems")),
+    r = progressUpload(appId, phoneId, *parseInt32(form->at("gems")),
                        *parseCount(form->at("score")), form->at("lStarString"),
                        form->at("lScoreString"));
   }
