@@ -61,8 +61,10 @@ bool LocalLeaderboard::submit(int score, const scene::LocalDateTime& when) {
 
 bool LocalLeaderboard::setSavedScoreString(std::string_view scores) {
   if (!isScoreString(scores)) {
-    scene::Log::warn("leaderboard: level score string not kept (not digits and |): ",
-                     scores.substr(0, 80));
+    std::string shown(scores.substr(0, 80));
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    scene::Log::warn("leaderboard: level score string not kept (not digits and |): ", shown);
     return false;
   }
   if (scoreString_ == scores) return true;

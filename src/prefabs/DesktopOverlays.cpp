@@ -21,16 +21,18 @@ constexpr float kDepthUnderCamera = 2;
 constexpr float kDepthAtRoot = -8;
 
 // Dark glass with a faint cold rim.
-constexpr scene::Color kGlass{0.05f, 0.06f, 0.12f, 0.86f};
+constexpr scene::Color kGlass{0.05f, 0.06f, 0.12f, 0.92f};
+// The toast a shade darker, so it reads as its own pane over a panel.
+constexpr scene::Color kToastGlass{0.03f, 0.035f, 0.07f, 0.95f};
 constexpr scene::Color kRim{0.55f, 0.7f, 1.0f, 0.45f};
-constexpr scene::Color kDim{0, 0, 0, 0.55f};
+constexpr scene::Color kDim{0, 0, 0, 0.6f};
 constexpr scene::Color kSoftText{0.72f, 0.78f, 0.92f, 1};
 constexpr float kRimWidth = 0.035f;
 
-// Toast: low on the screen, like a phone's.
-constexpr float kToastY = -2.35f;
+// Toast: near the bottom of the screen, like a phone's, clear of the leaderboard panel.
+constexpr float kToastY = -3.1f;
 constexpr float kToastScale = 0.6f;
-constexpr float kToastMaxWidth = 3.9f;
+constexpr float kToastMaxWidth = 3.4f;
 constexpr float kToastLineStep = 0.3f;
 constexpr float kToastPadX = 0.3f;
 constexpr float kToastPadY = 0.2f;
@@ -39,20 +41,20 @@ constexpr size_t kToastMaxLines = 4;
 constexpr int kToastOrder = 10;  // over the leaderboard
 
 // Leaderboard panel.
-constexpr scene::Vec2 kPanelSize{4.1f, 6.2f};
-constexpr float kPanelY = 0.05f;
-constexpr float kTitleY = 2.65f;
+constexpr scene::Vec2 kPanelSize{4.1f, 5.9f};
+constexpr float kPanelY = 0.2f;
+constexpr float kTitleY = 2.5f;
 constexpr float kTitleScale = 0.75f;
-constexpr float kDividerY = 2.25f;
-constexpr float kFirstRowY = 1.8f;
+constexpr float kDividerY = 2.1f;
+constexpr float kFirstRowY = 1.65f;
 constexpr float kRowStep = 0.42f;
 constexpr float kRowScale = 0.5f;
 constexpr float kRankX = -1.5f;
 constexpr float kScoreX = -0.3f;
 constexpr float kDateX = 1.15f;
-constexpr float kHintY = -2.75f;
+constexpr float kHintY = -2.45f;
 constexpr float kHintScale = 0.4f;
-constexpr scene::Vec2 kClosePos{1.75f, 2.8f};
+constexpr scene::Vec2 kClosePos{1.72f, 2.62f};
 constexpr scene::Vec2 kCloseSize{0.56f, 0.56f};
 constexpr const char* kCloseArt = "art/buttons/round_off_cross.png";
 constexpr const char* kTitle = "High Scores";
@@ -74,9 +76,9 @@ scene::Node* quad(scene::World& w, scene::Node& parent, std::string name, scene:
 
 // A glass panel with its rim, centred on pos.
 void glassPanel(scene::World& w, scene::Node& parent, scene::Vec3 pos, scene::Vec2 size,
-                int order) {
+                scene::Color glass, int order) {
   quad(w, parent, "Rim", pos, {size.x + 2 * kRimWidth, size.y + 2 * kRimWidth}, kRim, order);
-  quad(w, parent, "Panel", pos, size, kGlass, order + 1);
+  quad(w, parent, "Panel", pos, size, glass, order + 1);
 }
 
 scene::Node* overlayRoot(scene::World& w, scene::Node& parent, std::string_view name) {
@@ -172,7 +174,7 @@ scene::Node* buildToast(scene::World& w, scene::Node& parent) {
   scene::Node* root = overlayRoot(w, parent, prefabs::kToastObject);
   scene::Node* body = w.createNode("Body", root);
   body->setLocalPosition({0, kToastY, 0});
-  glassPanel(w, *body, {0, 0, 0}, {1, 1}, kToastOrder);
+  glassPanel(w, *body, {0, 0, 0}, {1, 1}, kToastGlass, kToastOrder);
   w.createNode("Text", body);
   return root;
 }
@@ -186,7 +188,7 @@ scene::Node* buildLeaderboard(scene::World& w, scene::Node& parent) {
 
   scene::Node* body = w.createNode("Body", root);
   body->setLocalPosition({0, kPanelY, 0});
-  glassPanel(w, *body, {0, 0, 0}, kPanelSize, 1);
+  glassPanel(w, *body, {0, 0, 0}, kPanelSize, kGlass, 1);
   quad(w, *body, "Divider", {0, kDividerY, 0}, {kPanelSize.x - 0.6f, 0.02f}, kRim, 3);
   caption(w, *body, {0, kTitleY}, kTitleScale, kTitle, 4);
   if (UFont* hint = caption(w, *body, {0, kHintY}, kHintScale, kHint, 4))

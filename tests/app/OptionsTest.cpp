@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+
+namespace {
+
+struct Row {
+  std::vector<std::string> args;
+  std::optional<int> exitCode;
+  std::function<bool(const AppOptions&)> check;
+};
+
+TEST(Options, ParseTable) {
+  const std::vector<Row> rows = {
+      {{},
+       std::nullopt,
+       [](const AppOptions& o) {
+         return o.dataDir.empty() && o.screen.width == 480 && o.screen.height == 800 &&
+                !o.headless && !o.frames && !o.debug && o.links.moreGames.empty() &&
+                o.links.faceBook.empty() && o.links.feedBack.empty() && o.links.store.empty();
+       }},
+      {{"--data-dir", "/tmp/x", "--screen", "720x1280", "--headless", "--frames", "30", "--seed",
+        "7", "--debug", "--renderer", "software"},
+       std::nullopt,
+       [](const AppOptions& o) {
+         return o.dataDir == "/tmp/x" && o.screen.width == 720 && o.screen.height == 1280 &&
+                o.headless && o.frames == 30u && o.seed == 7u && o.debug &&
+                o.renderer == scene::RendererKind::Software;
+       }},
+      {{"--server-host", "http://127.0.0.1/", "--content-host", "http://127.0.0.1:7539/"},
+       std::nullopt,
+       [](const AppOptions& o) {
+         return o.serverHost == "http://127.0.0.1/" && o.contentHost == "http://127.0.0.1:7539/";
+       }},
+      {{"--link-more-games", "https://a.example/games", "--link-facebook", "http://b.example/",
+        "--link-feedback", "https://c.example/f", "--link-store", "https://s.example/?id="},
+       std::nullopt,
+       [](const AppOptions& o) {
+         return o.links.moreGames == "https://a.example/games" &&
+                o.links.faceBook == "http://b.example/" &&
+                o.links.feedBack == "https://c.example/f" &&
+                o.links.store == "https://s.example/?id=";
+       }},
+      {{"--help"}, 0, nullptr},
+      {{"--version"}, 0, nullptr},
+      {{"--bogus"}, 2, nullptr},
+      {{"--screen", "480"}, 2, nullptr},
+      {{"--screen", "8x8"}, 2, nullptr},
+      {{"--frames", "0"}, 2, nullptr},
+      {{"--frames"}, 2, nullptr},
+      {{"--seed", "-1"}, 2, nullptr},
+      {{"--renderer", "fast"}, 2, nullptr},
+      {{"--data-dir", ""}, 2, nullptr},
+      // Links are web addresses only: nothing else is handed to the desktop's opener.
+      {{"--link-more-games", "file:///etc/passwd"}, 2, nullptr},
+      {{"--link-feedback", "-x"}, 2, nullptr},
+      {{"--link-store", "https://s.example/a b"}, 2, nullptr},
+      {{"--link-facebook"}, 2, nullptr},
+  };
+  for (const Row& row : rows) {
+    std::string joined;
+    for (const auto& a : row.args) joined += a + " ";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const ParseResult r = parseOptions(row.args);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.exitCode, row.exitCode) << joined;
+    if (row.check) {
+      EXPECT_TRUE(row.check(r.options)) << joined;
+    }
+  }
+}
+
+TEST(Options, HelpListsEveryOptionThePlayerMayUse) {
+  testing::internal::CaptureStdout();
+  parseOptions({"--help"});
+  const std::string help = testing::internal::GetCapturedStdout();
+  for (const char* opt :
+       {"--data-dir", "--screen", "--headless", "--frames", "--screenshot", "--seed", "--debug",
+        "--renderer", "--server-host", "--content-host", "--link-more-games", "--link-facebook",
+        "--link-feedback", "--link-store"})
+    EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
+
+}  // namespace
