@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -207,6 +209,34 @@ TEST(SyncService, AnOlderUploadNeverLowersWhatIsKept) {
   EXPECT_EQ(back.json["score"], "1500");
   EXPECT_EQ(back.json["LevelScoreString"], "900|700|0|0|0|0|300");
   EXPECT_EQ(back.json["LevelStarString"], "1|0|0|0|0|0|0");
+}
+
+TEST(SyncService, ConcurrentUploadsAreAllKept) {
+  RunningServer server;
+  ASSERT_TRUE(server.ok());
+  constexpr int kDevices = 8;
+  constexpr int kRounds = 5;
+  std::vector<std::thread> devices;
+  std::atomic<int> answered{0};
+  for (int d = 0; d < kDevices; ++d) {
+    devices.emplace_back([&, d] {
+      httplib::Client client("127.0.0.1", server.syncPort());
+      for (int k = 1; k <= kRounds; ++k) {
+        const std::string scores = std::to_string(k * 100 + d) + "|0|0|0|0|0";
+        auto res = client.Post(
+            "/", scene::formEncode(upload("dev" + std::to_string(d), "1", "0|0|0|0|0|0", scores)),
+            "application/x-www-form-urlencoded");
+        if (res && res->status == 200) ++answered;
+      }
+    });
+  }
+  for (std::thread& t : devices) t.join();
+  EXPECT_EQ(answered, kDevices * kRounds);
+  for (int d = 0; d < kDevices; ++d) {
+    EXPECT_EQ(post(server.syncPort(), progressRequest("dev" + std::to_string(d)))
+                  .json["LevelScoreString"],
+              std::to_string(kRounds * 100 + d) + "|0|0|0|0|0");
+  }
 }
 
 TEST(SyncService, ProgressOutlivesTheProcess) {
