@@ -33,7 +33,9 @@ DesktopSession::DesktopSession(scene::World& world, const AppStorage& storage,
     : channel_(world), leaderboard_(storage.dataFolder() + "/" + LocalLeaderboard::kFileName) {
   GameData::SetRandom(&world.random());
   GameData::SetScreenPixels(options.screen.width, options.screen.height);
-  GameData::SetDebug(options.debug);
+  // The game's developer switch clears saved progress, so plain --debug only adds log lines.
+  if (options.developer) GameData::SetDebug(true);
+  if (options.debug) scene::Log::setDebug(true);
   if (!options.serverHost.empty()) GameData::SetServerHost(options.serverHost);
   if (!options.contentHost.empty()) GameData::SetContentHost(options.contentHost);
   activity_ = std::make_unique<DesktopActivity>(world, channel_, leaderboard_, options.links,

@@ -36,8 +36,9 @@ const char* kHelp =
     "  --frames N           stop after N frames\n"
     "  --screenshot FILE    draw the last frame offscreen into a PNG file\n"
     "  --seed N             seed the game's random source\n"
-    "  --debug              the game's developer mode: debug lines in the log, saved\n"
-    "                       progress cleared at start, nothing sent to the desktop host\n"
+    "  --debug              debug lines in the log\n"
+    "  --developer          the game's developer mode: debug lines, saved progress CLEARED at\n"
+    "                       every start, a fixed device id, nothing sent to the desktop host\n"
     "  --renderer KIND      auto, software or accelerated (default auto: software without a "
     "GPU)\n"
     "  --server-host URL    the sync service\n"
@@ -51,7 +52,7 @@ const char* kHelp =
 
 const char* usageLine() {
   return "usage: orbelle [--help] [--version] [--data-dir DIR] [--screen WxH] [--headless] "
-         "[--frames N] [--screenshot FILE] [--seed N] [--debug] "
+         "[--frames N] [--screenshot FILE] [--seed N] [--debug] [--developer] "
          "[--renderer auto|software|accelerated] [--server-host URL] [--content-host URL] "
          "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL]";
 }
@@ -84,6 +85,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--debug") {
       o.debug = true;
+    } else if (a == "--developer") {
+      o.developer = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir) || o.dataDir.empty()) return bad("--data-dir needs a folder");
     } else if (a == "--screen") {

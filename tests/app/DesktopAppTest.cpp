@@ -88,11 +88,17 @@ TEST_F(DesktopAppTest, SessionHandsTheSettingsToTheGameAndInstallsTheHost) {
   plain.dataDir = dir.path();
   plain.debug = true;
   scene::World world;
+  {
+    DesktopSession logOnly(world, *storage, plain);
+    EXPECT_FALSE(GameData::IsDebug) << "--debug alone never wipes saved progress";
+  }
+  plain.developer = true;
   DesktopSession session(world, *storage, plain);
   EXPECT_EQ(GameData::ServerHost, "http://127.0.0.1/");
   EXPECT_TRUE(GameData::IsDebug);
   EXPECT_EQ(session.leaderboard().entries().size(), 1u) << "read back from the data folder";
   GameData::SetDebug(false);
+  scene::Log::setDebug(false);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST(Options, HelpListsEveryOptionThePlayerMayUse) {
   const std::string help = testing::internal::GetCapturedStdout();
   for (const char* opt :
        {"--data-dir", "--screen", "--headless", "--frames", "--screenshot", "--seed", "--debug",
-        "--renderer", "--server-host", "--content-host", "--link-more-games", "--link-facebook",
-        "--link-feedback", "--link-store"})
+        "--developer", "--renderer", "--server-host", "--content-host", "--link-more-games",
+        "--link-facebook", "--link-feedback", "--link-store"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 
