@@ -85,6 +85,10 @@ void GameControl::InitControl() {
 }
 
 void GameControl::showloadConfigView() {
+  if (UpdateView_link.empty()) {
+    scene::Log::warn("no level-pack update view in this scene; the level list stays as it is");
+    return;
+  }
   scene::Node* view = world().instantiate(UpdateView_link, &node());
   if (!view) return;
   UpdateView_obj = view;
