@@ -48,17 +48,8 @@ void AndroidInterface::ShowLeaderBoard() {
 }
 
 void AndroidInterface::SubmitScoreAuto(int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= GameData::SubmitHighScore.size() ||
-      static_cast<std::size_t>(index) >= GameData::CanSubmitToServer.size()) {
-    scene::Log::warn("AndroidInterface: SubmitScoreAuto of unknown mode ", index);
-    return;
-  }
-  const int a = GameData::getHighScore(index);
+  const int a = TakeScoreToSubmit(index, "AndroidInterface");
   if (a == 0) return;
-  const auto i = static_cast<std::size_t>(index);
-  if (GameData::SubmitHighScore[i] >= a) return;
-  GameData::SubmitHighScore[i] = a;
-  GameData::CanSubmitToServer[i] = true;
   // The host matches the name with its terminating NUL.
   send(std::string("SubmitScoreAuto\0", 16), std::to_string(a));
 }

@@ -17,17 +17,7 @@ void IphoneInterface::init() {
 
 void IphoneInterface::SubmitScoreAuto(int index) {
   if (!GameCenterObj) return;
-  if (index < 0 || static_cast<std::size_t>(index) >= GameData::SubmitHighScore.size() ||
-      static_cast<std::size_t>(index) >= GameData::CanSubmitToServer.size()) {
-    scene::Log::warn("IphoneInterface: SubmitScoreAuto of unknown mode ", index);
-    return;
-  }
-  const int a = GameData::getHighScore(index);
-  if (a == 0) return;
-  const auto i = static_cast<std::size_t>(index);
-  if (GameData::SubmitHighScore[i] >= a) return;
-  GameData::SubmitHighScore[i] = a;
-  GameData::CanSubmitToServer[i] = true;
+  TakeScoreToSubmit(index, "IphoneInterface");
 }
 
 void IphoneInterface::ShowMoreGame() {

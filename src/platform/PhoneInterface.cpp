@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "data/GameData.h"
 #include "platform/SyncService.h"
+#include "scene/Log.h"
 #include "scene/World.h"
 
 void PhoneInterface::UpdateOnlineConfig() {
@@ -30,4 +32,19 @@ bool PhoneInterface::SaveKeyValue(std::string_view key, std::string_view JsonStr
 void PhoneInterface::startSync(scene::Routine routine) {
   // Owned by the bridge: a request under way dies with it.
   world().routines().start(*this, std::move(routine));
+}
+
+int PhoneInterface::TakeScoreToSubmit(int index, const char* bridge) {
+  if (index < 0 || static_cast<std::size_t>(index) >= GameData::SubmitHighScore.size() ||
+      static_cast<std::size_t>(index) >= GameData::CanSubmitToServer.size()) {
+    scene::Log::warn(bridge, ": SubmitScoreAuto of unknown mode ", index);
+    return 0;
+  }
+  const int a = GameData::getHighScore(index);
+  if (a == 0) return 0;
+  const auto i = static_cast<std::size_t>(index);
+  if (GameData::SubmitHighScore[i] >= a) return 0;
+  GameData::SubmitHighScore[i] = a;
+  GameData::CanSubmitToServer[i] = true;
+  return a;
 }

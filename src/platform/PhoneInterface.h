@@ -55,6 +55,11 @@ class PhoneInterface : public scene::Component, public scene::EventDispatcher {
   static bool SaveKeyValue(std::string_view key, std::string_view JsonStr,
                            const scene::JsonValue& data);
 
+ protected:
+  // The leaderboard bookkeeping both bridges share: the mode's high score when it is above what
+  // was already handed over (marking it handed over and due for upload), else 0.
+  static int TakeScoreToSubmit(int index, const char* bridge);
+
  private:
   void startSync(scene::Routine routine);
 };

@@ -18,6 +18,7 @@
 #include "scene/Prefs.h"
 #include "scene/TestDriver.h"
 #include "server/ServerTestSupport.h"
+#include "shell/ControllerScene.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
 
@@ -48,31 +49,7 @@ class GameLaunch {
     GameData::SyncServicePort = std::to_string(syncPort);
     UHttp::SetDataFolder(dataDir);
     scene::setHostActivity(&host);
-    scene::World& w = hw.world();
-    w.setEaseCatalog(&BaseEaseCatalog::instance());
-    Node* cam = w.createNode("Main Camera");
-    cam->setPosition({0, 0, -10});
-    w.setMainCamera(cam->addComponent<scene::Camera>());
-    w.registerTemplate("bridge", [](scene::World& world, Node& parent) {
-      Node* n = world.createNode("AndroidManager", &parent);
-      n->addComponent<AndroidInterface>();
-      return n;
-    });
-    w.registerTemplate("timer", [](scene::World& world, Node& parent) {
-      Node* n = world.createNode("timer", &parent);
-      n->addComponent<IntervalTimer>();
-      return n;
-    });
-    w.registerTemplate("menu", [](scene::World& world, Node& parent) {
-      Node* n = world.createNode("menu", &parent);
-      n->addComponent<Menu>();
-      return n;
-    });
-    GameControl* control = w.createNode("GameControl")->addComponent<GameControl>();
-    control->AndInterface = "bridge";
-    control->Time_link = "timer";
-    control->Pages = {"menu", "menu", "menu", "menu", "menu"};
-    control->CameraObject = cam->addComponent<ScreenAdaptation>();
+    buildControllerScene<AndroidInterface, Menu>(hw.world());
   }
   ~GameLaunch() {
     scene::setHostActivity(nullptr);

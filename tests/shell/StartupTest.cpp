@@ -11,6 +11,7 @@
 #include "scene/Camera.h"
 #include "scene/Prefs.h"
 #include "scene/TestDriver.h"
+#include "shell/ControllerScene.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
 
@@ -57,38 +58,12 @@ struct Launch {
     GameControl::GAME_STATE = 0;
     GameData::SetPreferenceStore(&prefs);
     GameData::SetRandom(&hw.world().random());
-    scene::World& w = hw.world();
-    w.setEaseCatalog(&BaseEaseCatalog::instance());
-    Node* cam = w.createNode("Main Camera");
-    cam->setPosition({0, 0, -10});
-    w.setMainCamera(cam->addComponent<scene::Camera>());
-    auto* adapt = cam->addComponent<ScreenAdaptation>();
-    w.registerTemplate("bridge", [](scene::World& world, Node& parent) {
-      Node* n = world.createNode("AndroidManager", &parent);
-      n->addComponent<RecordingAndroid>();
-      return n;
-    });
-    w.registerTemplate("timer", [](scene::World& world, Node& parent) {
-      Node* n = world.createNode("timer", &parent);
-      n->addComponent<IntervalTimer>();
-      return n;
-    });
-    w.registerTemplate("menu", [](scene::World& world, Node& parent) {
-      Node* n = world.createNode("menu", &parent);
-      n->addComponent<MenuProbe>();
-      return n;
-    });
-    w.registerTemplate("update", [this](scene::World& world, Node& parent) {
+    control = buildControllerScene<RecordingAndroid, MenuProbe>(hw.world());
+    hw.world().registerTemplate("update", [this](scene::World& world, Node& parent) {
       ++updateViews;
       return world.createNode("update", &parent);
     });
-    Node* c = w.createNode("GameControl");
-    control = c->addComponent<GameControl>();
-    control->AndInterface = "bridge";
-    control->Time_link = "timer";
-    control->Pages = {"menu", "menu", "menu", "menu", "menu"};
     control->UpdateView_link = "update";
-    control->CameraObject = adapt;
   }
   ~Launch() {
     GameData::GameInterface.reset();
