@@ -103,6 +103,12 @@ scene::WaitUntil finished(const scene::WebRequest& request) {
   return scene::WaitUntil{[pending] { return pending->done(); }};
 }
 
+// The picture of a request that arrived whole; none when it failed or is not a PNG.
+std::optional<scene::Image> pictureOf(const scene::WebRequest& request) {
+  if (!request.ok() || request.progress() < 1.0f) return std::nullopt;
+  return request.image();
+}
+
 // Built-in resources are files; a resource is named without its extension.
 std::optional<std::string> findResource(const std::string& stem,
                                         std::initializer_list<const char*> extensions) {
@@ -271,8 +277,7 @@ scene::Routine UHttp::ReadLocalImage(std::string fileName) {
   scene::WaitUntil arrived = finished(*request);
   co_await arrived;
   request_.reset();
-  std::optional<scene::Image> picture;
-  if (request->ok() && request->progress() >= 1.0f) picture = request->image();
+  std::optional<scene::Image> picture = pictureOf(*request);
   if (!picture) {
     scene::Log::warn("UHttp: cached image ", fileName,
                      " unreadable: ", request->ok() ? "not a PNG" : request->error());
@@ -295,8 +300,7 @@ scene::Routine UHttp::ReadWebImage(std::optional<std::string> Path, std::string 
   scene::WaitUntil arrived = finished(*request);
   co_await arrived;
   request_.reset();
-  std::optional<scene::Image> picture;
-  if (request->ok() && request->progress() >= 1.0f) picture = request->image();
+  std::optional<scene::Image> picture = pictureOf(*request);
   if (!picture) {
     scene::Log::warn("UHttp: image ", address,
                      " failed: ", request->ok() ? "not a PNG picture" : request->error());
