@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev fonts-dejavu-core
   libcpp-httplib-dev
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

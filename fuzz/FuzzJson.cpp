@@ -1,0 +1,21 @@
+// Level lists and sync replies arrive as JSON from the network.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "levels/LevelCatalog.h"
+#include "scene/Json.h"
+#include "scene/Log.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    scene::Log::setSink([](scene::LogLevel, std::string_view) {});
+    return true;
+  }();
+  (void)quiet;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const scene::JsonParseResult r = scene::parseJson(text, 64 * 1024);
+  (void)r;
+  LevelCatalog::AnalysisJson(text, false);
+  return 0;
+}
