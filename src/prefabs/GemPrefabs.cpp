@@ -1,0 +1,103 @@
+#include "prefabs/GemPrefabs.h"
+
+#include <string>
+
+#include "board/Cell.h"
+#include "board/destrScript.h"
+#include "board/digit.h"
+#include "board/twirlAnim.h"
+#include "effects/BaseBg.h"
+#include "prefabs/TextPrefabs.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+
+namespace prefabs {
+
+namespace {
+
+// A picture at its art size (58 design units for a gem or brick).
+scene::Node* look(scene::World& w, scene::Node& parent, std::string name, const std::string& art,
+                  int order) {
+  scene::Node* n = w.createNode(std::move(name), &parent);
+  scene::Drawable& d = n->addDrawable();
+  d.setTexture(art);
+  const ArtSize s = artSize(art);
+  d.setSize(s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{0.58f, 0.58f});
+  d.setOrderInLayer(order);
+  return n;
+}
+
+void registerLook(scene::World& world, std::string_view link, std::string name, std::string art,
+                  int order) {
+  world.registerTemplate(std::string(link), [name, art, order](scene::World& w, scene::Node& p) {
+    return look(w, p, name, art, order);
+  });
+}
+
+const std::array<const char*, 10> kCellArt = {
+    "art/gems/gem_1.png",   "art/gems/gem_2.png",  "art/gems/gem_3.png", "art/gems/gem_4.png",
+    "art/gems/gem_5.png",   "art/gems/gem_6.png",  "art/gems/gem_7.png", "art/gems/bomb.png",
+    "art/gems/bomb_2x.png", "art/gems/bomb_4x.png"};
+
+}  // namespace
+
+void registerGemPrefabs(scene::World& world) {
+  for (size_t i = 0; i < kCellViewLinks.size(); ++i)
+    registerLook(world, kCellViewLinks[i], "m_view", kCellArt[i], kCellOrder);
+
+  world.registerTemplate(std::string(kCellLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("Cell_obj", &p);
+    auto* c = n->addComponent<Cell>();
+    for (size_t i = 0; i < kCellViewLinks.size(); ++i)
+      c->Cell_link[i] = std::string(kCellViewLinks[i]);
+    c->Select_link = std::string(kCellSelectLink);
+    c->m_twirl_link = std::string(kTwirlLink);
+    c->destr_link = std::string(kDestrLink);
+    c->digit_link = std::string(kDigitLink);
+    return n;
+  });
+
+  world.registerTemplate(std::string(kCellSelectLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = look(w, p, "m_selector", "art/gems/selector.png", kSelectOrder);
+    n->addComponent<BaseBg>();
+    return n;
+  });
+
+  for (size_t k = 0; k < kTwirlLayerLinks.size(); ++k)
+    registerLook(world, kTwirlLayerLinks[k], "AnimObj" + std::to_string(k),
+                 "art/gems/twirl_" + std::to_string(k) + ".png", kTwirlOrder);
+  world.registerTemplate(std::string(kTwirlLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("m_twirl", &p);
+    auto* t = n->addComponent<twirlAnim>();
+    t->Animlayer_link0 = std::string(kTwirlLayerLinks[0]);
+    t->Animlayer_link1 = std::string(kTwirlLayerLinks[1]);
+    t->Animlayer_link2 = std::string(kTwirlLayerLinks[2]);
+    return n;
+  });
+
+  world.registerTemplate(std::string(kDestrLink), [](scene::World& w, scene::Node& p) {
+    const std::string art = "art/effects/gem_explosion.png";
+    scene::Node* n = w.createNode("m_destr", &p);
+    scene::Drawable& d = n->addDrawable();
+    d.setTexture(art);
+    const ArtSize s = artSize(art);
+    // One frame of the 2 x 5 sheet on screen, addressed by offsets of 0.2 and 0.5.
+    d.setSize(s.found ? scene::Vec2{s.w / 5, s.h / 2} : scene::Vec2{0.58f, 0.58f});
+    d.setTextureScale({0.2f, 0.5f});
+    d.setSortingLayer(std::string(kEffectLayer));
+    n->addComponent<destrScript>();
+    return n;
+  });
+
+  world.registerTemplate(std::string(kDigitLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = look(w, p, "m_digit", "art/gems/bomb_glow.png", kDigitOrder);
+    n->addComponent<digit>();
+    return n;
+  });
+
+  for (size_t i = 0; i < kBackLookLinks.size(); ++i)
+    registerLook(world, kBackLookLinks[i], "BackObject",
+                 "art/bricks/brick_" + std::to_string(i) + ".png", kBackOrder);
+}
+
+}  // namespace prefabs

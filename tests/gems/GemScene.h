@@ -1,0 +1,133 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/Cell.h"
+#include "board/GameConfig.h"
+#include "prefabs/GemPrefabs.h"
+#include "prefabs/SoundPrefabs.h"
+#include "prefabs/TextPrefabs.h"
+#include "scene/Audio.h"
+#include "scene/Camera.h"
+#include "scene/Handlers.h"
+#include "scene/Node.h"
+#include "scene/TestDriver.h"
+#include "shell/GameControl.h"
+#include "shell/PageInterface.h"
+#include "sound/SoundManage.h"
+
+namespace gems_test {
+
+// The board page as a gem meets it: every report, in order.
+class BoardProbe : public PageInterface {
+ public:
+  std::vector<std::string> calls;
+  std::vector<scene::Vec3> blasts;
+  // Set to dispose the reporting gem from inside cellDetonationHandler, as the board does.
+  scene::Ref<Cell> disposeOnDetonation;
+
+  void cellMoveHandler() { calls.emplace_back("cellMoveHandler"); }
+  void cellDetonationHandler() {
+    calls.emplace_back("cellDetonationHandler");
+    if (Cell* c = disposeOnDetonation.get()) c->Dispose();
+  }
+  void cellFallHandler() { calls.emplace_back("cellFallHandler"); }
+  void resetHint() { calls.emplace_back("resetHint"); }
+  void addShaker() { calls.emplace_back("addShaker"); }
+  void addBombatPos(const scene::ParamsPtr& p) {
+    calls.emplace_back("addBombatPos");
+    if (const scene::Vec3* v = p ? p->getIf<scene::Vec3>("pos") : nullptr) blasts.push_back(*v);
+  }
+  size_t count(const std::string& name) const {
+    size_t n = 0;
+    for (const auto& c : calls) n += c == name ? 1u : 0u;
+    return n;
+  }
+  const scene::HandlerTable* handlers() const override {
+    static const scene::HandlerTable t(
+        PageInterface::handlers(),
+        {scene::handler<&BoardProbe::cellMoveHandler>("cellMoveHandler"),
+         scene::handler<&BoardProbe::cellDetonationHandler>("cellDetonationHandler"),
+         scene::handler<&BoardProbe::cellFallHandler>("cellFallHandler"),
+         scene::handler<&BoardProbe::resetHint>("resetHint"),
+         scene::handler<&BoardProbe::addShaker>("addShaker"),
+         scene::handler<&BoardProbe::addBombatPos>("addBombatPos")});
+    return &t;
+  }
+};
+
+class QuietControl : public GameControl {
+ public:
+  void start() override {}
+  void onQuit() override {}
+  void onFocus(bool) override {}
+};
+
+// A board page with its controller and sound player, the gem templates, a field and a camera.
+// Frames are 0.025 s by default, so an explosion sheet steps once per tick.
+struct GemScene {
+  static constexpr double kTick = 0.025;
+  scene::HeadlessWorld hw;
+  scene::World& w = hw.world();
+  std::shared_ptr<scene::RecordingAudio> audio = std::make_shared<scene::RecordingAudio>();
+  QuietControl* control = nullptr;
+  BoardProbe* page = nullptr;
+  scene::Node* field = nullptr;
+
+  GemScene() {
+    scene::setAudioBackend(audio);
+    w.setSortingLayers({"Default", std::string(prefabs::kEffectLayer)});
+    scene::Node* cam = w.createNode("Main Camera");
+    cam->setPosition({0, 0, -10});
+    w.setMainCamera(cam->addComponent<scene::Camera>());
+    prefabs::registerTextPrefabs(w);
+    prefabs::registerSoundPrefabs(w);
+    prefabs::registerGemPrefabs(w);
+    scene::Node* c = w.createNode("GameControl");
+    control = c->addComponent<QuietControl>();
+    control->Sound = w.instantiate(prefabs::kSoundLink, c)->getComponent<SoundManage>();
+    page = w.createNode("MainPage", c)->addComponent<BoardProbe>();
+    page->OnInit(*control, GameControl::MAIN_INDEX);
+    field = w.createNode("GameField", &page->node());
+    hw.step(1, kTick);
+  }
+  ~GemScene() { scene::setAudioBackend(nullptr); }
+  GemScene(const GemScene&) = delete;
+  GemScene& operator=(const GemScene&) = delete;
+
+  // A gem as the board makes one: from the template under the field, then init.
+  Cell* gem(int type, float x = 240, float y = 400) {
+    scene::Node* n = w.instantiate(prefabs::kCellLink, field);
+    Cell* c = n ? n->getComponent<Cell>() : nullptr;
+    if (!c) return nullptr;
+    c->Game = page;
+    c->init(type, x, y);
+    return c;
+  }
+
+  // One board tick: a frame, then the gem's step, as the board's handler does.
+  // The handle is read after the frame, as the board reads its grid.
+  void tick(const scene::Ref<Cell>& c) {
+    hw.step(1, kTick);
+    if (Cell* g = c.get()) g->enterFrame();
+  }
+
+  size_t plays(const std::string& clip) const {
+    size_t n = 0;
+    for (const auto& p : audio->plays) n += p.clip == clip ? 1u : 0u;
+    return n;
+  }
+};
+
+inline std::string clipOf(int id) {
+  return "sound/effect_" + std::to_string(id) + ".wav";
+}
+
+inline const std::string& texOf(const scene::Node* n) {
+  static const std::string none;
+  return n && n->drawable() ? n->drawable()->texture() : none;
+}
+
+}  // namespace gems_test
