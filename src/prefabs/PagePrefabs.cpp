@@ -1,0 +1,194 @@
+#include "prefabs/PagePrefabs.h"
+
+#include <string>
+
+#include "display/GameButton.h"
+#include "prefabs/TextPrefabs.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "shell/HelpPage.h"
+#include "shell/HighPage.h"
+#include "shell/MenuPage.h"
+#include "text/GameScoreScript.h"
+#include "text/UFont.h"
+
+namespace prefabs {
+
+namespace {
+
+// Layout in design units on the 480 x 800 screen, y downward. The round buttons sit in a row
+// along the top, right of the promotion icon; what the page moves on short screens sits below.
+struct At {
+  float x = 0;
+  float y = 0;
+};
+
+constexpr At kFaceBookAt{175, 58};
+constexpr At kRankAt{260, 58};
+constexpr At kSoundAt{345, 58};
+constexpr At kMusicAt{430, 58};
+
+constexpr At kLogoAt{240, 215};
+constexpr At kPlayAt{240, 480};
+constexpr At kHelpAt{240, 575};
+constexpr At kHighScoreAt{240, 670};
+
+// The help frame is drawn a little smaller than its picture so that, moved up on a short
+// screen, it stays clear of the round buttons.
+constexpr At kHelpFrameAt{240, 396};
+constexpr float kHelpFrameScale = 0.88f;
+constexpr At kHelpBackAt{240, 725};
+
+constexpr At kHighFrameAt{240, 318};
+constexpr At kHighNumInFrame{0, 20};  // from the frame's centre
+constexpr At kStartAt{240, 560};
+constexpr At kRankButtonAt{240, 645};
+constexpr At kHighBackAt{240, 730};
+
+constexpr float kPageFontScale = 0.8f;
+constexpr float kHelpFontScale = 0.58f;
+
+constexpr int kBackgroundOrder = 0;
+constexpr int kPictureOrder = 1;
+constexpr int kButtonOrder = 1;
+constexpr int kCrossOrder = 2;
+constexpr int kDigitOrder = 3;
+
+const char* const kCaptionButtonArt = "art/buttons/button_blank.png";
+
+scene::Vec3 local(At a) {
+  return {(a.x - 240) / 100, (400 - a.y) / 100, 0};
+}
+
+scene::Vec3 offset(At a) {
+  return {a.x / 100, -a.y / 100, 0};
+}
+
+scene::Vec2 sizeOf(const char* art, scene::Vec2 fallback) {
+  const ArtSize s = artSize(art);
+  return s.found ? scene::Vec2{s.w, s.h} : fallback;
+}
+
+scene::Node* picture(scene::World& w, scene::Node& parent, const char* name, const char* art,
+                     scene::Vec3 at, int order, float scale = 1) {
+  scene::Node* n = w.createNode(name, &parent);
+  n->setLocalPosition(at);
+  scene::Drawable& d = n->addDrawable();
+  d.setTexture(art);
+  const scene::Vec2 s = sizeOf(art, {4.8f, 8});
+  d.setSize({s.x * scale, s.y * scale});
+  d.setSortingLayer(std::string(kPageLayer));
+  d.setOrderInLayer(order);
+  return n;
+}
+
+GameButton* button(scene::World& w, scene::Node& parent, const char* name, const char* art, At at,
+                   bool oneShot) {
+  scene::Node* n = picture(w, parent, name, art, local(at), kButtonOrder);
+  n->addHitArea().size = n->drawable()->size();
+  auto* b = n->addComponent<GameButton>();
+  // A button that leaves the page acts once; the page is gone before it could re-arm.
+  b->onceClick = oneShot;
+  return b;
+}
+
+GameButton* captionButton(scene::World& w, scene::Node& parent, const char* name, At at) {
+  return button(w, parent, name, kCaptionButtonArt, at, true);
+}
+
+// A cross over a round button, shown while its switch is off.
+scene::Node* cross(scene::World& w, GameButton& on, const char* name) {
+  scene::Node* n =
+      picture(w, on.node(), name, "art/buttons/round_off_cross.png", {0, 0, 0}, kCrossOrder);
+  n->setActive(false);
+  return n;
+}
+
+scene::Node* pageRoot(scene::World& w, scene::Node& parent, const char* name, const char* bg) {
+  scene::Node* root = w.createNode(name, &parent);
+  picture(w, *root, "Background", bg, {0, 0, 0}, kBackgroundOrder);
+  return root;
+}
+
+void roundButtons(scene::World& w, scene::Node& root, ShellPage& page) {
+  page.FaceBookBtn =
+      button(w, root, "FaceBookBtn", "art/buttons/round_social.png", kFaceBookAt, false);
+  page.RankBtn = button(w, root, "RankBtn", "art/buttons/round_ranking.png", kRankAt, false);
+  GameButton* sound = button(w, root, "SoundBtn", "art/buttons/round_sound.png", kSoundAt, false);
+  page.SoundBtn = sound;
+  page.SoundX = cross(w, *sound, "SoundX");
+  GameButton* music = button(w, root, "MusicBtn", "art/buttons/round_music.png", kMusicAt, false);
+  page.MusicBtn = music;
+  page.MusicX = cross(w, *music, "MusicX");
+}
+
+scene::Node* menuPage(scene::World& w, scene::Node& parent) {
+  scene::Node* root = pageRoot(w, parent, "MenuPage", "art/pages/menu_background.png");
+  auto* page = root->addComponent<MenuPage>();
+  page->UFont_link = std::string(kPageUFontLink);
+  picture(w, *root, "Logo", "art/pages/logo.png", local(kLogoAt), kPictureOrder);
+  page->PlayButton = captionButton(w, *root, "PlayButton", kPlayAt);
+  page->HelpButton = captionButton(w, *root, "HelpButton", kHelpAt);
+  page->HighScoreButton = captionButton(w, *root, "HighScoreButton", kHighScoreAt);
+  roundButtons(w, *root, *page);
+  return root;
+}
+
+scene::Node* helpPage(scene::World& w, scene::Node& parent) {
+  scene::Node* root = pageRoot(w, parent, "HelpPage", "art/pages/help_background.png");
+  auto* page = root->addComponent<HelpPage>();
+  page->UFont_link = std::string(kHelpUFontLink);
+  page->Empty_link = std::string(kEmptyLink);
+  page->BgKuang = picture(w, *root, "BgKuang", "art/pages/help_frame.png", local(kHelpFrameAt),
+                          kPictureOrder, kHelpFrameScale);
+  page->Back = captionButton(w, *root, "Back", kHelpBackAt);
+  roundButtons(w, *root, *page);
+  return root;
+}
+
+scene::Node* highPage(scene::World& w, scene::Node& parent) {
+  scene::Node* root = pageRoot(w, parent, "HighPage", "art/pages/high_background.png");
+  auto* page = root->addComponent<HighPage>();
+  page->UFont_link = std::string(kPageUFontLink);
+  scene::Node* frame =
+      picture(w, *root, "WinKuang", "art/pages/high_frame.png", local(kHighFrameAt), kPictureOrder);
+  page->WinKuang = frame;
+  NumberDisplayLook look;
+  look.name = "HighNum";
+  look.wei = 7;
+  look.numWidth = 0.4f;
+  look.sortName = std::string(kPageLayer);
+  look.sortId = kDigitOrder;
+  look.effect = "SaleTweenNum_link";
+  GameScoreScript* num = makeNumberDisplay(w, *frame, look, "HighNum");
+  num->node().setLocalPosition(offset(kHighNumInFrame));
+  page->HighNum = num;
+  page->StartButtom = captionButton(w, *root, "StartButtom", kStartAt);
+  page->RankButom = button(w, *root, "RankButom", kCaptionButtonArt, kRankButtonAt, false);
+  page->Back = captionButton(w, *root, "Back", kHighBackAt);
+  roundButtons(w, *root, *page);
+  return root;
+}
+
+void registerFont(scene::World& world, std::string_view name, float scale) {
+  world.registerTemplate(std::string(name), [scale](scene::World& w, scene::Node& parent) {
+    scene::Node* n = w.instantiate(kUFontLink, &parent);
+    if (UFont* f = n ? n->getComponent<UFont>() : nullptr) f->Scale = scale;
+    return n;
+  });
+}
+
+}  // namespace
+
+void registerPagePrefabs(scene::World& world) {
+  registerFont(world, kPageUFontLink, kPageFontScale);
+  registerFont(world, kHelpUFontLink, kHelpFontScale);
+  world.registerTemplate(std::string(kEmptyLink), [](scene::World& w, scene::Node& parent) {
+    return w.createNode("Empty_obj", &parent);
+  });
+  world.registerTemplate(std::string(kMenuPageLink), menuPage);
+  world.registerTemplate(std::string(kHelpPageLink), helpPage);
+  world.registerTemplate(std::string(kHighPageLink), highPage);
+}
+
+}  // namespace prefabs

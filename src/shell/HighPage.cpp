@@ -1,0 +1,54 @@
+#include "shell/HighPage.h"
+
+#include "data/GameData.h"
+#include "display/GameButton.h"
+#include "display/ScreenAdaptation.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "shell/GameControl.h"
+#include "text/GameScoreScript.h"
+
+void HighPage::start() {
+  ShowBar();
+  Adaptation();
+  AddLabel(Back, "Back");
+  AddLabel(RankButom, "Ranking");
+  AddLabel(StartButtom, "Play Game");
+}
+
+void HighPage::Adaptation() {
+  ShellPage::Adaptation();
+  const float clip = ScreenAdaptation::clip_height;
+  MoveUp(Back, 1.5f * clip);
+  MoveUp(RankButom, 1.5f * clip);
+  MoveUp(StartButtom, 1.5f * clip);
+  MoveUp(WinKuang, clip);
+}
+
+void HighPage::OnInit(GameControl& game, int index, const scene::ParamsPtr&) {
+  if (init) return;
+  init = true;
+  PageInterface::OnInit(game, index);
+  if (GameScoreScript* num = HighNum.get()) {
+    num->init();
+    num->setNumber(GameData::getHighScore(GameData::levelMode_Index));
+  } else {
+    scene::Log::warn(PageName, "==no high score display");
+  }
+  Connect(Back, [this] { Backhandle(); });
+  Connect(RankButom, [this] { RankHandle(); });
+  Connect(StartButtom, [this] { PlayHandle(); });
+  ConnectBar();
+  PickPrompt();
+  ShowFlowAds(70, 60);
+}
+
+void HighPage::Backhandle() {
+  PlayButtonSound();
+  if (Control) Control->BackToPage(GameControl::MENU_INDEX, nullptr);
+}
+
+void HighPage::PlayHandle() {
+  PlayButtonSound();
+  if (Control) Control->GoToPage(GameControl::LEVEL_INDEX, nullptr);
+}

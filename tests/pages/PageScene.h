@@ -1,0 +1,273 @@
+#pragma once
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/GameData.h"
+#include "display/CoordinateSystem.h"
+#include "display/ScreenAdaptation.h"
+#include "effects/BaseEase.h"
+#include "levels/LevelConfig.h"
+#include "platform/PhoneInterface.h"
+#include "prefabs/EffectPrefabs.h"
+#include "prefabs/PagePrefabs.h"
+#include "prefabs/SoundPrefabs.h"
+#include "prefabs/TextPrefabs.h"
+#include "scene/Audio.h"
+#include "scene/Camera.h"
+#include "scene/Handlers.h"
+#include "scene/TestDriver.h"
+#include "shell/GameControl.h"
+#include "shell/MenuPage.h"
+#include "sound/MusicManage.h"
+#include "sound/SoundManage.h"
+#include "text/GameScoreScript.h"
+#include "text/Num.h"
+#include "text/UFont.h"
+
+namespace pages_test {
+
+inline const std::string kButtonClip = "sound/effect_1.wav";
+
+// Everything that reaches the outside world, in the order it happened.
+struct Journal {
+  std::vector<std::string> entries;
+  void add(std::string what) { entries.push_back(std::move(what)); }
+  size_t count(const std::string& what) const {
+    size_t n = 0;
+    for (const auto& e : entries) n += e == what ? 1u : 0u;
+    return n;
+  }
+  // Position of the first entry, or -1.
+  int at(const std::string& what) const {
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i] == what) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+inline Journal* journal = nullptr;
+inline void note(std::string what) {
+  if (journal) journal->add(std::move(what));
+}
+
+// The sound device, journalled: "play <clip>" (with " muted" for a silent one) and
+// "mute <clip> on|off" for a playing voice.
+class JournalAudio final : public scene::NullAudio {
+ public:
+  scene::VoiceId play(const std::string& clip, float volume, bool loop, bool muted) override {
+    note("play " + clip + (muted ? " muted" : ""));
+    const scene::VoiceId v = NullAudio::play(clip, volume, loop, muted);
+    clips_[v] = clip;
+    return v;
+  }
+  void setMuted(scene::VoiceId voice, bool muted) override {
+    note("mute " + clips_[voice] + (muted ? " on" : " off"));
+    NullAudio::setMuted(voice, muted);
+  }
+
+ private:
+  std::map<scene::VoiceId, std::string> clips_;
+};
+
+inline const std::string kPlayButton = "play " + kButtonClip;
+inline const std::string kPlayButtonMuted = "play " + kButtonClip + " muted";
+
+// Stands in for the pages this suite does not build (level map, board).
+class ProbePage : public PageInterface {
+ public:
+  void OnInit(GameControl& game, int index, const scene::ParamsPtr&) override {
+    if (init) return;
+    init = true;
+    PageInterface::OnInit(game, index);
+    note("OnInit " + std::to_string(index));
+  }
+};
+
+// The prompt handlers the pages ask for, added to each real page.
+class PromptProbe : public scene::Component {
+ public:
+  void showTuijianApp(const scene::ParamsPtr& p) {
+    note(std::string("showTuijianApp ") + (p && !p->getBool("value", true) ? "false" : "?"));
+  }
+  void ShowPopUpRate(const scene::ParamsPtr& p) {
+    note(std::string("ShowPopUpRate ") + (p && !p->getBool("value", true) ? "false" : "?"));
+  }
+  const scene::HandlerTable* handlers() const override {
+    static const scene::HandlerTable t(
+        nullptr, {scene::handler<&PromptProbe::showTuijianApp>("showTuijianApp"),
+                  scene::handler<&PromptProbe::ShowPopUpRate>("ShowPopUpRate")});
+    return &t;
+  }
+};
+
+class FlowAdsProbe : public scene::Component {
+ public:
+  void ShowFlowAds(const scene::ParamsPtr& p) {
+    note("ShowFlowAds " + std::to_string(p ? p->getInt("x") : -1) + "," +
+         std::to_string(p ? p->getInt("y") : -1));
+  }
+  void HideFlowAds() { note("HideFlowAds"); }
+  const scene::HandlerTable* handlers() const override {
+    static const scene::HandlerTable t(nullptr,
+                                       {scene::handler<&FlowAdsProbe::ShowFlowAds>("ShowFlowAds"),
+                                        scene::handler<&FlowAdsProbe::HideFlowAds>("HideFlowAds")});
+    return &t;
+  }
+};
+
+class BridgeProbe : public PhoneInterface {
+ public:
+  void ShowLeaderBoard() override { note("ShowLeaderBoard"); }
+  void ShowMoreGame() override { note("ShowMoreGame"); }
+  void ShowFaceBook() override { note("ShowFaceBook"); }
+  void ShowFeedBack() override { note("ShowFeedBack"); }
+};
+
+class QuietControl : public GameControl {
+ public:
+  void start() override {}
+  void onQuit() override {}
+  void onFocus(bool) override {}
+};
+
+// The controller with the real menu, help and high-score templates in their slots, probes in
+// the level-map and board slots, both sound players, the promotion icon and a bridge; a camera
+// fitted to the screen, so taps land where a player's would.
+struct PageScene {
+  scene::HeadlessWorld hw;
+  scene::World& w = hw.world();
+  Journal log;
+  QuietControl* control = nullptr;
+  scene::Node* camera = nullptr;
+
+  explicit PageScene(scene::ScreenSize screen = {480, 800}) : hw(screen) {
+    GameData::ResetForTests();
+    GameControl::GAME_STATE = 0;
+    GameControl::GAME_BEFORE_STATE = 0;
+    ScreenAdaptation::clip_height = 0;
+    CoordinateSystem::Reinit(480, 800);
+    LevelConfig::total_level = 0;
+    scene::setAudioBackend(std::make_shared<JournalAudio>());
+    journal = &log;
+    w.setEaseCatalog(&BaseEaseCatalog::instance());
+    w.setSortingLayers({"Default", std::string(prefabs::kPageLayer)});
+    camera = w.createNode("Main Camera");
+    camera->setPosition({0, 0, -10});
+    w.setMainCamera(camera->addComponent<scene::Camera>());
+    prefabs::registerTextPrefabs(w);
+    prefabs::registerEffectPrefabs(w);
+    prefabs::registerSoundPrefabs(w);
+    prefabs::registerPagePrefabs(w);
+    registerSlots();
+
+    scene::Node* c = w.createNode("GameControl");
+    control = c->addComponent<QuietControl>();
+    control->CameraObject = camera->addComponent<ScreenAdaptation>();
+    control->CameraObject->init();
+    control->Sound = w.instantiate(prefabs::kSoundLink, c)->getComponent<SoundManage>();
+    control->Music = w.instantiate(prefabs::kMusicLink, c)->getComponent<MusicManage>();
+    scene::Node* ads = w.createNode("FlowAds", c);
+    ads->addComponent<FlowAdsProbe>();
+    control->FlowAdsObject = ads;
+    control->Pages = {"MenuSlot", "LevelSlot", "HelpSlot", "HighSlot", "MainSlot"};
+    GameData::GameInterface = w.createNode("AndroidManager")->addComponent<BridgeProbe>();
+  }
+  ~PageScene() {
+    journal = nullptr;
+    scene::setAudioBackend(nullptr);
+    GameData::ResetForTests();
+    ScreenAdaptation::clip_height = 0;
+    CoordinateSystem::Reinit(480, 800);
+    LevelConfig::total_level = 0;
+  }
+  PageScene(const PageScene&) = delete;
+  PageScene& operator=(const PageScene&) = delete;
+
+  // The menu as start-up shows it: no slide, initialised at once, started next frame.
+  void launch() {
+    GameControl::GAME_STATE = GameControl::MENU_INDEX;
+    control->MoveScene("Come", scene::makeParams());
+    hw.step();
+  }
+  // The menu, then a slide to the page of `index` the way its button asks for it.
+  void reach(int index) {
+    launch();
+    if (index == GameControl::MENU_INDEX) return;
+    control->GoToPage(index, nullptr);
+    hw.run(0.6);
+  }
+
+  scene::Node* page() const { return control->CurGameView.get(); }
+  template <class P>
+  P* pageAs() const {
+    return page() ? page()->getComponent<P>() : nullptr;
+  }
+  scene::Node* part(std::string_view name) const {
+    return page() ? page()->findDeep(name) : nullptr;
+  }
+
+  // Presses and releases at the design point of a node's centre.
+  void tapOn(const scene::Node& n) {
+    const scene::Vec3 d = CoordinateSystem::WorldToFlash(n.position());
+    hw.tap({d.x, d.y});
+  }
+  // On a screen the camera was fitted to: at the pixel the camera shows the node's centre at.
+  void tapOnScreen(const scene::Node& n) {
+    const scene::Vec2 at = w.mainCamera()->worldToScreen(n.position());
+    w.pointerDown(at);
+    hw.step();
+    w.pointerUp(at);
+    hw.step();
+  }
+
+ private:
+  void registerSlots() {
+    const auto real = [](std::string slot, std::string_view link) {
+      return [slot, link](scene::World& world, scene::Node& parent) -> scene::Node* {
+        note("open " + slot);
+        scene::Node* n = world.instantiate(link, &parent);
+        if (n) n->addComponent<PromptProbe>();
+        return n;
+      };
+    };
+    const auto probe = [](std::string slot) {
+      return [slot](scene::World& world, scene::Node& parent) {
+        note("open " + slot);
+        scene::Node* n = world.createNode(slot, &parent);
+        n->addComponent<ProbePage>();
+        return n;
+      };
+    };
+    w.registerTemplate("MenuSlot", real("MenuSlot", prefabs::kMenuPageLink));
+    w.registerTemplate("LevelSlot", probe("LevelSlot"));
+    w.registerTemplate("HelpSlot", real("HelpSlot", prefabs::kHelpPageLink));
+    w.registerTemplate("HighSlot", real("HighSlot", prefabs::kHighPageLink));
+    w.registerTemplate("MainSlot", probe("MainSlot"));
+  }
+};
+
+// The text a caption shows, read back from its glyph objects (spaces draw nothing).
+inline std::string captionOf(const scene::Node& holder) {
+  const UFont* f = holder.getComponentInChildren<UFont>();
+  if (!f) return "<none>";
+  std::string s;
+  for (size_t i = 0; i < f->node().childCount(); ++i) s += f->node().child(i)->name();
+  return s;
+}
+
+// The number a display shows, read back from its visible digit positions.
+inline long shownNumber(const GameScoreScript& g) {
+  long v = 0;
+  long place = 1;
+  for (const auto& r : g.NumList) {
+    if (r && (r->visible || place == 1)) v += r->currentNum * place;
+    place *= 10;
+  }
+  return v;
+}
+
+}  // namespace pages_test
