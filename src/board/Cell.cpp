@@ -43,6 +43,7 @@ int Cell::viewIndexFor(int type) {
 }
 
 scene::Node* Cell::makeChild(const std::string& link, const char* what) {
+  if (destroying()) return nullptr;
   if (link.empty()) {
     scene::Log::warn("Cell===no template for===", what);
     return nullptr;
@@ -248,6 +249,7 @@ void Cell::startExplosion() {
   }
   if (isBomb() && Game.live())
     Game->call(kAddBombatPos, scene::makeParams({{"pos", node().position()}}));
+  if (destroying()) return;  // the board let go of this gem from its handler
   if (m_survive) {
     if (m_new_type == GameConfig::BOMB_4X) {
       SetView(VIEW_BOMB_4X);

@@ -266,6 +266,23 @@ TEST(CellDisposeMore, TheBoardMayDisposeTheGemFromItsDetonationReport) {
   EXPECT_EQ(scene::World::liveNodes(), before);
 }
 
+TEST(CellDisposeMore, ABombLetGoFromItsBlastReportGoesNoFurther) {
+  GemScene s;
+  const size_t before = scene::World::liveNodes();
+  Cell* c = s.gem(21);
+  s.page->disposeOnBlast = c;
+  scene::Ref<Cell> handle = c;
+  c->survive(GameConfig::BOMB_4X);
+  c->detonate(1);
+  s.tick(c);
+  EXPECT_EQ(s.page->calls, std::vector<std::string>{"addBombatPos"});
+  EXPECT_FALSE(c->m_view);
+  EXPECT_EQ(c->getType(), GameConfig::BOMB);
+  s.tick(handle);
+  EXPECT_FALSE(handle);
+  EXPECT_EQ(scene::World::liveNodes(), before);
+}
+
 TEST(CellDisposeMore, AGemWhoseBoardIsGoneFinishesQuietly) {
   GemScene s;
   scene::Node* loose = s.w.createNode("loose");

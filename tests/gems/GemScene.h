@@ -27,6 +27,8 @@ class BoardProbe : public PageInterface {
   std::vector<scene::Vec3> blasts;
   // Set to dispose the reporting gem from inside cellDetonationHandler, as the board does.
   scene::Ref<Cell> disposeOnDetonation;
+  // Likewise from inside addBombatPos.
+  scene::Ref<Cell> disposeOnBlast;
 
   void cellMoveHandler() { calls.emplace_back("cellMoveHandler"); }
   void cellDetonationHandler() {
@@ -39,6 +41,7 @@ class BoardProbe : public PageInterface {
   void addBombatPos(const scene::ParamsPtr& p) {
     calls.emplace_back("addBombatPos");
     if (const scene::Vec3* v = p ? p->getIf<scene::Vec3>("pos") : nullptr) blasts.push_back(*v);
+    if (Cell* c = disposeOnBlast.get()) c->Dispose();
   }
   size_t count(const std::string& name) const {
     size_t n = 0;
