@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "display/GameButton.h"
 #include "pages/PageScene.h"
 #include "scene/Prefs.h"
+#include "scene/Random.h"
 #include "shell/HelpPage.h"
 #include "shell/HighPage.h"
 #include "shell/MenuPage.h"
@@ -435,6 +437,23 @@ TEST_P(Arrival, OnePromptAndThePromotionIconOnlyOnce) {
   EXPECT_EQ(s.log.count("ShowFlowAds 70,60"), 1u);
   s.page()->getComponent<PageInterface>()->OnInit(*s.control, GetParam(), scene::makeParams());
   EXPECT_EQ(s.log.count("ShowFlowAds 70,60"), 1u);
+}
+
+TEST(ShellPages, ADrawAboveFourAsksForTheRecommendedAppOtherwiseTheRating) {
+  std::set<std::string> seen;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    PageScene s;
+    s.w.random().seed(seed);
+    scene::Random mirror(seed);  // the same draw the menu makes
+    const std::string expected =
+        mirror.range(0, 10) > 4 ? "showTuijianApp false" : "ShowPopUpRate false";
+    s.launch();
+    EXPECT_EQ(s.log.count(expected), 1u);
+    EXPECT_EQ(s.log.count("showTuijianApp false") + s.log.count("ShowPopUpRate false"), 1u);
+    seen.insert(expected);
+  }
+  EXPECT_EQ(seen.size(), 2u);  // both prompts were reached
 }
 
 TEST_P(Arrival, DisposeLeavesNoListenerOnAnyButton) {
