@@ -70,11 +70,10 @@ class DemoDirector final : public scene::Component {
  private:
   void show(int frame, float alpha, float degrees) {
     if (scene::Node* s = sheet.get()) {
-      // Offsets count from the sheet's bottom edge: the top row is at y 0.5.
+      // Frame rows count up from the sheet's bottom edge, as texture offsets do.
       const int col = frame % kSheetCols, row = frame / kSheetCols;
-      s->drawable()->setTextureOffset(
-          {static_cast<float>(col) / kSheetCols,
-           1.0f - static_cast<float>(row + 1) / static_cast<float>(kSheetRows)});
+      s->drawable()->setTextureOffset({static_cast<float>(col) / kSheetCols,
+                                       static_cast<float>(row) / static_cast<float>(kSheetRows)});
     }
     if (scene::Node* l = logo.get()) l->drawable()->setMaterialColor({1, 1, 1, alpha});
     if (scene::Node* g = gem.get()) g->setLocalRotation(degrees);
@@ -97,7 +96,7 @@ scene::Node* buildCamera(scene::World& world, scene::Node& parent) {
 scene::Node* buildSheet(scene::World& world, scene::Node& parent) {
   scene::Node* n = sprite(world, parent, "Explosion", kArt.sheet, {-1, 0.5f, 0}, {1.3f, 1.3f});
   n->drawable()->setTextureScale({1.0f / kSheetCols, 1.0f / kSheetRows});
-  n->drawable()->setTextureOffset({0, 0.5f});
+  n->drawable()->setTextureOffset({0, 0});  // the first frame, bottom-left
   return n;
 }
 

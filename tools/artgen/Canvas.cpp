@@ -51,7 +51,9 @@ void ImageList::addSheet(const std::string& path, int frameW, int frameH, int ro
   const int total = rows * cols;
   for (int f = 0; f < total; ++f) {
     cairo_save(cr);
-    cairo_translate(cr, (f % cols) * frameW, (f / cols) * frameH);
+    // Frames run left to right from the bottom row up: the game addresses frame row r by a
+    // texture offset of r / rows, and offsets count from the bottom of the texture.
+    cairo_translate(cr, (f % cols) * frameW, (rows - 1 - f / cols) * frameH);
     // A frame never bleeds into its neighbour: the engine shows it by texture offset.
     cairo_rectangle(cr, 0, 0, frameW, frameH);
     cairo_clip(cr);
