@@ -10,7 +10,7 @@
 #include "app/Options.h"
 #include "prefabs/DemoScene.h"
 #include "prefabs/DesktopOverlays.h"
-#include "prefabs/TextPrefabs.h"
+#include "prefabs/GameScene.h"
 #include "scene/Audio.h"
 #include "scene/Clock.h"
 #include "scene/Log.h"
@@ -67,10 +67,18 @@ int main(int argc, char** argv) {
   scene::NullRenderer nullRenderer(opt.screen);
   scene::Renderer& renderer = window ? static_cast<scene::Renderer&>(*window) : nullRenderer;
 
-  registerDemoScene(world);
-  prefabs::registerTextPrefabs(world);
-  prefabs::registerDesktopOverlays(world, kDemoLayers);
-  world.instantiate(kDemoSceneTemplate);
+  prefabs::registerGameScene(world);
+  if (prefabs::gameSceneComplete(world)) {
+    prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
+    world.instantiate(prefabs::kGameSceneTemplate);
+  } else {
+    // Until every page the controller can switch to exists, a player must not reach a page
+    // that is not there: the demonstration scene stands in for the game.
+    scene::Log::info("the board page is not built yet: showing the demonstration scene");
+    registerDemoScene(world);
+    prefabs::registerDesktopOverlays(world, kDemoLayers);
+    world.instantiate(kDemoSceneTemplate);
+  }
 
   scene::RealClock clock;
   double next = clock.now();

@@ -1,0 +1,97 @@
+#include "prefabs/GameScene.h"
+
+#include "display/IntervalTimer.h"
+#include "display/ScreenAdaptation.h"
+#include "platform/AndroidInterface.h"
+#include "platform/IphoneInterface.h"
+#include "prefabs/EffectPrefabs.h"
+#include "prefabs/GemPrefabs.h"
+#include "prefabs/LevelPrefabs.h"
+#include "prefabs/PagePrefabs.h"
+#include "prefabs/SoundPrefabs.h"
+#include "prefabs/TextPrefabs.h"
+#include "prefabs/WindowPrefabs.h"
+#include "scene/Camera.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "shell/GameControl.h"
+#include "sound/MusicManage.h"
+#include "sound/SoundManage.h"
+
+namespace prefabs {
+
+std::array<std::string, 5> pageTemplates() {
+  return {std::string(kMenuPageLink), std::string(kLevelPageLink), std::string(kHelpPageLink),
+          std::string(kHighPageLink), std::string(kMainPageLink)};
+}
+
+std::vector<std::string> gameLayers() {
+  // The board and the level map, then board effects over the gems, the pages' captions and
+  // counters, and the windows over everything.
+  return {"Default", std::string(kEffectLayer), std::string(kPageLayer), std::string(kWinLayer)};
+}
+
+namespace {
+
+scene::Node* buildGameScene(scene::World& world, scene::Node& parent) {
+  scene::Node* root = world.createNode(std::string(kGameSceneTemplate), &parent);
+
+  scene::Node* cam = world.createNode("Main Camera", root);
+  cam->setPosition({0, 0, -10});
+  auto* camera = cam->addComponent<scene::Camera>();
+  camera->setOrthographicSize(4);
+  camera->setAspect(0.6f);
+  world.setMainCamera(camera);
+  auto* adaptation = cam->addComponent<ScreenAdaptation>();
+
+  scene::Node* sound = world.instantiate(kSoundLink, root);
+  scene::Node* music = world.instantiate(kMusicLink, root);
+
+  scene::Node* controlNode = world.createNode("GameControl", root);
+  auto* control = controlNode->addComponent<GameControl>();
+  control->AndInterface = std::string(kAndroidBridgeLink);
+  control->IpInterface = std::string(kIphoneBridgeLink);
+  control->Time_link = std::string(kTimerLink);
+  control->Pages = pageTemplates();
+  control->CameraObject = adaptation;
+  if (sound) control->Sound = sound->getComponent<SoundManage>();
+  if (music) control->Music = music->getComponent<MusicManage>();
+  return root;
+}
+
+}  // namespace
+
+void registerGameScene(scene::World& world) {
+  registerTextPrefabs(world);
+  registerEffectPrefabs(world);
+  registerSoundPrefabs(world);
+  registerGemPrefabs(world);
+  registerWindowPrefabs(world);
+  registerPagePrefabs(world);
+  registerLevelPrefabs(world);
+  world.registerTemplate(std::string(kAndroidBridgeLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode(AndroidInterface::OBJECT_NAME, &p);
+    n->addComponent<AndroidInterface>();
+    return n;
+  });
+  world.registerTemplate(std::string(kIphoneBridgeLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("IphoneManager", &p);
+    n->addComponent<IphoneInterface>();
+    return n;
+  });
+  world.registerTemplate(std::string(kTimerLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("Timer", &p);
+    n->addComponent<IntervalTimer>();
+    return n;
+  });
+  world.registerTemplate(std::string(kGameSceneTemplate), buildGameScene);
+  world.setSortingLayers(gameLayers());
+}
+
+bool gameSceneComplete(const scene::World& world) {
+  for (const std::string& page : pageTemplates())
+    if (!world.hasTemplate(page)) return false;
+  return true;
+}
+
+}  // namespace prefabs

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scene {
+class World;
+}
+
+namespace prefabs {
+
+// The game's root: the camera with its screen adaptation, the two sound players and the
+// application controller with every link set. Instantiated once at launch.
+inline constexpr std::string_view kGameSceneTemplate = "GameScene";
+inline constexpr std::string_view kAndroidBridgeLink = "AndroidManager_link";
+inline constexpr std::string_view kIphoneBridgeLink = "IphoneManager_link";
+inline constexpr std::string_view kTimerLink = "Timer_link";
+// The board page's template; the other four pages come from their own prefab files.
+inline constexpr std::string_view kMainPageLink = "MainPage_link";
+
+// The controller's page slots, in slot order (menu, level map, help, high score, board).
+std::array<std::string, 5> pageTemplates();
+// Drawing order of the game's layers, bottom first.
+std::vector<std::string> gameLayers();
+
+// Registers every template the game uses and the game's sorting layers.
+void registerGameScene(scene::World& world);
+// Whether every page the controller can switch to has its template: until then a player
+// could reach a page that is not there.
+bool gameSceneComplete(const scene::World& world);
+
+}  // namespace prefabs
