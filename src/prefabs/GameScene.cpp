@@ -10,6 +10,7 @@
 #include "prefabs/PagePrefabs.h"
 #include "prefabs/SoundPrefabs.h"
 #include "prefabs/TextPrefabs.h"
+#include "prefabs/UpdateViewPrefabs.h"
 #include "prefabs/WindowPrefabs.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
@@ -54,6 +55,7 @@ scene::Node* buildGameScene(scene::World& world, scene::Node& parent) {
   control->Time_link = std::string(kTimerLink);
   control->Pages = pageTemplates();
   control->CameraObject = adaptation;
+  control->UpdateView_link = std::string(kUpdateViewLink);
   if (sound) control->Sound = sound->getComponent<SoundManage>();
   if (music) control->Music = music->getComponent<MusicManage>();
   return root;
@@ -69,6 +71,7 @@ void registerGameScene(scene::World& world) {
   registerWindowPrefabs(world);
   registerPagePrefabs(world);
   registerLevelPrefabs(world);
+  registerUpdateViewPrefabs(world);
   world.registerTemplate(std::string(kAndroidBridgeLink), [](scene::World& w, scene::Node& p) {
     scene::Node* n = w.createNode(AndroidInterface::OBJECT_NAME, &p);
     n->addComponent<AndroidInterface>();

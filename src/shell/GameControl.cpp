@@ -8,6 +8,7 @@
 #include "scene/Node.h"
 #include "scene/World.h"
 #include "shell/PageInterface.h"
+#include "shell/UpdateView.h"
 #include "sound/SoundManage.h"
 
 scene::Node* GameControl::cameraNode() const {
@@ -95,7 +96,7 @@ void GameControl::MoveScene(const std::string& direction, const scene::ParamsPtr
 }
 
 void GameControl::ChangeSceneComplete(const scene::ParamsPtr& table) {
-  if (scene::Node* view = UpdateView_obj.get()) view->call("HideLoading");
+  if (UpdateView* view = UpdateView_obj.get()) view->HideLoading();
   ChangeScene(false, "Come", table);
 }
 

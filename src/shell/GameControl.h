@@ -13,6 +13,7 @@ class ScreenAdaptation;
 class SoundManage;
 class MusicManage;
 class PageInterface;
+class UpdateView;
 
 // The application controller: owns the page shown and the page being left, switches between
 // the five pages with a camera slide, and runs start-up and the progress flush at exit.
@@ -42,7 +43,7 @@ class GameControl : public scene::Component {
   std::string adView_link;
   scene::Ref<scene::Node> adViewObj;
   std::string UpdateView_link;
-  scene::Ref<scene::Node> UpdateView_obj;
+  scene::Ref<UpdateView> UpdateView_obj;
 
   // Page control.
   void GoToPage(int index, scene::ParamsPtr table);

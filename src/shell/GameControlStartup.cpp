@@ -12,6 +12,7 @@
 #include "scene/Log.h"
 #include "scene/World.h"
 #include "shell/GameControl.h"
+#include "shell/UpdateView.h"
 
 namespace {
 const char* const kDebugPhoneId = "kvqe5101531155cbe";
@@ -89,11 +90,17 @@ void GameControl::showloadConfigView() {
     scene::Log::warn("no level-pack update view in this scene; the level list stays as it is");
     return;
   }
-  scene::Node* view = world().instantiate(UpdateView_link, &node());
-  if (!view) return;
+  scene::Node* obj = world().instantiate(UpdateView_link, &node());
+  if (!obj) return;
+  UpdateView* view = obj->getComponent<UpdateView>();
+  if (!view) {
+    scene::Log::error("update view template '", UpdateView_link, "' carries no UpdateView");
+    obj->destroy();
+    return;
+  }
   UpdateView_obj = view;
-  view->call("SetControl", scene::makeParams({{"Control", scene::ObjectRef(this)}}));
-  view->call("init");
+  view->Control = this;
+  view->init();
 }
 
 void GameControl::loadConfigCompleted(int success) {
@@ -101,7 +108,7 @@ void GameControl::loadConfigCompleted(int success) {
     GameData::local_config_version = GameData::web_config_version;
     GameData::SaveIntPrefs("local_config_version", GameData::local_config_version);
   }
-  if (scene::Node* view = UpdateView_obj.get()) view->call("Dispose");
+  if (UpdateView* view = UpdateView_obj.get(); view && !view->destroying()) view->Dispose();
   UpdateView_obj.reset();
 }
 
