@@ -1,0 +1,10 @@
+#pragma once
+
+#include "scene/Component.h"
+
+// For scene animations that end by calling "Dispose": destroys its object.
+class RemoveScript : public scene::Component {
+ public:
+  void Dispose();
+  const scene::HandlerTable* handlers() const override;
+};

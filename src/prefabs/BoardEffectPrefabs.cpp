@@ -1,0 +1,50 @@
+#include "prefabs/BoardEffectPrefabs.h"
+
+#include <string>
+
+#include "board/BombExplosion.h"
+#include "board/FieldShaker.h"
+#include "board/Laser.h"
+#include "prefabs/EffectPrefabs.h"
+#include "prefabs/TextPrefabs.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+
+namespace prefabs {
+
+namespace {
+
+constexpr const char* kBlastArt = "art/effects/bomb_blast.png";
+
+}  // namespace
+
+void registerBoardEffectPrefabs(scene::World& world) {
+  world.registerTemplate(std::string(kLaserLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("Laser_obj", &p);
+    auto* laser = n->addComponent<Laser>();
+    laser->Movie_link = {std::string(kLaserHLink), std::string(kLaserVLink)};
+    return n;
+  });
+
+  world.registerTemplate(std::string(kBombExplosionLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("BombExplosion_obj", &p);
+    const ArtSize s = artSize(kBlastArt);
+    const float side = static_cast<float>(BombExplosion::kSide);
+    scene::Drawable& d = n->addDrawable();
+    d.setTexture(kBlastArt);
+    // One cell of the sheet on screen, first cell showing before the first step.
+    d.setSize(s.found ? scene::Vec2{s.w / side, s.h / side} : scene::Vec2{1.74f, 1.74f});
+    d.setTextureScale({1 / side, 1 / side});
+    d.setTextureOffset({0, 0});
+    n->addComponent<BombExplosion>();
+    return n;
+  });
+
+  world.registerTemplate(std::string(kShakerLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("Shaker_obj", &p);
+    n->addComponent<FieldShaker>();
+    return n;
+  });
+}
+
+}  // namespace prefabs
