@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -28,6 +30,7 @@
 #include "prefabs/UpdateViewPrefabs.h"
 #include "scene/Files.h"
 #include "scene/Prefs.h"
+#include "scene/RenderOffscreen.h"
 #include "scene/TestDriver.h"
 #include "server/ServerTestSupport.h"
 #include "services/LoopbackServer.h"
@@ -104,6 +107,7 @@ class UpdateViewTest : public ::testing::Test {
     control->UpdateView_link = std::string(prefabs::kUpdateViewLink);
   }
   ~UpdateViewTest() override {
+    ScreenAdaptation::clip_height = 0;
     WindowBridge::windows = nullptr;
     GameData::GameInterface.reset();
     data_test::ResetStatics();
@@ -215,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateViewFailure,
 
 TEST_F(UpdateViewTest, APageSwitchHidesTheSpinnerWhileTheDownloadGoesOn) {
   HeldServer server(kList);
+  // As if the screen cut the bottom of the design screen (the design-sized test screen leaves
+  // the value as it is).
   ScreenAdaptation::clip_height = 0.4f;
   UpdateView* view = launch(server.base());
   ASSERT_NE(view, nullptr);
@@ -228,6 +234,11 @@ TEST_F(UpdateViewTest, APageSwitchHidesTheSpinnerWhileTheDownloadGoesOn) {
   const int before = spinner->angle;
   hw.step(5);
   EXPECT_NE(spinner->angle, before);
+  if (const char* dir = std::getenv("ORBELLE_SHOT_DIR")) {
+    scene::OffscreenRenderer shot(hw.world().screenSize());
+    shot.draw(hw.world());
+    EXPECT_TRUE(shot.savePng((std::filesystem::path(dir) / "update_spinner.png").string()));
+  }
   ASSERT_TRUE(view->Http);
 
   control->GoToPage(GameControl::HELP_INDEX, scene::makeParams());
