@@ -1,0 +1,61 @@
+#include "prefabs/PromoPrefabs.h"
+
+#include <string>
+
+#include "display/GameButton.h"
+#include "platform/FlowAds.h"
+#include "platform/UHttp.h"
+#include "prefabs/TextPrefabs.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+
+namespace prefabs {
+
+namespace {
+
+const char* const kFrameArt = "art/promo/icon_frame.png";
+// The frame's hole, where the picture shows, in engine units.
+constexpr float kPictureSide = 0.8f;
+constexpr int kPictureOrder = 0;
+constexpr int kFrameOrder = 1;
+
+scene::Node* flowAds(scene::World& w, scene::Node& parent) {
+  scene::Node* root = w.createNode("FlowAds", &parent);
+  auto* ads = root->addComponent<FlowAds>();
+  ads->UHttp_link = std::string(kFlowAdsHttpLink);
+
+  // The picture; a plain plate until a picture is in.
+  scene::Node* image = w.createNode("Image", root);
+  scene::Drawable& pic = image->addDrawable();
+  pic.setSize({kPictureSide, kPictureSide});
+  pic.setColor({0.16f, 0.1f, 0.3f, 1});
+  pic.setSortingLayer(FlowAds::LAYER);
+  pic.setOrderInLayer(kPictureOrder);
+  ads->Image = image;
+
+  // The frame over it takes the presses; it goes with the picture when that is hidden.
+  scene::Node* frame = w.createNode("ImageButton", image);
+  scene::Drawable& d = frame->addDrawable();
+  d.setTexture(kFrameArt);
+  const ArtSize s = artSize(kFrameArt);
+  const scene::Vec2 size = s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{1, 1};
+  d.setSize(size);
+  d.setSortingLayer(FlowAds::LAYER);
+  d.setOrderInLayer(kFrameOrder);
+  frame->addHitArea().size = size;
+  ads->ImageButton = frame->addComponent<GameButton>();
+  return root;
+}
+
+}  // namespace
+
+void registerPromoPrefabs(scene::World& world) {
+  world.registerTemplate(std::string(kFlowAdsLink), flowAds);
+  world.registerTemplate(std::string(kFlowAdsHttpLink), [](scene::World& w, scene::Node& p) {
+    scene::Node* n = w.createNode("FlowAdsHttp", &p);
+    n->addComponent<UHttp>();
+    return n;
+  });
+}
+
+}  // namespace prefabs

@@ -1,0 +1,35 @@
+// The promotion icon over the menu, drawn offscreen and saved for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "promo/PromoScene.h"
+#include "scene/RenderOffscreen.h"
+
+namespace {
+
+TEST(FlowAdsShot, IconOverTheMenu) {
+  promo_test::PromoScene p;
+  ASSERT_TRUE(p.ready());
+  p.s.launch();
+  p.s.hw.step(2);
+  ASSERT_TRUE(p.shown());
+
+  scene::OffscreenRenderer r({480, 800});
+  ASSERT_TRUE(r.ok());
+  r.draw(p.s.w);
+  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
+  const std::string path = (dir ? std::string(dir) + "/" : ::testing::TempDir()) + "promo_icon.png";
+  ASSERT_TRUE(r.savePng(path));
+  std::printf("promo shot: %s\n", path.c_str());
+
+  // The gold frame is drawn on its ring, around the icon's centre at (70, 60).
+  const scene::Vec2 c = p.s.w.mainCamera()->worldToScreen(p.adsNode->position());
+  const auto ring = r.pixel(static_cast<int>(c.x) + 44, static_cast<int>(c.y));
+  EXPECT_GT(ring.r, 150) << "frame";
+  EXPECT_GT(ring.r, ring.b);
+}
+
+}  // namespace
