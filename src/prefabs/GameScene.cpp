@@ -3,11 +3,13 @@
 #include "display/IntervalTimer.h"
 #include "display/ScreenAdaptation.h"
 #include "platform/AndroidInterface.h"
+#include "platform/FlowAds.h"
 #include "platform/IphoneInterface.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/GemPrefabs.h"
 #include "prefabs/LevelPrefabs.h"
 #include "prefabs/PagePrefabs.h"
+#include "prefabs/PromoPrefabs.h"
 #include "prefabs/SoundPrefabs.h"
 #include "prefabs/TextPrefabs.h"
 #include "prefabs/UpdateViewPrefabs.h"
@@ -28,8 +30,9 @@ std::array<std::string, 5> pageTemplates() {
 
 std::vector<std::string> gameLayers() {
   // The board and the level map, then board effects over the gems, the pages' captions and
-  // counters, and the windows over everything.
-  return {"Default", std::string(kEffectLayer), std::string(kPageLayer), std::string(kWinLayer)};
+  // counters, the windows, and the promotion icon over everything (it sits above windows too).
+  return {"Default", std::string(kEffectLayer), std::string(kPageLayer), std::string(kWinLayer),
+          FlowAds::LAYER};
 }
 
 namespace {
@@ -58,6 +61,10 @@ scene::Node* buildGameScene(scene::World& world, scene::Node& parent) {
   control->UpdateView_link = std::string(kUpdateViewLink);
   if (sound) control->Sound = sound->getComponent<SoundManage>();
   if (music) control->Music = music->getComponent<MusicManage>();
+  if (scene::Node* ads = world.instantiate(kFlowAdsLink, root)) {
+    control->FlowAdsObject = ads;
+    if (auto* flow = ads->getComponent<FlowAds>()) flow->Control = control;
+  }
   return root;
 }
 
@@ -71,6 +78,7 @@ void registerGameScene(scene::World& world) {
   registerWindowPrefabs(world);
   registerPagePrefabs(world);
   registerLevelPrefabs(world);
+  registerPromoPrefabs(world);
   registerUpdateViewPrefabs(world);
   world.registerTemplate(std::string(kAndroidBridgeLink), [](scene::World& w, scene::Node& p) {
     scene::Node* n = w.createNode(AndroidInterface::OBJECT_NAME, &p);

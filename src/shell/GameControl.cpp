@@ -3,6 +3,7 @@
 #include "board/GameConfig.h"
 #include "display/CoordinateSystem.h"
 #include "display/ScreenAdaptation.h"
+#include "platform/FlowAds.h"
 #include "scene/Camera.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
@@ -15,6 +16,11 @@ scene::Node* GameControl::cameraNode() const {
   if (CameraObject) return &CameraObject->node();
   scene::Camera* cam = world().mainCamera();
   return cam ? &cam->node() : nullptr;
+}
+
+FlowAds* GameControl::flowAds() const {
+  scene::Node* obj = FlowAdsObject.get();
+  return obj ? obj->getComponent<FlowAds>() : nullptr;
 }
 
 PageInterface* GameControl::pageOf(scene::Node* page) const {
@@ -103,7 +109,7 @@ void GameControl::ChangeSceneComplete(const scene::ParamsPtr& table) {
 void GameControl::ChearBeforeScene() {
   scene::Node* pre = PreGameView.get();
   if (!pre) return;
-  if (scene::Node* ads = FlowAdsObject.get()) ads->call("HideFlowAds");
+  if (FlowAds* ads = flowAds()) ads->HideFlowAds();
   if (PageInterface* page = pageOf(pre))
     page->Dispose();
   else

@@ -8,6 +8,7 @@
 #include "scene/Object.h"
 #include "scene/Params.h"
 
+class FlowAds;
 class IntervalTimer;
 class ScreenAdaptation;
 class SoundManage;
@@ -30,6 +31,7 @@ class GameControl : public scene::Component {
   // Links from the scene: template names, and handles to objects already in the scene.
   std::string AndInterface;
   std::string IpInterface;
+  // The promotion icon's object; its FlowAds component is called directly.
   scene::Ref<scene::Node> FlowAdsObject;
   std::array<std::string, 5> Pages;
   scene::Ref<ScreenAdaptation> CameraObject;
@@ -78,5 +80,6 @@ class GameControl : public scene::Component {
   void flushProgress();
   void ChangeSceneCompleteHandler(const scene::ParamsPtr& table) { ChangeSceneComplete(table); }
   scene::Node* cameraNode() const;
+  FlowAds* flowAds() const;
   PageInterface* pageOf(scene::Node* page) const;
 };

@@ -6,6 +6,7 @@
 #include "display/ScreenAdaptation.h"
 #include "levels/LevelConfig.h"
 #include "platform/AndroidInterface.h"
+#include "platform/FlowAds.h"
 #include "platform/IphoneInterface.h"
 #include "platform/UHttp.h"
 #include "scene/Device.h"
@@ -70,7 +71,7 @@ void GameControl::InitControl() {
     GameData::InitGameData();
   }
   if (ScreenAdaptation* adapt = CameraObject.get()) adapt->init();
-  if (scene::Node* ads = FlowAdsObject.get()) ads->call("Init");
+  if (FlowAds* ads = flowAds()) ads->Init();
   GAME_STATE = MENU_INDEX;
   MoveScene("Come", scene::makeParams());
   if (GameData::local_config_version == 0 ||

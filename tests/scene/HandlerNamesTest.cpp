@@ -27,9 +27,8 @@ TEST(HandlerNames, EveryNameCalledIsDeclared) {
   const std::regex called(
       R"re((?:onEnterFrame|call|StartIntervalOneTime|StartIntervalLoop|StartIntervalLoopInTimer)\("(\w+)")re"
       R"re(|UpdateHandle = "(\w+)"|on(?:Start|Complete) = \{[^{}]*?"(\w+)")re");
-  // Handlers of components that later work adds (the promotion icon); remove a name here when
-  // its component lands.
-  const std::set<std::string> later = {"Init", "HideFlowAds"};
+  // Handlers of components that later work adds; remove a name here when its component lands.
+  const std::set<std::string> later = {};
   std::set<std::string> names;
   std::map<std::string, std::string> uses;
   for (const auto& e : fs::recursive_directory_iterator(src)) {
