@@ -1,5 +1,7 @@
 #include "platform/FlowAds.h"
 
+#include "scene/Image.h"
+
 #include "board/GameConfig.h"
 #include "data/GameData.h"
 #include "display/Events.h"
@@ -59,7 +61,16 @@ void FlowAds::loadCompletedHandle() {
     return;
   }
   Texture = std::move(picture);
-  if (scene::Drawable* d = img->drawable()) d->setSortingLayer(LAYER);
+  if (scene::Drawable* d = img->drawable()) {
+    // The download is drawn like a picture that ships with the game, under a name of its own.
+    const std::string texture =
+        std::string(scene::kRuntimeImagePrefix) + "flowads/" + GameData::flowtujian_icon;
+    if (scene::setRuntimeImage(texture, Texture)) {
+      d->setTexture(texture);
+      d->setColor({1, 1, 1, 1});  // the plate's tint is only for the empty frame
+    }
+    d->setSortingLayer(LAYER);
+  }
   // The idle animation renames its object; the scene knows the icon by its own name.
   const std::string name = node().name();
   init(scene::makeParams({{"Type", 3}, {"ScaleBig", 0.08f}, {"ScaleSmall", 0.12f}}));

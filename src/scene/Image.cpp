@@ -1,5 +1,7 @@
 #include "scene/Image.h"
 
+#include <map>
+
 #include <png.h>
 
 #include <cstring>
@@ -83,6 +85,27 @@ std::optional<Image> loadPngFile(const std::string& path) {
   auto image = decodePng(*bytes);
   if (!image) Log::warn("png: ", path, " is not a readable PNG");
   return image;
+}
+
+namespace {
+std::map<std::string, std::shared_ptr<const Image>, std::less<>>& runtimeImages() {
+  static std::map<std::string, std::shared_ptr<const Image>, std::less<>> images;
+  return images;
+}
+}  // namespace
+
+bool setRuntimeImage(const std::string& name, std::shared_ptr<const Image> image) {
+  if (!name.starts_with(kRuntimeImagePrefix) || !image || !image->valid()) {
+    Log::warn("runtime picture '", name, "' refused");
+    return false;
+  }
+  runtimeImages()[name] = std::move(image);
+  return true;
+}
+
+std::shared_ptr<const Image> runtimeImage(std::string_view name) {
+  auto it = runtimeImages().find(name);
+  return it == runtimeImages().end() ? nullptr : it->second;
 }
 
 }  // namespace scene

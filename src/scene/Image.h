@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scene {
@@ -27,5 +29,13 @@ std::optional<Image> decodePng(std::span<const std::uint8_t> bytes);
 // Empty result when the image is not valid (size does not match width * height * 4).
 std::vector<std::uint8_t> encodePng(const Image& image);
 std::optional<Image> loadPngFile(const std::string& path);
+
+// Pictures made while the game runs (downloaded icons), drawn by texture name like the files
+// that ship with the game. Names start with kRuntimeImagePrefix so they never meet a file name;
+// a name is set once and keeps its picture for the run.
+inline constexpr std::string_view kRuntimeImagePrefix = "runtime:";
+// False (logged) for a name without the prefix or an invalid picture.
+bool setRuntimeImage(const std::string& name, std::shared_ptr<const Image> image);
+std::shared_ptr<const Image> runtimeImage(std::string_view name);
 
 }  // namespace scene

@@ -41,7 +41,9 @@ const Image* TextureCache::image(const std::string& name) {
   auto it = images_.find(name);
   if (it != images_.end()) return it->second.get();
   std::unique_ptr<Image> img;
-  if (const auto path = resourcePath(name)) {
+  if (name.starts_with(kRuntimeImagePrefix)) {
+    if (auto made = runtimeImage(name)) img = std::make_unique<Image>(*made);
+  } else if (const auto path = resourcePath(name)) {
     if (auto loaded = loadPngFile(*path)) img = std::make_unique<Image>(std::move(*loaded));
   }
   if (!img) Log::warn("texture missing: ", name, " (drawn as a solid quad)");

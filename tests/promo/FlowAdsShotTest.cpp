@@ -30,6 +30,11 @@ TEST(FlowAdsShot, IconOverTheMenu) {
   const auto ring = r.pixel(static_cast<int>(c.x) + 44, static_cast<int>(c.y));
   EXPECT_GT(ring.r, 150) << "frame";
   EXPECT_GT(ring.r, ring.b);
+  // Inside the frame, the downloaded picture itself: green on its left half, red on its right.
+  const auto left = r.pixel(static_cast<int>(c.x) - 10, static_cast<int>(c.y));
+  const auto right = r.pixel(static_cast<int>(c.x) + 10, static_cast<int>(c.y));
+  EXPECT_GT(left.g, left.r) << "the downloaded picture's left half";
+  EXPECT_GT(right.r, right.g) << "the downloaded picture's right half";
 }
 
 }  // namespace
