@@ -5,6 +5,7 @@
 #include "platform/AndroidInterface.h"
 #include "platform/FlowAds.h"
 #include "platform/IphoneInterface.h"
+#include "prefabs/BoardEffectPrefabs.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/GemPrefabs.h"
 #include "prefabs/LevelPrefabs.h"
@@ -73,6 +74,7 @@ scene::Node* buildGameScene(scene::World& world, scene::Node& parent) {
 void registerGameScene(scene::World& world) {
   registerTextPrefabs(world);
   registerEffectPrefabs(world);
+  registerBoardEffectPrefabs(world);
   registerSoundPrefabs(world);
   registerGemPrefabs(world);
   registerWindowPrefabs(world);

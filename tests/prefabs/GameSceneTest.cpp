@@ -27,8 +27,10 @@ class GameScene : public ::testing::Test {
     GameControl::GAME_STATE = 0;
     GameData::SetPreferenceStore(&prefs);
     GameData::SetRandom(&hw.world().random());
-    // Nothing listens on the discard port: the sync requests fail at once, as offline.
+    // Nothing listens on the discard port: the sync and content requests fail at once, as
+    // offline.
     GameData::SyncServicePort = "9";
+    GameData::SetContentHost("http://127.0.0.1:9/");
     UHttp::SetDataFolder(data.string());
     scene::setHostActivity(&host);
     prefabs::registerGameScene(hw.world());
