@@ -5,11 +5,13 @@
 #include "platform/AndroidInterface.h"
 #include "platform/FlowAds.h"
 #include "platform/IphoneInterface.h"
+#include "platform/Popup.h"
 #include "prefabs/BoardEffectPrefabs.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/GemPrefabs.h"
 #include "prefabs/LevelPrefabs.h"
 #include "prefabs/PagePrefabs.h"
+#include "prefabs/PopupPrefabs.h"
 #include "prefabs/PromoPrefabs.h"
 #include "prefabs/SoundPrefabs.h"
 #include "prefabs/TextPrefabs.h"
@@ -33,7 +35,7 @@ std::vector<std::string> gameLayers() {
   // The board and the level map, then board effects over the gems, the pages' captions and
   // counters, the windows, and the promotion icon over everything (it sits above windows too).
   return {"Default", std::string(kEffectLayer), std::string(kPageLayer), std::string(kWinLayer),
-          FlowAds::LAYER};
+          winImageload::LAYER, FlowAds::LAYER};
 }
 
 namespace {
@@ -81,6 +83,7 @@ void registerGameScene(scene::World& world) {
   registerPagePrefabs(world);
   registerLevelPrefabs(world);
   registerPromoPrefabs(world);
+  registerPopupPrefabs(world);
   registerUpdateViewPrefabs(world);
   world.registerTemplate(std::string(kAndroidBridgeLink), [](scene::World& w, scene::Node& p) {
     scene::Node* n = w.createNode(AndroidInterface::OBJECT_NAME, &p);

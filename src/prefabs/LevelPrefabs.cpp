@@ -1,4 +1,5 @@
 #include "prefabs/LevelPrefabs.h"
+#include "prefabs/PopupPrefabs.h"
 
 #include <string>
 #include <utility>
@@ -143,6 +144,7 @@ scene::Node* dot(scene::World& w, scene::Node& parent) {
 scene::Node* page(scene::World& w, scene::Node& parent) {
   scene::Node* root = w.createNode("LevelPage", &parent);
   auto* pg = root->addComponent<LevelPage>();
+  linkPrompts(*pg);
   pg->empty_link = std::string(kLevelEmptyLink);
   pg->selectThume_link = std::string(kSelectThumeLink);
   pg->selectPoint_link = std::string(kSelectPointLink);

@@ -1,4 +1,5 @@
 #include "prefabs/PagePrefabs.h"
+#include "prefabs/PopupPrefabs.h"
 
 #include <string>
 
@@ -125,6 +126,7 @@ void roundButtons(scene::World& w, scene::Node& root, ShellPage& page) {
 scene::Node* menuPage(scene::World& w, scene::Node& parent) {
   scene::Node* root = pageRoot(w, parent, "MenuPage", "art/pages/menu_background.png");
   auto* page = root->addComponent<MenuPage>();
+  linkPrompts(*page);
   page->UFont_link = std::string(kPageUFontLink);
   picture(w, *root, "Logo", "art/pages/logo.png", local(kLogoAt), kPictureOrder);
   page->PlayButton = captionButton(w, *root, "PlayButton", kPlayAt);
@@ -137,6 +139,7 @@ scene::Node* menuPage(scene::World& w, scene::Node& parent) {
 scene::Node* helpPage(scene::World& w, scene::Node& parent) {
   scene::Node* root = pageRoot(w, parent, "HelpPage", "art/pages/help_background.png");
   auto* page = root->addComponent<HelpPage>();
+  linkPrompts(*page);
   page->UFont_link = std::string(kHelpUFontLink);
   page->Empty_link = std::string(kEmptyLink);
   page->BgKuang = picture(w, *root, "BgKuang", "art/pages/help_frame.png", local(kHelpFrameAt),
@@ -149,6 +152,7 @@ scene::Node* helpPage(scene::World& w, scene::Node& parent) {
 scene::Node* highPage(scene::World& w, scene::Node& parent) {
   scene::Node* root = pageRoot(w, parent, "HighPage", "art/pages/high_background.png");
   auto* page = root->addComponent<HighPage>();
+  linkPrompts(*page);
   page->UFont_link = std::string(kPageUFontLink);
   scene::Node* frame =
       picture(w, *root, "WinKuang", "art/pages/high_frame.png", local(kHighFrameAt), kPictureOrder);

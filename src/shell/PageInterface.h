@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "display/AdapteInterface.h"
 #include "scene/Object.h"
@@ -24,6 +25,10 @@ class PageInterface : public AdapteInterface {
   // The prompts' shared state.
   static inline int PopRateTime = 10000;
   static inline int PopTuiTime = 10000;
+  // Icons whose fetch finished in this run, for every page.
+  static inline std::vector<std::string> ExistImageArr;
+  // The icon being fetched; empty when none.
+  static inline std::string CurDownloadIconName;
 
   // Stores the controller and the index.
   void OnInit(GameControl& game, int index);
@@ -31,4 +36,31 @@ class PageInterface : public AdapteInterface {
   // the controller disposes it instead.
   virtual void OnInit(GameControl& game, int index, const scene::ParamsPtr& table);
   virtual void Dispose();
+
+  // The rating and recommended-app prompts. Callers pass Show = false: the random gate then
+  // applies. Both also need the network and a long enough pause since the last one.
+  void ShowPopUpRate(bool Show);
+  bool EnablePopRate();
+  void ShowThanksPop();
+  // A prompt's button, reported by the pop-up after it has left.
+  void PopUpCloseHandle(const std::string& ButtonName);
+  bool enableTuijian();
+  bool EnablePopTui();
+  void showTuijianApp(bool Show);
+  void viewTuijianApp();
+  static bool CheckExistImage(const std::string& IconName);
+  void DownLoadTuijianIcon(const std::string& IconName);
+  void DownLoadCompletedHandle();
+  void DownloadErrorHandle();
+
+  // "showTuijianApp" and "ShowPopUpRate" take {"value": bool}.
+  const scene::HandlerTable* handlers() const override;
+
+ private:
+  void ShowPopUpRateHandle(const scene::ParamsPtr& params);
+  void showTuijianAppHandle(const scene::ParamsPtr& params);
+  enum class Prompt { Rate, Thanks, Tuijian };
+  // Opens that prompt's pop-up from PopUp_link as a child of this page.
+  void OpenPopup(Prompt which);
+  bool PassDraw();
 };
