@@ -33,6 +33,9 @@ const std::vector<std::string> kButtons = {"art/prompt/button_0.png", "art/promp
                                            "art/prompt/button_2.png", "art/prompt/button_3.png"};
 const char* const kIconRowArt = "art/prompt/icon_row.png";
 
+constexpr int kShadeOrder = 0;
+constexpr float kShadeWidth = 4.8f;  // the design screen, with room for a taller one
+constexpr float kShadeHeight = 10.0f;
 constexpr int kBackOrder = 10;
 constexpr int kFaceOrder = 11;
 constexpr float kIconSide = 0.52f;  // the middle slot of the icon row, in engine units
@@ -145,6 +148,13 @@ void registerPopupPrefabs(scene::World& world) {
   world.registerTemplate(std::string(kPopUpLink), [](scene::World& w, scene::Node& p) {
     scene::Node* n = w.createNode("Popup", &p);
     auto* pop = n->addComponent<Popup>();
+    // A shade over the page, so the prompt reads as the one thing to answer.
+    scene::Node* shade = w.createNode("Shade", n);
+    scene::Drawable& d = shade->addDrawable();
+    d.setSize({kShadeWidth, kShadeHeight});
+    d.setColor({0.02f, 0.0f, 0.06f, 0.62f});
+    d.setSortingLayer(std::string(kWinLayer));
+    d.setOrderInLayer(kShadeOrder);
     pop->wintop_link = kRowTop;
     pop->wintopMess_link = kRowMess;
     pop->wincenterbutton_link = kRowCenter;
