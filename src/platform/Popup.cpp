@@ -158,7 +158,6 @@ void Popup::init(const std::vector<poppara>& popAry) {
       auto* r = row->getComponent<winImageload>();
       if (r) {
         init_y += static_cast<float>(r->height);
-        r->Popup_Root = this;
         r->init(para);
       }
     } else if (auto* r = row->getComponent<wintop>()) {
