@@ -34,13 +34,8 @@ void FlowAds::Init() {
     return;
   }
   if (Http) return;  // one read per run
-  scene::Node* obj = UHttp_link.empty() ? nullptr : world().instantiate(UHttp_link, &node());
-  UHttp* http = obj ? obj->getComponent<UHttp>() : nullptr;
-  if (!http) {
-    scene::Log::warn("FlowAds==no loader==", UHttp_link);
-    if (obj) obj->destroy();
-    return;
-  }
+  UHttp* http = UHttp::FromTemplate(world(), UHttp_link, node(), "FlowAds");
+  if (!http) return;
   Http = http;
   const scene::ObjectRef self(this);
   http->addEventListener(UHttp::EVENT_HTTP_LOCDCOMPLTE, self, [this] { loadCompletedHandle(); });

@@ -72,13 +72,8 @@ void wincenterbutton::Dispose() {
 }
 
 void winImageload::init(const scene::ParamsPtr&) {
-  scene::Node* obj = UHttp_link.empty() ? nullptr : world().instantiate(UHttp_link, &node());
-  UHttp* http = obj ? obj->getComponent<UHttp>() : nullptr;
-  if (!http) {
-    scene::Log::warn("Popup==no icon loader===", UHttp_link);
-    if (obj) obj->destroy();
-    return;
-  }
+  UHttp* http = UHttp::FromTemplate(world(), UHttp_link, node(), "Popup icon");
+  if (!http) return;
   Http = http;
   const scene::ObjectRef self(this);
   http->addEventListener(UHttp::EVENT_HTTP_LOCDCOMPLTE, self, [this] { loadCompletedHandle(); });

@@ -389,3 +389,14 @@ void UHttp::completeText(std::string text) {
 void UHttp::fail() {
   dispatchEvent(EVENT_HTTP_ERROR);
 }
+
+UHttp* UHttp::FromTemplate(scene::World& world, const std::string& link, scene::Node& parent,
+                           std::string_view who) {
+  scene::Node* obj = link.empty() ? nullptr : world.instantiate(link, &parent);
+  UHttp* http = obj ? obj->getComponent<UHttp>() : nullptr;
+  if (!http) {
+    scene::Log::warn(who, "==no loader===", link);
+    if (obj) obj->destroy();
+  }
+  return http;
+}

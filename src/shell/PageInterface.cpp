@@ -174,15 +174,10 @@ bool PageInterface::CheckExistImage(const std::string& IconName) {
 
 void PageInterface::DownLoadTuijianIcon(const std::string& IconName) {
   if (DownLoadHttp.live()) return;
-  scene::Node* obj = UHttp_link.empty() ? nullptr : world().instantiate(UHttp_link, &node());
-  UHttp* http = obj ? obj->getComponent<UHttp>() : nullptr;
-  if (!http) {
-    scene::Log::warn("PageInterface==no icon loader===", UHttp_link);
-    if (obj) obj->destroy();
-    return;
-  }
+  UHttp* http = UHttp::FromTemplate(world(), UHttp_link, node(), "PageInterface icon");
+  if (!http) return;
   CurDownloadIconName = IconName;
-  DownLoadHttp = obj;
+  DownLoadHttp = &http->node();
   const scene::ObjectRef self(this);
   http->addEventListener(UHttp::EVENT_HTTP_LOCDCOMPLTE, self,
                          [this] { DownLoadCompletedHandle(); });
