@@ -174,19 +174,11 @@ scene::Node* highPage(scene::World& w, scene::Node& parent) {
   return root;
 }
 
-void registerFont(scene::World& world, std::string_view name, float scale) {
-  world.registerTemplate(std::string(name), [scale](scene::World& w, scene::Node& parent) {
-    scene::Node* n = w.instantiate(kUFontLink, &parent);
-    if (UFont* f = n ? n->getComponent<UFont>() : nullptr) f->Scale = scale;
-    return n;
-  });
-}
-
 }  // namespace
 
 void registerPagePrefabs(scene::World& world) {
-  registerFont(world, kPageUFontLink, kPageFontScale);
-  registerFont(world, kHelpUFontLink, kHelpFontScale);
+  registerScaledFont(world, kPageUFontLink, kPageFontScale);
+  registerScaledFont(world, kHelpUFontLink, kHelpFontScale);
   world.registerTemplate(std::string(kEmptyLink), [](scene::World& w, scene::Node& parent) {
     return w.createNode("Empty_obj", &parent);
   });

@@ -128,6 +128,14 @@ GameScoreScript* makeNumberDisplay(scene::World& world, scene::Node& parent,
   return g;
 }
 
+void registerScaledFont(scene::World& world, std::string_view name, float scale) {
+  world.registerTemplate(std::string(name), [scale](scene::World& w, scene::Node& parent) {
+    scene::Node* n = w.instantiate(kUFontLink, &parent);
+    if (UFont* f = n ? n->getComponent<UFont>() : nullptr) f->Scale = scale;
+    return n;
+  });
+}
+
 void registerTextPrefabs(scene::World& world) {
   for (int style = 0; style < 2; ++style)
     for (int g = 0; g < kGlyphs; ++g) {

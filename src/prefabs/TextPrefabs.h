@@ -51,5 +51,7 @@ GameScoreScript* makeNumberDisplay(scene::World& world, scene::Node& parent,
 // The caption font (both styles), the digit pictures of both looks, the digit position and
 // the two default number displays.
 void registerTextPrefabs(scene::World& world);
+// A template `name` that makes the caption font at `scale` (needs registerTextPrefabs).
+void registerScaledFont(scene::World& world, std::string_view name, float scale);
 
 }  // namespace prefabs

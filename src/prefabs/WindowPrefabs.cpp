@@ -125,19 +125,11 @@ scene::Node* newRecord(scene::World& w, scene::Node& parent) {
   return root;
 }
 
-void registerFont(scene::World& world, std::string_view name, float scale) {
-  world.registerTemplate(std::string(name), [scale](scene::World& w, scene::Node& parent) {
-    scene::Node* n = w.instantiate(kUFontLink, &parent);
-    if (UFont* f = n ? n->getComponent<UFont>() : nullptr) f->Scale = scale;
-    return n;
-  });
-}
-
 }  // namespace
 
 void registerWindowPrefabs(scene::World& world) {
-  registerFont(world, kWinUFontLink, kWinFontScale);
-  registerFont(world, kPauseUFontLink, kPauseFontScale);
+  registerScaledFont(world, kWinUFontLink, kWinFontScale);
+  registerScaledFont(world, kPauseUFontLink, kPauseFontScale);
   world.registerTemplate(std::string(kPausedWinLink), pausedWin);
   world.registerTemplate(std::string(kOverWinLink), overWin);
   world.registerTemplate(std::string(kComlpetedWinLink), completedWin);
