@@ -8,7 +8,6 @@
 
 #include "app/DesktopApp.h"
 #include "app/Options.h"
-#include "prefabs/DemoScene.h"
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/GameScene.h"
 #include "scene/Audio.h"
@@ -27,9 +26,6 @@ void onSignal(int) {
 }
 
 constexpr double kFrame = 1.0 / 60.0;
-
-// The demo's own sorting layers; the desktop overlays go on top of them.
-const std::vector<std::string> kDemoLayers = {"Background", "Default", "UI"};
 
 }  // namespace
 
@@ -68,17 +64,12 @@ int main(int argc, char** argv) {
   scene::Renderer& renderer = window ? static_cast<scene::Renderer&>(*window) : nullRenderer;
 
   prefabs::registerGameScene(world);
-  if (prefabs::gameSceneComplete(world)) {
-    prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
-    world.instantiate(prefabs::kGameSceneTemplate);
-  } else {
-    // Until every page the controller can switch to exists, a player must not reach a page
-    // that is not there: the demonstration scene stands in for the game.
-    scene::Log::info("the board page is not built yet: showing the demonstration scene");
-    registerDemoScene(world);
-    prefabs::registerDesktopOverlays(world, kDemoLayers);
-    world.instantiate(kDemoSceneTemplate);
+  if (!prefabs::gameSceneComplete(world)) {
+    scene::Log::error("a page of the game has no template; nothing to play");
+    return 1;
   }
+  prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
+  world.instantiate(prefabs::kGameSceneTemplate);
 
   scene::RealClock clock;
   double next = clock.now();

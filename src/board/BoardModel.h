@@ -7,10 +7,13 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "board/BoardGrid.h"
+#include "board/CellData.h"
+#include "board/CellRules.h"
 #include "board/CellTmp.h"
 #include "board/FieldIndex.h"
 #include "board/GameConfig.h"
@@ -27,21 +30,36 @@
 // parameters instead of an interface: the gems stay ordinary components, the model keeps no raw
 // pointer across frames, and it builds and runs without a world.
 
-// A gem handle: null by default, tests as bool, and reaches a gem with the predicates of
-// CellPredicates and the hint marker.
+// A gem handle: null by default, tests as bool, compares by the gem it names, and reaches a
+// gem with exactly the calls the rules make: its type and selection for line measures, the
+// selector and hint marker, and the commands that start its swap, explosion and fall.
 template <class G>
-concept GemHandle = std::default_initializable<G> && std::copyable<G> && requires(const G g) {
-  static_cast<bool>(g);
-  { g->getType() } -> std::convertible_to<int>;
-  { g->isSelected() } -> std::convertible_to<bool>;
-  g->hint();
-  g->dehint();
-};
+concept GemHandle = std::default_initializable<G> && std::copyable<G> &&
+                    std::equality_comparable<G> && requires(const G g, int i, bool b, float f) {
+                      static_cast<bool>(g);
+                      { g->getType() } -> std::convertible_to<int>;
+                      { g->isSelected() } -> std::convertible_to<bool>;
+                      g->hint();
+                      g->dehint();
+                      g->select();
+                      g->deselect();
+                      g->pauseSelection();
+                      g->move(i, b);
+                      g->detonate(i);
+                      g->survive(i);
+                      { g->isSurvive() } -> std::convertible_to<bool>;
+                      g->resetSurvive();
+                      g->fall(f, i);
+                      g->setFallDelay(i);
+                      g->pause();
+                      g->Dispose();
+                    };
 
-// A brick handle: only its presence matters here.
+// A brick handle: its presence, and a hit that reports whether it counted.
 template <class B>
 concept BackHandle = std::default_initializable<B> && std::copyable<B> && requires(const B b) {
   static_cast<bool>(b);
+  { b->detonate() } -> std::convertible_to<bool>;
 };
 
 template <GemHandle GemRef, BackHandle BackRef>
@@ -55,8 +73,23 @@ class BoardModel {
   struct Services {
     std::function<double()> frameClock;  // seconds since launch, one value per frame
     scene::Random* random = nullptr;     // the engine's random source
-    std::function<void()> resetSelection;
-    std::function<void(int)> playSound;  // a GameConfig sound id, volume 1, no repeat window
+    // A GameConfig sound id at volume 1; `wait` is the repeat window in seconds (0: none).
+    std::function<void(int id, float wait)> playSound;
+    // A gem of `type` made under the field and placed at design point (x, y); `name` names its
+    // object when not empty. Null when it cannot be made.
+    std::function<GemRef(int type, float x, float y, const std::string& name)> makeCell;
+    // A brick needing `dets` hits at design point (x, y). Null when it cannot be made.
+    std::function<BackRef(int dets, float x, float y)> makeBack;
+    // A score pop-up of `points` at design point (x, y).
+    std::function<void(int points, int x, int y)> flyScore;
+    // The score display counts up by `gained`, `addNum` per step.
+    std::function<void(int gained, int addNum)> tweenScore;
+    std::function<void()> showNewRecord;
+    // The brick progress, a fraction of the hits needed.
+    std::function<void(float fraction)> setProgress;
+    // A laser of Laser::LaserH (0) or LaserV (1) over `squares` squares from the design centre
+    // (x, y) of the first one.
+    std::function<void(int type, float x, float y, int squares)> showLaser;
   };
   Services services;
 
@@ -106,6 +139,18 @@ class BoardModel {
   GemRef m_second_cell;
   GemRef m_first_hint_cell;
   GemRef m_second_hint_cell;
+
+  // Score of this play.
+  int m_level_score = 0;
+  int BeforeScore = 0;
+  int levelHigh = 0;
+  bool newRecord = false;
+
+  // The regeneration of the initial fill gives up after this many boards.
+  static constexpr int kMaxFillAttempts = 1000;
+  // A type draw that keeps a line out gives up after this many tries (seven colours always
+  // leave one free, so this only guards a broken configuration).
+  static constexpr int kMaxTypeDraws = 1000;
 
   // Copies the GameConfig constants into the board (FIELD_OFFSET_Y as adapted by then).
   void copyConfig() {
@@ -331,7 +376,7 @@ class BoardModel {
   }
 
   void performHint() {
-    if (services.resetSelection) services.resetSelection();
+    resetSelection();
     if (m_possible_moves.empty()) return;
     const int count = static_cast<int>(m_possible_moves.size());
     const int k = randomRange(0, count);
@@ -362,8 +407,61 @@ class BoardModel {
   // The hint button: a new hint unless one is already shown on a running board.
   void handleHint() {
     if (m_first_hint_cell && m_second_hint_cell && !m_paused) return;
-    if (services.playSound) services.playSound(GameConfig::ButtonClip);
+    playSound(GameConfig::ButtonClip, 0);
     performHint();
+  }
+
+  // --- Set-up (BoardSetup.h) -------------------------------------------------------------------
+  bool initField(const std::vector<CellData>& levelData);
+  void generateInitCells();
+  void restoreStartCells(const CellGrid& saved);
+
+  // --- Input and swaps (BoardSwaps.h) ----------------------------------------------------------
+  void mouseDownHandler(double x, double y);
+  void mouseDragHandle(double x, double y);
+  void mouseUpHandler();
+  void SetSecondCellAndMove(const FieldIndex& F);
+  void processMove();
+  void cellMoveHandler();
+  void resetSelection();
+  void pauseSelection();
+  std::optional<FieldIndex> getCellIndex(const GemRef& C) const;
+
+  // --- Waves and scoring (BoardWaves.h) --------------------------------------------------------
+  void checkCellForDetonation(const FieldIndex& F);
+  void checkDetonation();
+  void cellDetonationHandler();
+  void launchOrdinaryBonus(const FieldIndex& F);
+  void launchBomb(const FieldIndex& F);
+  void launchBomb2X(const FieldIndex& F);
+  void launchBomb4X(const FieldIndex& FIndex);
+  void launchColorBomb(const FieldIndex& F);
+  int generateXBombType();
+  int generateBombType();
+  int generateColorBombType();
+  Line getNearestCells(const FieldIndex& F) const;
+  static int getScoreFromNum(int n);
+  void FlyScore(int TmpScore, int xx, int yy);
+  int levelScore() const { return m_level_score; }
+  void setLevelScore(int value);
+
+  // --- Falling and refilling (BoardFalls.h) ----------------------------------------------------
+  void checkFall();
+  void checkCellForFall(const FieldIndex& F);
+  void checkForNewCells();
+  void checkColumnForNewCells(int col);
+  int generateNewCellType(const FieldIndex& F);
+  bool isBonusCorrect(const FieldIndex& F) const;
+  int generateOrdinaryCellType();
+  void cellFallHandler();
+
+  // Laser kinds for services.showLaser.
+  static constexpr int kLaserH = 0;
+  static constexpr int kLaserV = 1;
+
+  // Nothing swaps, explodes or falls.
+  bool atRest() const {
+    return m_moved_cells.empty() && m_detonated_cells.empty() && m_falled_cells.empty();
   }
 
  private:
@@ -403,4 +501,25 @@ class BoardModel {
   bool longEnough(const std::optional<Line>& line) const {
     return line && static_cast<int>(line->size()) >= m_min_deton_cells;
   }
+  static int lengthOf(const std::optional<Line>& line) {
+    return line ? static_cast<int>(line->size()) : 0;
+  }
+
+  GemRef makeGemAt(int type, const FieldIndex& F);
+  // An ordinary type for F that makes no line there (initial fill and new gems).
+  int drawTypeWithoutLine(const FieldIndex& F);
+  void addLineToWave(const Line& line);
+  void scoreLine(const Line& line, int n);
+  void markBonus(const Line& line, int length);
+  void reach(const FieldIndex& Q);
+  // The row walk of the line and cross bombs, with its laser.
+  void launchRow(const FieldIndex& F);
+  void playSound(int id, float wait) {
+    if (services.playSound) services.playSound(id, wait);
+  }
 };
+
+#include "board/BoardFalls.h"
+#include "board/BoardSetup.h"
+#include "board/BoardSwaps.h"
+#include "board/BoardWaves.h"

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "board/CellData.h"
 #include "levels/LevelUO.h"
 
 // Board constants and the few globals that live beside them (platform codes, sound ids, gem
@@ -92,6 +95,12 @@ class GameConfig {
       R"({"W":0,"F":"Level12"},{"W":0,"F":"Level13"},{"W":0,"F":"Level14"},)"
       R"({"W":0,"F":"Level15"},{"W":0,"F":"Level16"},{"W":0,"F":"Level17"},)"
       R"({"W":0,"F":"Level18"},{"W":0,"F":"Level19"},{"W":0,"F":"Level20"}]})";
+
+  // A level file's 64 squares in row-major order, from the first 64 "cells/cl" elements.
+  // Nothing (with the reason in `why`) when the text is not XML, has fewer than 64 of them, or
+  // one lacks an integer "b" or "c".
+  static std::optional<std::vector<CellData>> getLevelData(std::string_view xml,
+                                                           std::string* why = nullptr);
 
   // A new, empty catalogue (start-up).
   static void init() { levelList = {}; }

@@ -10,6 +10,7 @@
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/GemPrefabs.h"
 #include "prefabs/LevelPrefabs.h"
+#include "prefabs/MainPagePrefabs.h"
 #include "prefabs/PagePrefabs.h"
 #include "prefabs/PopupPrefabs.h"
 #include "prefabs/PromoPrefabs.h"
@@ -85,6 +86,7 @@ void registerGameScene(scene::World& world) {
   registerPromoPrefabs(world);
   registerPopupPrefabs(world);
   registerUpdateViewPrefabs(world);
+  registerMainPagePrefabs(world);
   world.registerTemplate(std::string(kAndroidBridgeLink), [](scene::World& w, scene::Node& p) {
     scene::Node* n = w.createNode(AndroidInterface::OBJECT_NAME, &p);
     n->addComponent<AndroidInterface>();

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "board/BoardModel.h"
@@ -59,11 +60,54 @@ struct FakeGem {
     ++dehintCalls;
     if (onDehint) onDehint();
   }
+
+  // The commands, as the gem would take them; enterFrame is the test's to play out.
+  bool selectorPaused = false;
+  std::vector<std::pair<int, bool>> moves;  // direction, come back
+  int detonateDelay = 0;                    // 0: not part of a wave
+  bool m_survive = false;
+  int m_new_type = 0;
+  float fallVal = 0;
+  int fallDelay = 0;
+  int falls = 0;
+  bool paused = false;
+  bool disposed = false;
+
+  void select() {
+    m_selected = !m_selected;
+    selectorPaused = false;
+  }
+  void deselect() { m_selected = false; }
+  void pauseSelection() { selectorPaused = true; }
+  void move(int dir, bool back) { moves.emplace_back(dir, back); }
+  void detonate(int d) { detonateDelay = d; }
+  void survive(int t) {
+    m_survive = true;
+    m_new_type = t;
+  }
+  bool isSurvive() const { return m_survive; }
+  void resetSurvive() {
+    m_survive = false;
+    m_new_type = 0;
+  }
+  void fall(float val, int delay) {
+    fallVal = val;
+    fallDelay = delay;
+    ++falls;
+  }
+  void setFallDelay(int d) { fallDelay = d; }
+  void pause() { paused = true; }
+  void Dispose() { disposed = true; }
 };
 
 struct FakeBack {
   explicit FakeBack(int dets) : m_dets_number(dets) {}
   int m_dets_number;
+  bool detonate() {
+    if (m_dets_number <= 0) return false;
+    --m_dets_number;
+    return true;
+  }
 };
 
 using GemPtr = std::shared_ptr<FakeGem>;
@@ -163,8 +207,26 @@ class TestBoard {
       : random(seed) {
     model.services.frameClock = [this] { return seconds; };
     model.services.random = &random;
-    model.services.resetSelection = [this] { ++resetSelectionCalls; };
-    model.services.playSound = [this](int id) { sounds.push_back(id); };
+    model.services.playSound = [this](int id, float) { sounds.push_back(id); };
+    model.services.makeCell = [this](int type, float x, float y, const std::string&) {
+      auto g = std::make_shared<FakeGem>(type);
+      made.push_back({g, x, y});
+      return g;
+    };
+    model.services.makeBack = [](int dets, float, float) {
+      return std::make_shared<FakeBack>(dets);
+    };
+    model.services.flyScore = [this](int points, int x, int y) {
+      popups.push_back({points, x, y});
+    };
+    model.services.tweenScore = [this](int gained, int addNum) {
+      tweens.emplace_back(gained, addNum);
+    };
+    model.services.showNewRecord = [this] { ++newRecords; };
+    model.services.setProgress = [this](float f) { progress.push_back(f); };
+    model.services.showLaser = [this](int type, float x, float y, int n) {
+      lasers.push_back({type, x, y, n});
+    };
     model.copyConfig();
     model.initFieldParameters();
     load(parsePicture(gems, bricks));
@@ -220,8 +282,25 @@ class TestBoard {
   TestBoardModel model;
   double seconds = 0;
   scene::Random random;
-  int resetSelectionCalls = 0;
   std::vector<int> sounds;
+  struct Made {
+    GemPtr gem;
+    float x, y;
+  };
+  std::vector<Made> made;
+  struct Popup {
+    int points, x, y;
+  };
+  std::vector<Popup> popups;
+  std::vector<std::pair<int, int>> tweens;
+  int newRecords = 0;
+  std::vector<float> progress;
+  struct LaserShown {
+    int type;
+    float x, y;
+    int squares;
+  };
+  std::vector<LaserShown> lasers;
 };
 
 }  // namespace boardtest

@@ -58,6 +58,12 @@ class BoardHint : public ::testing::Test {
   bool hintShown() const {
     return a->m_hinted && c->m_hinted && b.model.m_first_hint_cell && b.model.m_second_hint_cell;
   }
+  // The player's first gem, as a tap leaves it.
+  void selectFirst() {
+    a->m_selected = true;
+    b.model.m_first_cell = a;
+  }
+  bool firstSelected() const { return a->m_selected && b.model.m_first_cell == a; }
   bool nothingHinted() const {
     return !a->m_hinted && !c->m_hinted && !b.model.m_first_hint_cell &&
            !b.model.m_second_hint_cell;
@@ -69,23 +75,25 @@ class BoardHint : public ::testing::Test {
 
 TEST_F(BoardHint, ShownAfterTwelveIdleSeconds) {
   ASSERT_EQ(b.model.m_possible_moves.size(), 2u);
+  selectFirst();
   tickAt(6);
   tickAt(11.999);
   EXPECT_TRUE(nothingHinted());
   EXPECT_EQ(b.model.m_last_time, 11999);
-  EXPECT_EQ(b.resetSelectionCalls, 0);
+  EXPECT_TRUE(firstSelected());
 
   tickAt(12);
   EXPECT_TRUE(hintShown());
   EXPECT_EQ(b.model.m_last_time, 12000);
-  EXPECT_EQ(b.resetSelectionCalls, 1);  // any selection is dropped first
-  EXPECT_TRUE(b.sounds.empty());        // only the button sounds
+  EXPECT_FALSE(firstSelected());  // any selection is dropped first
+  EXPECT_TRUE(b.sounds.empty());  // only the button sounds
 
   // While it is shown no other hint starts.
+  selectFirst();
   tickAt(40);
   EXPECT_EQ(a->hintCalls, 1);
   EXPECT_EQ(c->hintCalls, 1);
-  EXPECT_EQ(b.resetSelectionCalls, 1);
+  EXPECT_TRUE(firstSelected());
 }
 
 TEST_F(BoardHint, ThePartialMillisecondCountsAsAWholeOne) {
@@ -149,9 +157,10 @@ TEST_F(BoardHint, EitherEntryOfTheOnlySwapHintsTheSameTwoGems) {
 
 TEST_F(BoardHint, NoSwapNoHint) {
   b.model.m_possible_moves.clear();
+  selectFirst();
   tickAt(12);
   EXPECT_TRUE(nothingHinted());
-  EXPECT_EQ(b.resetSelectionCalls, 1);  // the selection still goes
+  EXPECT_FALSE(firstSelected());  // the selection still goes
 }
 
 TEST_F(BoardHint, HintButton) {
@@ -159,9 +168,10 @@ TEST_F(BoardHint, HintButton) {
   EXPECT_TRUE(hintShown());
   EXPECT_EQ(b.sounds, std::vector<int>{GameConfig::ButtonClip});
 
+  selectFirst();
   b.model.handleHint();  // already shown: nothing at all
   EXPECT_EQ(b.sounds.size(), 1u);
-  EXPECT_EQ(b.resetSelectionCalls, 1);
+  EXPECT_TRUE(firstSelected());
 
   b.model.resetHint();
   b.model.handleHint();  // cleared: a hint at once again
@@ -172,9 +182,10 @@ TEST_F(BoardHint, HintButton) {
 TEST_F(BoardHint, HintButtonWhilePausedDrawsAgain) {
   b.model.handleHint();
   b.model.m_paused = true;
+  selectFirst();
   b.model.handleHint();
   EXPECT_EQ(b.sounds.size(), 2u);
-  EXPECT_EQ(b.resetSelectionCalls, 2);
+  EXPECT_FALSE(firstSelected());
 }
 
 TEST(BoardHintServices, MissingServicesAreLoggedNotFatal) {

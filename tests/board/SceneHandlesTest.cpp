@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "board/Back.h"
 #include "board/BoardModel.h"
+#include "board/Cell.h"
 #include "board/CellRules.h"
 #include "scene/Component.h"
 #include "scene/Object.h"
@@ -8,21 +10,7 @@
 
 namespace {
 
-// The smallest component a board grid can hold: what the gems will offer the model.
-class ProbeGem : public scene::Component, public CellPredicates<ProbeGem> {
- public:
-  int m_type = 1;
-  bool m_selected = false;
-  bool m_hinted = false;
-  int getType() const { return m_type; }
-  bool isSelected() const { return m_selected; }
-  void hint() { m_hinted = true; }
-  void dehint() { m_hinted = false; }
-};
-
-class ProbeBack : public scene::Component {};
-
-using ProbeBoard = BoardModel<scene::Ref<ProbeGem>, scene::Ref<ProbeBack>>;
+using ProbeBoard = BoardModel<scene::Ref<Cell>, scene::Ref<Back>>;
 
 // The board page's grids hold weak scene handles: a destroyed gem leaves an empty square, never a
 // dangling entry, and a line stops there.
@@ -35,10 +23,10 @@ TEST(BoardSceneHandles, ADestroyedGemEmptiesItsSquare) {
   scene::Node* doomed = nullptr;
   for (int c = 0; c < 3; ++c) {
     scene::Node* n = hw.world().createNode("3_" + std::to_string(c), field);
-    ProbeGem* g = n->addComponent<ProbeGem>();
+    Cell* g = n->addComponent<Cell>();
     g->m_type = 5;
     ProbeBoard::Set2AryCell(m.m_cells, 3, c, g);
-    ProbeBoard::Set2AryBack(m.m_backs, 3, c, n->addComponent<ProbeBack>());
+    ProbeBoard::Set2AryBack(m.m_backs, 3, c, n->addComponent<Back>());
     if (c == 1) doomed = n;
   }
   ASSERT_EQ(m.getHorizMatches({3, 0}, false, 0)->size(), 3u);

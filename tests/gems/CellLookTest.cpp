@@ -1,6 +1,8 @@
 // A gem's look by type, its selector ring for selection and hints, and the colour-bomb rings.
 #include <gtest/gtest.h>
 
+#include "board/Back.h"
+
 #include <cmath>
 
 #include "board/BoardModel.h"
@@ -212,7 +214,7 @@ TEST(CellSelection, PauseSelectionStopsThePulseButKeepsTheRing) {
 // The board model's hint reaches the gems through its weak handles and comes back once.
 TEST(CellSelection, TheBoardModelHintsAndClearsGemsByHandle) {
   GemScene s;
-  using Board = BoardModel<scene::Ref<Cell>, scene::Ref<scene::Node>>;
+  using Board = BoardModel<scene::Ref<Cell>, scene::Ref<Back>>;
   Board m;
   Board::initArys(m.m_cells, m.m_rows_number, m.m_cols_number);
   Cell* a = s.gem(1);

@@ -87,11 +87,7 @@ TEST_F(GameScene, StartsOnTheMenuAndThePlayerReachesTheLevelMapAndBack) {
   EXPECT_NE(shown<MenuPage>(), nullptr) << "the map's home button leads back";
 }
 
-TEST_F(GameScene, IsNotOfferedToPlayersUntilEveryPageExists) {
-  EXPECT_FALSE(prefabs::gameSceneComplete(hw.world())) << "the board page is still to come";
-  hw.world().registerTemplate(
-      std::string(prefabs::kMainPageLink),
-      [](scene::World& w, scene::Node& p) { return w.createNode("x", &p); });
+TEST_F(GameScene, EveryPageTheControllerSwitchesToHasItsTemplate) {
   EXPECT_TRUE(prefabs::gameSceneComplete(hw.world()));
 }
 

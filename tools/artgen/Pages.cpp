@@ -332,23 +332,24 @@ void addBoardItems(ImageList& list) {
   });
   roundIcon(list, "art/buttons/round_hint.png", kTeal, iconBulb);
   roundIcon(list, "art/buttons/round_pause.png", kViolet, iconPause);
-  list.add("art/board/progress_bar.png", 360, 28, [](cairo_t* cr) {
-    roundedRect(cr, 2, 2, 356, 24, 12);
+  // The fill spans 450 design units at full scale, the bar's length for its riding marker.
+  list.add("art/board/progress_bar.png", 462, 30, [](cairo_t* cr) {
+    roundedRect(cr, 2, 2, 458, 26, 13);
     cairo_set_source_rgba(cr, 0.04, 0.02, 0.12, 0.85);
     cairo_fill_preserve(cr);
-    goldStroke(cr, 2, 26, 2);
+    goldStroke(cr, 2, 28, 2);
     cairo_new_path(cr);
   });
-  list.add("art/board/progress_fill.png", 352, 20, [](cairo_t* cr) {
-    roundedRect(cr, 0, 0, 352, 20, 10);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 352, 0);
+  list.add("art/board/progress_fill.png", 450, 20, [](cairo_t* cr) {
+    roundedRect(cr, 0, 0, 450, 20, 10);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 450, 0);
     cairo_pattern_add_color_stop_rgb(g, 0, 0.55, 0.2, 0.85);
     cairo_pattern_add_color_stop_rgb(g, 0.5, 0.9, 0.3, 0.7);
     cairo_pattern_add_color_stop_rgb(g, 1, 1.0, 0.75, 0.3);
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
-    roundedRect(cr, 4, 2, 344, 7, 4);
+    roundedRect(cr, 4, 2, 442, 7, 4);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
     cairo_fill(cr);
   });
@@ -361,6 +362,11 @@ void addBoardItems(ImageList& list) {
     cairo_pattern_destroy(g);
     goldStar(cr, 16, 20, 13, 0, true);
   });
+  textPicture(list, "art/board/label_level.png", "LEVEL", 120, 34, 26, TextStyle::Gold);
+  textPicture(list, "art/board/label_score.png", "SCORE", 120, 34, 26, TextStyle::Gold);
+  textPicture(list, "art/board/label_bricks.png", "BRICKS", 120, 30, 22, TextStyle::Gold);
+  textPicture(list, "art/board/label_of.png", "/", 30, 40, 30, TextStyle::White);
+  textPicture(list, "art/board/label_percent.png", "%", 30, 36, 26, TextStyle::White);
   list.add("art/board/loading.png", 64, 64, [](cairo_t* cr) {
     for (int i = 0; i < 12; ++i) {
       const double a = 2 * kPi * i / 12 - kPi / 2;

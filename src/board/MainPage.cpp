@@ -1,0 +1,199 @@
+#include "board/MainPage.h"
+
+#include <cmath>
+
+#include "board/BoardEffects.h"
+#include "board/FieldShaker.h"
+#include "board/Laser.h"
+#include "board/MouseEvent.h"
+#include "board/ProgressBar.h"
+#include "display/CoordinateSystem.h"
+#include "display/Sprite.h"
+#include "effects/PopScore_style.h"
+#include "scene/Camera.h"
+#include "scene/Handlers.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "shell/GameControl.h"
+#include "sound/MusicManage.h"
+#include "sound/SoundManage.h"
+#include "text/GameScoreScript.h"
+#include "windows/WindowsBase.h"
+
+// --- The board's services ----------------------------------------------------------------------
+
+void MainPage::wireBoard() {
+  Board::Services& s = board.services;
+  s.frameClock = [this] { return world().time(); };
+  s.random = &world().random();
+  s.playSound = [this](int id, float wait) { playSound(id, wait); };
+  s.makeCell = [this](int type, float x, float y, const std::string& name) {
+    return makeCell(type, x, y, name);
+  };
+  s.makeBack = [this](int dets, float x, float y) { return makeBack(dets, x, y); };
+  s.flyScore = [this](int points, int x, int y) { FlyScore(points, x, y); };
+  s.tweenScore = [this](int gained, int addNum) {
+    if (GameScoreScript* score = ScoreNum.get())
+      score->TweenToNumber(gained, scene::makeParams({{"addNum", addNum}}));
+  };
+  s.showNewRecord = [this] { showNewRecord(); };
+  s.setProgress = [this](float fraction) {
+    if (ProgressBar* bar = m_Progress.get()) bar->setProgress(fraction);
+  };
+  s.showLaser = [this](int type, float x, float y, int squares) { showLaser(type, x, y, squares); };
+}
+
+void MainPage::playSound(int id, float wait) const {
+  GameControl* control = Control.get();
+  SoundManage* sound = control ? control->Sound.get() : nullptr;
+  if (sound) sound->PlaySound(id, 1, wait);
+}
+
+scene::Ref<Cell> MainPage::makeCell(int type, float x, float y, const std::string& name) {
+  Sprite* field = GameField.get();
+  scene::Node* n = field && !Cell_link.empty() ? world().instantiate(Cell_link, &field->node())
+                                               : nullptr;
+  Cell* cell = n ? n->getComponent<Cell>() : nullptr;
+  if (!cell) {
+    scene::Log::error("MainPage===no gem from===", Cell_link);
+    if (n) n->destroy();
+    return {};
+  }
+  if (!name.empty()) n->setName(name);
+  cell->Game = this;
+  cell->init(type, x, y);
+  return cell;
+}
+
+scene::Ref<Back> MainPage::makeBack(int dets, float x, float y) {
+  Sprite* field = GameField.get();
+  scene::Node* n = field && !Back_link.empty() ? world().instantiate(Back_link, &field->node())
+                                               : nullptr;
+  Back* back = n ? n->getComponent<Back>() : nullptr;
+  if (!back) {
+    scene::Log::error("MainPage===no brick from===", Back_link);
+    if (n) n->destroy();
+    return {};
+  }
+  back->Game = this;
+  back->init(dets, x, y);
+  return back;
+}
+
+// --- Input ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The pointer on the design screen, or nothing without a camera.
+std::optional<scene::Vec3> pointerDesignPoint(const scene::World& world) {
+  const scene::Camera* cam = world.mainCamera();
+  if (!cam) return std::nullopt;
+  return CoordinateSystem::WorldToFlash(cam->screenToWorld(world.pointerPosition()));
+}
+
+}  // namespace
+
+void MainPage::mouseDownHandler() {
+  if (const auto p = pointerDesignPoint(world())) board.mouseDownHandler(p->x, p->y);
+}
+
+void MainPage::mouseDragHandle() {
+  if (const auto p = pointerDesignPoint(world())) board.mouseDragHandle(p->x, p->y);
+}
+
+void MainPage::mouseUpHandler() {
+  board.mouseUpHandler();
+}
+
+// --- Effects -------------------------------------------------------------------------------------
+
+void MainPage::FlyScore(int TmpScore, int xx, int yy) {
+  scene::Node* n = PopScore_link.empty() ? nullptr : world().instantiate(PopScore_link, &node());
+  PopScore_style* pop = n ? n->getComponent<PopScore_style>() : nullptr;
+  if (!pop) {
+    scene::Log::warn("MainPage===no score pop-up from===", PopScore_link);
+    if (n) n->destroy();
+    return;
+  }
+  pop->SetFlashPostion(static_cast<float>(xx), static_cast<float>(yy));
+  pop->init(TmpScore);
+}
+
+void MainPage::showLaser(int type, float x, float y, int squares) {
+  BoardEffects::addLaser(node(), Laser_link, type, x, y, squares);
+}
+
+void MainPage::addShaker() {
+  BoardEffects::addShaker(*this, Shaker_link, ShakerParent.get(), m_shakers);
+}
+
+void MainPage::releaseShaker(FieldShaker* Tmp_FShaker) {
+  BoardEffects::releaseShaker(&m_shakers, Tmp_FShaker);
+}
+
+void MainPage::releaseShakerHandle(const scene::ParamsPtr& params) {
+  const scene::ObjectRef ref = params ? params->getRef(FieldShaker::kShakerKey) : scene::ObjectRef();
+  releaseShaker(dynamic_cast<FieldShaker*>(ref.get()));
+}
+
+void MainPage::addBombatPos(float xx, float yy) {
+  BoardEffects::addBombatPos(node(), BombExplosion_Link, xx, yy);
+}
+
+void MainPage::addBombatPosHandle(const scene::ParamsPtr& params) {
+  const scene::Vec3* at = params ? params->getIf<scene::Vec3>("pos") : nullptr;
+  if (!at) {
+    scene::Log::warn("MainPage===bomb blast without a position");
+    return;
+  }
+  addBombatPos(at->x, at->y);
+}
+
+void MainPage::addParts(float xx, float yy, int Type) {
+  BoardEffects::addParts(xx, yy, Type);
+}
+
+void MainPage::HandleResumeHandle(const scene::ParamsPtr& params) {
+  HandleResume(params ? params->getString("Type", "") : std::string());
+}
+
+// --- Leaving -------------------------------------------------------------------------------------
+
+void MainPage::clear() {
+  m_shakers.clear();
+  board.m_moved_cells.clear();
+  board.m_detonated_cells.clear();
+  board.m_falled_cells.clear();
+  board.m_possible_moves.clear();
+  board.m_backs.clear();
+  board.m_cells.clear();
+  if (Sprite* field = GameField.get()) field->Dispose();
+  GameField.reset();
+}
+
+void MainPage::Dispose() {
+  if (GameControl* control = Control.get())
+    if (MusicManage* music = control->Music.get()) music->Resume();
+  clear();
+  PageInterface::Dispose();
+  node().destroy();
+}
+
+const scene::HandlerTable* MainPage::handlers() const {
+  static const scene::HandlerTable table(
+      PageInterface::handlers(),
+      {scene::handler<&MainPage::cellMoveHandler>(Cell::kCellMoveHandler),
+       scene::handler<&MainPage::cellDetonationHandler>(Cell::kCellDetonationHandler),
+       scene::handler<&MainPage::cellFallHandler>(Cell::kCellFallHandler),
+       scene::handler<&MainPage::resetHint>(Cell::kResetHint),
+       scene::handler<&MainPage::addShaker>(Cell::kAddShaker),
+       scene::handler<&MainPage::addBombatPosHandle>(Cell::kAddBombatPos),
+       scene::handler<&MainPage::releaseShakerHandle>(FieldShaker::kReleaseShaker),
+       scene::handler<&MainPage::HandleResumeHandle>(wincall::HandleResume),
+       scene::handler<&MainPage::CloseOverWin>(wincall::CloseOverWin),
+       scene::handler<&MainPage::CloseCompletedHandle>(wincall::CloseCompletedHandle),
+       scene::handler<&MainPage::closeNewRecord>(wincall::closeNewRecord),
+       scene::handler<&MainPage::appearance>(kAppearance)});
+  return &table;
+}

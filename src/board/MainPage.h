@@ -1,0 +1,154 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/Back.h"
+#include "board/BoardModel.h"
+#include "board/Cell.h"
+#include "board/CellData.h"
+#include "scene/Events.h"
+#include "scene/Object.h"
+#include "shell/PageInterface.h"
+
+class ComlpetedWin;
+class FieldShaker;
+class GameButton;
+class GameScoreScript;
+class Loading;
+class MouseEvent;
+class OverWin;
+class PausedWin;
+class ProgressBar;
+class Sprite;
+class UHttp;
+class newRecordWin;
+namespace scene {
+class Node;
+}
+
+// The board page: one level's field of gems and bricks, its score and progress, and the four
+// windows over it. The rules live in the world-free BoardModel; this page makes the gems,
+// bricks, effects and windows the rules ask for and answers the gems' and windows' reports.
+// Set-up is in MainPageSetup.cpp, the tick and the level end in MainPageCycle.cpp.
+class MainPage : public PageInterface {
+ public:
+  using Board = BoardModel<scene::Ref<Cell>, scene::Ref<Back>>;
+
+  // Every name the gems, shakers and windows call on this page.
+  static constexpr std::string_view kAppearance = "appearance";
+  static constexpr std::string_view kReleaseShaker = "releaseShaker";
+
+  Board board;
+
+  // Links from the scene.
+  std::string emptySprite_link;
+  std::string Empty_link;
+  std::string Back_link;
+  std::string Cell_link;
+  std::string Mouse_link;
+  std::string Loading_Link;
+  std::string PopScore_link;
+  std::string Laser_link;
+  std::string BombExplosion_Link;
+  std::string Shaker_link;
+  std::string PausedWin_link;
+  std::string ComlpetedWin_link;
+  std::string OverWin_link;
+  std::string newRecord_link;
+  scene::Ref<GameScoreScript> LevelNum;
+  scene::Ref<GameScoreScript> TotalLevelNum;
+  scene::Ref<GameScoreScript> ScoreNum;
+  scene::Ref<GameButton> HintButton;
+  scene::Ref<GameButton> PausedButton;
+  scene::Ref<ProgressBar> m_Progress;
+
+  // What the page made.
+  scene::Ref<Sprite> GameField;
+  scene::Ref<scene::Node> ShakerParent;
+  scene::Ref<MouseEvent> MouseObj;
+  scene::Ref<Loading> LoadingObj;
+  scene::Ref<UHttp> Http;
+  scene::Ref<PausedWin> PausedWinObj;
+  scene::Ref<ComlpetedWin> ComlpetedWinObj;
+  scene::Ref<OverWin> OverWinObj;
+  scene::Ref<newRecordWin> newRecordObj;
+  std::vector<scene::Ref<FieldShaker>> m_shakers;
+
+  // --- Set-up ----------------------------------------------------------------------------------
+  void start() override;
+  void Adaptation() override;
+  void OnInit(GameControl& game, int index, const scene::ParamsPtr& table) override;
+  void LoadLevel();
+  void loadCompletedHandle(const scene::EventArgs& event);
+  void loadErrorHandle();
+  void initGame(const std::vector<CellData>& levelData);
+  void appearance();
+  int level() const { return board.m_level_number; }
+  void setLevel(int value);
+  int levelScore() const { return board.m_level_score; }
+  void setLevelScore(int value) { board.setLevelScore(value); }
+
+  // --- Input (from the input object) -----------------------------------------------------------
+  void mouseDownHandler();
+  void mouseDragHandle();
+  void mouseUpHandler();
+
+  // --- Reports from the gems -------------------------------------------------------------------
+  void cellMoveHandler() { board.cellMoveHandler(); }
+  void cellDetonationHandler() { board.cellDetonationHandler(); }
+  void cellFallHandler() { board.cellFallHandler(); }
+  void resetHint() { board.resetHint(); }
+
+  // --- Effects ---------------------------------------------------------------------------------
+  void FlyScore(int TmpScore, int xx, int yy);
+  void addShaker();
+  void releaseShaker(FieldShaker* Tmp_FShaker);
+  void addBombatPos(float xx, float yy);
+  void addParts(float xx, float yy, int Type);
+
+  // --- The cycle, level end and pause ----------------------------------------------------------
+  // The board's tick, called by the input object's "EnterFrame"; the engine's own per-frame
+  // update() is a different call.
+  void Update();
+  void updateCells();
+  void checkState();
+  void onLevelCompleted();
+  void CloseCompletedHandle();
+  void onLevelFailed();
+  void CloseOverWin();
+  void handleHint();
+  void handlePaused();
+  void pause();
+  void unpause();
+  void HandleResume(const std::string& Type);
+  void showNewRecord();
+  void closeNewRecord();
+  void clear();
+  void Dispose() override;
+
+  // The level could not be read or built: a toast, back to the level map.
+  void LevelLoadFailed(const std::string& why);
+
+  const scene::HandlerTable* handlers() const override;
+
+ private:
+  void wireBoard();
+  void playSound(int id, float wait = 0) const;
+  scene::Ref<Cell> makeCell(int type, float x, float y, const std::string& name);
+  scene::Ref<Back> makeBack(int dets, float x, float y);
+  void showLaser(int type, float x, float y, int squares);
+  void disposeSpinner();
+  void backToLevels();
+  // Window reports by name.
+  void addBombatPosHandle(const scene::ParamsPtr& params);
+  void releaseShakerHandle(const scene::ParamsPtr& params);
+  void HandleResumeHandle(const scene::ParamsPtr& params);
+  template <class W>
+  W* openWindow(const std::string& link, const char* what);
+
+  bool levelRequested_ = false;
+  scene::ListenerToken hintToken_ = 0;
+  scene::ListenerToken pausedToken_ = 0;
+};

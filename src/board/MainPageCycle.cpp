@@ -1,0 +1,154 @@
+// The board page's tick, the level's end, pause and the windows over the board.
+#include "board/MainPage.h"
+#include "data/GameData.h"
+#include "display/Sprite.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "shell/GameControl.h"
+#include "windows/ComlpetedWin.h"
+#include "windows/OverWin.h"
+#include "windows/PausedWin.h"
+#include "windows/newRecordWin.h"
+
+void MainPage::Update() {
+  if (board.m_paused) return;
+  updateCells();
+  board.checkTime();
+  if (board.atRest()) checkState();
+}
+
+void MainPage::updateCells() {
+  // Gems report back from inside enterFrame and may change the grid; each square is read when
+  // the walk reaches it.
+  for (int r = 0; r < board.m_rows_number; ++r) {
+    for (int c = 0; c < board.m_cols_number; ++c) {
+      if (destroying()) return;
+      const scene::Ref<Cell> cell = Board::Get2AryCell(board.m_cells, r, c);
+      if (Cell* g = cell.get(); g && !g->destroying()) g->enterFrame();
+    }
+  }
+}
+
+void MainPage::checkState() {
+  if (board.m_level_finished) return;
+  if (board.m_curr_backs_detonations >= board.m_backs_detonations_num) {
+    pause();
+    board.m_level_finished = true;
+    GameData::SaveLeveStarAndScore(board.m_level_number, 0, board.m_level_score);
+    onLevelCompleted();
+  } else if (board.m_possible_moves.empty()) {
+    pause();
+    board.m_level_finished = true;
+    onLevelFailed();
+  }
+}
+
+template <class W>
+W* MainPage::openWindow(const std::string& link, const char* what) {
+  scene::Node* n = link.empty() ? nullptr : world().instantiate(link, &node());
+  W* win = n ? n->getComponent<W>() : nullptr;
+  if (!win) {
+    scene::Log::error("MainPage===no ", what, " window from===", link);
+    if (n) n->destroy();
+    return nullptr;
+  }
+  win->Game = this;
+  return win;
+}
+
+void MainPage::onLevelCompleted() {
+  if (ComlpetedWinObj) return;
+  playSound(GameConfig::CompletedClip);
+  if (ComlpetedWin* win = openWindow<ComlpetedWin>(ComlpetedWin_link, "level-complete")) {
+    ComlpetedWinObj = win;
+    win->init(board.m_level_number);
+  }
+}
+
+void MainPage::CloseCompletedHandle() {
+  ComlpetedWin* win = ComlpetedWinObj.get();
+  if (!win) return;
+  win->Dispose();
+  ComlpetedWinObj.reset();
+  backToLevels();
+}
+
+void MainPage::onLevelFailed() {
+  if (OverWinObj) return;
+  playSound(GameConfig::FailClip);
+  if (OverWin* win = openWindow<OverWin>(OverWin_link, "game-over")) {
+    OverWinObj = win;
+    win->init(board.m_level_number);
+  }
+}
+
+void MainPage::CloseOverWin() {
+  OverWin* win = OverWinObj.get();
+  if (!win) return;
+  win->Dispose();
+  OverWinObj.reset();
+  backToLevels();
+}
+
+void MainPage::handleHint() {
+  // Nothing to hint before the board is built.
+  if (!GameField) return;
+  board.handleHint();
+}
+
+void MainPage::handlePaused() {
+  if (!GameField || board.m_paused || board.m_level_finished || PausedWinObj || !board.atRest())
+    return;
+  playSound(GameConfig::ButtonClip);
+  pause();
+  if (PausedWin* win = openWindow<PausedWin>(PausedWin_link, "pause")) {
+    PausedWinObj = win;
+    win->init();
+  }
+}
+
+void MainPage::HandleResume(const std::string& Type) {
+  if (PausedWin* win = PausedWinObj.get()) win->Dispose();
+  PausedWinObj.reset();
+  if (Type == "resume")
+    unpause();
+  else
+    backToLevels();
+}
+
+void MainPage::pause() {
+  if (board.m_level_finished) return;
+  board.m_mouse_clicked = false;
+  board.resetSelection();
+  board.resetHint();
+  board.m_paused = true;
+  if (Sprite* field = GameField.get()) field->setAlpha(0.3f);
+  for (int r = 0; r < board.m_rows_number; ++r)
+    for (int c = 0; c < board.m_cols_number; ++c)
+      if (Cell* g = Board::Get2AryCell(board.m_cells, r, c).get()) g->pause();
+}
+
+void MainPage::unpause() {
+  if (board.m_level_finished) return;
+  board.m_paused = false;
+  if (Sprite* field = GameField.get()) field->setAlpha(1);
+  board.m_last_time = board.m_last_move_time = board.nowMs();
+  for (int r = 0; r < board.m_rows_number; ++r)
+    for (int c = 0; c < board.m_cols_number; ++c)
+      if (Cell* g = Board::Get2AryCell(board.m_cells, r, c).get()) g->unpause();
+}
+
+void MainPage::showNewRecord() {
+  if (board.newRecord) return;
+  board.newRecord = true;
+  if (newRecordWin* win = openWindow<newRecordWin>(newRecord_link, "new-record")) {
+    newRecordObj = win;
+    win->init();
+  }
+}
+
+void MainPage::closeNewRecord() {
+  if (newRecordWin* win = newRecordObj.get()) win->Dispose();
+  newRecordObj.reset();
+}

@@ -1,0 +1,187 @@
+#include "prefabs/MainPagePrefabs.h"
+
+#include <string>
+
+#include "board/Back.h"
+#include "board/GameConfig.h"
+#include "board/MainPage.h"
+#include "board/MouseEvent.h"
+#include "board/ProgressBar.h"
+#include "display/GameButton.h"
+#include "display/Sprite.h"
+#include "prefabs/BoardEffectPrefabs.h"
+#include "prefabs/EffectPrefabs.h"
+#include "prefabs/GameScene.h"
+#include "prefabs/GemPrefabs.h"
+#include "prefabs/Layout.h"
+#include "prefabs/PagePrefabs.h"
+#include "prefabs/PopupPrefabs.h"
+#include "prefabs/TextPrefabs.h"
+#include "prefabs/UpdateViewPrefabs.h"
+#include "prefabs/WindowPrefabs.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "text/GameScoreScript.h"
+
+namespace prefabs {
+
+namespace {
+
+// The top strip holds the buttons and counters; the field sits below it. A wide screen crops
+// the bottom of the design screen, and the page then moves the field and the progress bar up,
+// so nothing a player needs is placed below the bar.
+constexpr At kPauseAt{44, 50};
+constexpr At kHintAt{436, 50};
+constexpr At kLevelLabelAt{150, 28};
+constexpr At kLevelNumAt{122, 66};
+constexpr At kOfAt{150, 66};
+constexpr At kTotalNumAt{180, 66};
+constexpr At kScoreLabelAt{320, 28};
+constexpr At kScoreNumAt{320, 66};
+constexpr At kProgressAt{240, 626};
+// Inside the progress bar, from its centre.
+constexpr At kBricksLabelIn{-160, -32};
+constexpr At kPercentNumIn{176, -32};
+constexpr At kPercentSignIn{212, -32};
+
+constexpr int kBackgroundOrder = -3;
+constexpr int kFrameOrder = -2;
+constexpr int kBarOrder = 0;
+constexpr int kFillOrder = 1;
+constexpr int kTipOrder = 2;
+constexpr int kCaptionOrder = 3;
+
+constexpr std::string_view kFieldLink = "GameField_link";
+constexpr std::string_view kBackLink = "Back_link";
+constexpr std::string_view kMouseLink = "Mouse_link";
+
+// The design centre of the field, where the page has put it by the time it builds the board.
+At fieldCentre() {
+  const float span = static_cast<float>((GameConfig::FIELD_ROWS - 1) * GameConfig::CELL_SIZE) * 0.5f;
+  return {static_cast<float>(GameConfig::FIELD_OFFSET_X) + span,
+          static_cast<float>(GameConfig::FIELD_OFFSET_Y) + span};
+}
+
+PictureStyle onPage(int order) {
+  return {.layer = kPageLayer, .order = order};
+}
+
+GameScoreScript* counter(scene::World& w, scene::Node& parent, const char* name, int digits,
+                         const char* align, const std::string& effect, scene::Vec3 at) {
+  NumberDisplayLook look;
+  look.name = "ScoreNum";
+  look.wei = digits;
+  look.align = align;
+  look.numWidth = 0.24f;
+  look.sale = 0.9f;
+  look.sortName = std::string(kPageLayer);
+  look.sortId = kCaptionOrder;
+  look.effect = effect;
+  GameScoreScript* num = makeNumberDisplay(w, parent, look, name);
+  num->node().setLocalPosition(at);
+  return num;
+}
+
+// The bar grows from its left end: the mask's pivot is there and the fill hangs right of it.
+ProgressBar* progressBar(scene::World& w, scene::Node& root) {
+  scene::Node* n = w.createNode("m_Progress", &root);
+  n->setLocalPosition(centred(kProgressAt));
+  auto* bar = n->addComponent<ProgressBar>();
+  picture(w, *n, "ProgressBg", "art/board/progress_bar.png", {0, 0, 0}, onPage(kBarOrder));
+  const float half = ProgressBar::BAR_LENGTH * 0.5f;
+  scene::Node* mask = w.createNode("ProgressMask", n);
+  mask->setLocalPosition({-half, 0, 0});
+  picture(w, *mask, "ProgressFill", "art/board/progress_fill.png", {half, 0, 0},
+          onPage(kFillOrder));
+  bar->ProgressMask = mask;
+  bar->PerTipObject = picture(w, *n, "PerTipObject", "art/board/progress_tip.png", {-half, 0, 0},
+                              onPage(kTipOrder));
+  picture(w, *n, "BricksLabel", "art/board/label_bricks.png", offset(kBricksLabelIn),
+          onPage(kCaptionOrder));
+  bar->PerNum = counter(w, *n, "PerNum", 3, "right", std::string(kSaleTweenNumLink),
+                        offset(kPercentNumIn));
+  picture(w, *n, "PercentSign", "art/board/label_percent.png", offset(kPercentSignIn),
+          onPage(kCaptionOrder));
+  return bar;
+}
+
+scene::Node* mainPage(scene::World& w, scene::Node& parent) {
+  scene::Node* root = w.createNode("MainPage", &parent);
+  auto* page = root->addComponent<MainPage>();
+  linkPrompts(*page);
+  page->emptySprite_link = std::string(kFieldLink);
+  page->Empty_link = std::string(kEmptyLink);
+  page->Back_link = std::string(kBackLink);
+  page->Cell_link = std::string(kCellLink);
+  page->Mouse_link = std::string(kMouseLink);
+  page->Loading_Link = std::string(kUpdateLoadingLink);
+  page->UHttp_link = std::string(kUpdateHttpLink);
+  page->PopScore_link = std::string(kPopScoreLink);
+  page->Laser_link = std::string(kLaserLink);
+  page->BombExplosion_Link = std::string(kBombExplosionLink);
+  page->Shaker_link = std::string(kShakerLink);
+  page->PausedWin_link = std::string(kPausedWinLink);
+  page->ComlpetedWin_link = std::string(kComlpetedWinLink);
+  page->OverWin_link = std::string(kOverWinLink);
+  page->newRecord_link = std::string(kNewRecordWinLink);
+
+  picture(w, *root, "Background", "art/board/background.png", {0, 0, 0},
+          {.order = kBackgroundOrder, .fallback = {4.8f, 8}});
+  picture(w, *root, "LevelLabel", "art/board/label_level.png", centred(kLevelLabelAt),
+          onPage(kCaptionOrder));
+  picture(w, *root, "LevelOf", "art/board/label_of.png", centred(kOfAt), onPage(kCaptionOrder));
+  picture(w, *root, "ScoreLabel", "art/board/label_score.png", centred(kScoreLabelAt),
+          onPage(kCaptionOrder));
+  page->LevelNum = counter(w, *root, "LevelNum", 2, "right", std::string(kSaleTweenNumLink),
+                           centred(kLevelNumAt));
+  page->TotalLevelNum = counter(w, *root, "TotalLevelNum", 2, "left",
+                                std::string(kSaleTweenNumLink), centred(kTotalNumAt));
+  page->ScoreNum = counter(w, *root, "ScoreNum", 7, "center", std::string(kChangeTweenNumLink),
+                           centred(kScoreNumAt));
+  page->PausedButton = button(w, *root, "PausedButton", "art/buttons/round_pause.png",
+                              centred(kPauseAt), onPage(kCaptionOrder));
+  page->HintButton = button(w, *root, "HintButton", "art/buttons/round_hint.png",
+                            centred(kHintAt), onPage(kCaptionOrder));
+  page->m_Progress = progressBar(w, *root);
+  return root;
+}
+
+// The field: every brick and gem is its child; it carries the frame around the squares.
+scene::Node* gameField(scene::World& w, scene::Node& parent) {
+  scene::Node* n = w.createNode("GameField", &parent);
+  n->addComponent<Sprite>();
+  scene::Node* frame = picture(w, *n, "FieldFrame", "art/board/field_frame.png", {0, 0, 0},
+                               {.order = kFrameOrder, .fallback = {4.8f, 4.8f}});
+  frame->setPosition(centred(fieldCentre()));
+  return n;
+}
+
+scene::Node* back(scene::World& w, scene::Node& parent) {
+  scene::Node* n = w.createNode("Back_obj", &parent);
+  auto* b = n->addComponent<Back>();
+  for (size_t i = 0; i < kBackLookLinks.size(); ++i) b->Back_link[i] = std::string(kBackLookLinks[i]);
+  return n;
+}
+
+// Invisible, over the squares and behind every window, which takes its presses first.
+scene::Node* mouseObject(scene::World& w, scene::Node& parent) {
+  scene::Node* n = w.createNode("MouseObj", &parent);
+  n->addComponent<MouseEvent>();
+  scene::Vec3 at = centred(fieldCentre());
+  at.z = kMouseDepth;
+  n->setPosition(at);
+  const float side = static_cast<float>(GameConfig::FIELD_ROWS * GameConfig::CELL_SIZE) / 100.0f;
+  n->addHitArea().size = {side, side};
+  return n;
+}
+
+}  // namespace
+
+void registerMainPagePrefabs(scene::World& world) {
+  world.registerTemplate(std::string(kFieldLink), gameField);
+  world.registerTemplate(std::string(kBackLink), back);
+  world.registerTemplate(std::string(kMouseLink), mouseObject);
+  world.registerTemplate(std::string(kMainPageLink), mainPage);
+}
+
+}  // namespace prefabs
