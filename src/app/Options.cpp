@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/LinkOpener.h"
+#include "board/GameConfig.h"
 
 namespace {
 
@@ -22,6 +23,19 @@ bool parseSize(std::string_view s, scene::ScreenSize& out) {
     return false;
   if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
   out = {static_cast<int>(w), static_cast<int>(h)};
+  return true;
+}
+
+// "3-17": levels 1 to the highest the board accepts, first not after last.
+bool parseRange(std::string_view s, int& first, int& last) {
+  const size_t dash = s.find('-');
+  uint64_t a = 0, b = 0;
+  if (dash == std::string_view::npos || !parseUint(s.substr(0, dash), a) ||
+      !parseUint(s.substr(dash + 1), b))
+    return false;
+  if (a < 1 || b < a || b > static_cast<uint64_t>(GameConfig::LEVELS_NUMBER)) return false;
+  first = static_cast<int>(a);
+  last = static_cast<int>(b);
   return true;
 }
 
@@ -46,7 +60,12 @@ const char* kHelp =
     "  --link-more-games URL, --link-facebook URL, --link-feedback URL\n"
     "                       web pages to open when the game asks for the maker's other games,\n"
     "                       its social page or the feedback page (default: none, only logged)\n"
-    "  --link-store URL     store page prefix; the app's store identifier is appended\n";
+    "  --link-store URL     store page prefix; the app's store identifier is appended\n"
+    "  --autoplay FIRST-LAST  play those levels by itself (with --headless: unpaced, no drawing),\n"
+    "                       one line per level and a summary; exit 3 on a broken board rule\n"
+    "  --check-levels [DIR] check the built-in levels (or every level file in DIR) and play each\n"
+    "                       --plays N times (default 20) with autoplay; exit 1 on a bad file\n"
+    "  --plays N            plays per level for --check-levels\n";
 
 }  // namespace
 
@@ -54,7 +73,8 @@ const char* usageLine() {
   return "usage: orbelle [--help] [--version] [--data-dir DIR] [--screen WxH] [--headless] "
          "[--frames N] [--screenshot FILE] [--seed N] [--debug] [--developer] "
          "[--renderer auto|software|accelerated] [--server-host URL] [--content-host URL] "
-         "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL]";
+         "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL] "
+         "[--autoplay FIRST-LAST] [--check-levels [DIR]] [--plays N]";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -123,6 +143,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                           : a == "--link-feedback" ? o.links.feedBack
                                                    : o.links.store;
       link = v;
+    } else if (a == "--autoplay") {
+      int first = 0;
+      int last = 0;
+      if (!value(v) || !parseRange(v, first, last))
+        return bad("--autoplay needs levels FIRST-LAST, like 1-20");
+      o.autoplay = std::pair{first, last};
+    } else if (a == "--check-levels") {
+      o.checkLevels = std::string();
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevels = args[++i];
+    } else if (a == "--plays") {
+      uint64_t n = 0;
+      if (!value(v) || !parseUint(v, n) || n == 0 || n > 100000)
+        return bad("--plays needs a count from 1 to 100000");
+      o.plays = static_cast<int>(n);
     } else {
       return bad("unknown option " + a);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DesktopLinks.h"
@@ -23,6 +24,9 @@ struct AppOptions {
   std::string serverHost;
   std::string contentHost;
   DesktopLinks links;  // pages opened for the game's requests; none by default
+  std::optional<std::pair<int, int>> autoplay;  // levels to play by itself
+  std::optional<std::string> checkLevels;       // empty: the built-in levels
+  int plays = 20;
 };
 
 struct ParseResult {

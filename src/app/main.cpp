@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/DesktopApp.h"
 #include "app/Options.h"
 #include "prefabs/DesktopOverlays.h"
@@ -71,10 +73,32 @@ int main(int argc, char** argv) {
   prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
   world.instantiate(prefabs::kGameSceneTemplate);
 
+  std::unique_ptr<Autoplay> autoplay;
+  if (opt.autoplay) {
+    autoplay = std::make_unique<Autoplay>(
+        world, Autoplay::Options{opt.autoplay->first, opt.autoplay->second, opt.seed.value_or(1)},
+        [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto elapsed = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+
   scene::RealClock clock;
   double next = clock.now();
   uint64_t frames = 0;
-  while (!gStop) {
+  if (autoplay && !window) {
+    // Unpaced on the fake clock: nothing sleeps and nothing is drawn.
+    scene::FakeClock fake;
+    while (!gStop && !autoplay->done()) {
+      autoplay->beforeFrame();
+      fake.advance(kFrame);
+      world.runFrame(fake.now());
+      if (opt.frames && ++frames >= *opt.frames) break;
+    }
+  }
+  while (!gStop && !(autoplay && autoplay->done())) {
+    if (autoplay) autoplay->beforeFrame();
     world.runFrame(clock.now());
     renderer.drawIfChanged(world);
     if (opt.frames && ++frames >= *opt.frames) break;
@@ -96,6 +120,10 @@ int main(int argc, char** argv) {
     scene::OffscreenRenderer shot(world.screenSize());
     shot.draw(world);
     if (!shot.ok() || !shot.savePng(opt.screenshot)) rc = 1;
+  }
+  if (autoplay) {
+    std::printf("%s\n", autoplay->summary(elapsed()).c_str());
+    if (rc == 0) rc = autoplay->exitCode();
   }
   window.reset();
   scene::setAudioBackend(nullptr);

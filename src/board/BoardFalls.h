@@ -95,7 +95,7 @@ template <GemHandle GemRef, BackHandle BackRef>
 bool BoardModel<GemRef, BackRef>::isBonusCorrect(const FieldIndex& F) const {
   if (!isValidIndex(F) || isEmptyBack(F)) return false;
   for (const FieldIndex& Q : getNearestCells(F))
-    if (CellRules::isBonus(cellAt(Q)->getType())) return false;
+    if (const GemRef g = cellAt(Q); g && CellRules::isBonus(g->getType())) return false;
   return true;
 }
 

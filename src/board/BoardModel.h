@@ -320,6 +320,7 @@ class BoardModel {
     if (!hasBackAndCell(S) || !hasBackAndCell(D)) return false;
     const GemRef s = cellAt(S);
     const GemRef d = cellAt(D);
+    if (!s || !d) return false;
     const int ts = s->getType();
     const int td = d->getType();
     if (CellRules::isBonus(ts) && CellRules::isBonus(td)) return false;

@@ -222,6 +222,7 @@ void BoardModel<GemRef, BackRef>::launchColorBomb(const FieldIndex& F) {
       const FieldIndex Q(r, c);
       if (!hasBackAndCell(Q) || isListContainsIndex(m_detonated_cells, Q)) continue;
       const GemRef g = cellAt(Q);
+      if (!g) continue;
       const CellTmp G(g->getType(), g->isSelected());
       if (C.equals(G) || C.same(G)) m_detonated_cells.push_back(Q);
     }

@@ -1,6 +1,7 @@
 #include "prefabs/GameScene.h"
 
 #include "display/IntervalTimer.h"
+#include "effects/BaseEase.h"
 #include "display/ScreenAdaptation.h"
 #include "platform/AndroidInterface.h"
 #include "platform/FlowAds.h"
@@ -104,6 +105,7 @@ void registerGameScene(scene::World& world) {
   });
   world.registerTemplate(std::string(kGameSceneTemplate), buildGameScene);
   world.setSortingLayers(gameLayers());
+  world.setEaseCatalog(&BaseEaseCatalog::instance());
 }
 
 bool gameSceneComplete(const scene::World& world) {

@@ -1,0 +1,351 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "board/BoardInvariants.h"
+#include "board/CellRules.h"
+#include "board/MainPage.h"
+#include "display/CoordinateSystem.h"
+#include "display/GameButton.h"
+#include "scene/Camera.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "scene/World.h"
+#include "levels/LevelPage.h"
+#include "shell/GameControl.h"
+#include "shell/MenuPage.h"
+#include "windows/ComlpetedWin.h"
+#include "windows/OverWin.h"
+
+namespace {
+
+// A window's buttons answer once it has come in; this is comfortably after that.
+constexpr int kWindowSettleFrames = 90;
+// Frames between the steps of a tap or a drag, and after a swap before looking again.
+constexpr int kStepFrames = 2;
+
+using Board = MainPage::Board;
+
+int hitsLeft(const Board& b, const FieldIndex& F) {
+  const Back* back = b.backAt(F).get();
+  return back ? std::max(back->m_dets_number(), 0) : 0;
+}
+
+// The squares a set-off bomb at F reaches on the board as it is.
+std::vector<FieldIndex> bombReach(const Board& b, const FieldIndex& F, int type) {
+  std::vector<FieldIndex> out{F};
+  if (type == GameConfig::BOMB) {
+    for (const FieldIndex& Q : b.getNearestCells(F)) out.push_back(Q);
+    return out;
+  }
+  auto walk = [&](int di, int dj) {
+    for (FieldIndex Q(F.I + di, F.J + dj); b.hasBackAndCell(Q); Q = FieldIndex(Q.I + di, Q.J + dj))
+      out.push_back(Q);
+  };
+  walk(0, -1);
+  walk(0, 1);
+  if (type == GameConfig::BOMB_4X) {
+    walk(-1, 0);
+    walk(1, 0);
+  }
+  return out;
+}
+
+// How much a player would like the swap: brick hits first, then long lines and bonuses.
+int judge(Board& b, const Move& m) {
+  const Cell* src = b.cellAt(m.SRC).get();
+  const Cell* dest = b.cellAt(m.DEST).get();
+  if (!src || !dest) return -1;
+  const int ts = src->getType();
+  const int td = dest->getType();
+  std::set<std::pair<int, int>> squares;
+  int value = 0;
+  for (const auto& [at, type] : {std::pair{m.DEST, ts}, std::pair{m.SRC, td}}) {
+    if (!CellRules::isOrdinaryBonus(type)) continue;
+    value += 40;
+    for (const FieldIndex& Q : bombReach(b, at, type)) squares.insert({Q.I, Q.J});
+  }
+  if (squares.empty()) {
+    Board::Exchange2AryCell(b.m_cells, m.SRC.I, m.SRC.J, m.DEST.I, m.DEST.J);
+    for (const FieldIndex& F : {m.SRC, m.DEST}) {
+      const auto v = b.getVertMatches(F, false, 0);
+      const auto h = b.getHorizMatches(F, false, 0);
+      const int vl = v ? static_cast<int>(v->size()) : 0;
+      const int hl = h ? static_cast<int>(h->size()) : 0;
+      if (vl >= 3)
+        for (const FieldIndex& Q : *v) squares.insert({Q.I, Q.J});
+      if (hl >= 3)
+        for (const FieldIndex& Q : *h) squares.insert({Q.I, Q.J});
+      if (vl >= 4 || hl >= 4 || (vl >= 3 && hl >= 3)) value += 25;
+    }
+    Board::Exchange2AryCell(b.m_cells, m.SRC.I, m.SRC.J, m.DEST.I, m.DEST.J);
+  }
+  for (const auto& [i, j] : squares) {
+    const FieldIndex Q(i, j);
+    value += 10 + 15 * hitsLeft(b, Q);
+    if (const Cell* g = b.cellAt(Q).get(); g && CellRules::isColorBomb(g->getType())) value += 30;
+  }
+  return value;
+}
+
+}  // namespace
+
+Autoplay::Autoplay(scene::World& world, Options options,
+                   std::function<void(const std::string&)> out)
+    : world_(world), options_(options), out_(std::move(out)), random_(options.seed) {
+  level_ = options_.first;
+}
+
+GameControl* Autoplay::control() const {
+  scene::Node* n = world_.findDeep("GameControl");
+  return n ? n->getComponent<GameControl>() : nullptr;
+}
+
+MainPage* Autoplay::board() const {
+  GameControl* c = control();
+  scene::Node* cur = c ? c->CurGameView.get() : nullptr;
+  return cur ? cur->getComponent<MainPage>() : nullptr;
+}
+
+bool Autoplay::pageSwitching() const {
+  GameControl* c = control();
+  return !c || c->PreGameView || !c->CurGameView;
+}
+
+scene::Vec2 Autoplay::screenOf(scene::Vec2 design) const {
+  const scene::Camera* cam = world_.mainCamera();
+  if (!cam) return {0, 0};
+  return cam->worldToScreen({CoordinateSystem::FlashXToWorldX(design.x) / 100,
+                             CoordinateSystem::FlashYToWorldY(design.y) / 100, 0});
+}
+
+scene::Vec2 Autoplay::screenOfNode(const scene::Node& n) const {
+  const scene::Camera* cam = world_.mainCamera();
+  return cam ? cam->worldToScreen(n.position()) : scene::Vec2{0, 0};
+}
+
+void Autoplay::send(const PointerStep& step) {
+  const scene::Vec2 at = screenOf(step.design);
+  switch (step.kind) {
+    case PointerStep::Kind::Down:
+      world_.pointerDown(at);
+      break;
+    case PointerStep::Kind::Move:
+      world_.pointerMove(at);
+      break;
+    case PointerStep::Kind::Up:
+      world_.pointerUp(at);
+      break;
+  }
+}
+
+void Autoplay::fail(const std::string& what) {
+  const std::string line = "autoplay: level " + std::to_string(level_) + ": " + what;
+  scene::Log::error(line);
+  broken_.push_back(line);
+}
+
+void Autoplay::beforeFrame() {
+  ++totalFrames_;
+  if (waitFrames_ > 0) {
+    --waitFrames_;
+    return;
+  }
+  switch (state_) {
+    case State::WaitGame: {
+      GameControl* c = control();
+      if (c && c->CurGameView && !pageSwitching() && GameControl::GAME_STATE != 0)
+        state_ = State::StartLevel;
+      return;
+    }
+    case State::StartLevel: {
+      if (level_ > options_.last) {
+        state_ = State::Done;
+        return;
+      }
+      if (pageSwitching()) return;
+      if (MainPage* page = board(); page && page->level() == level_) {
+        page_ = page;
+        levelFrames_ = 0;
+        swaps_ = 0;
+        lastScore_ = 0;
+        state_ = State::Playing;
+        return;
+      }
+      // The level map reads the level list: start from the menu's play button, then choose the
+      // level the way the map's thumbnails do.
+      GameControl* c = control();
+      scene::Node* cur = c->CurGameView.get();
+      if (MenuPage* menu = cur ? cur->getComponent<MenuPage>() : nullptr) {
+        if (const GameButton* play = menu->PlayButton.get()) {
+          const scene::Vec3 at = CoordinateSystem::WorldToFlash(play->node().position());
+          using K = PointerStep::Kind;
+          pending_ = {{K::Down, {at.x, at.y}}, {K::Up, {at.x, at.y}}};
+          state_ = State::Navigate;
+        }
+      } else if (cur && cur->getComponent<LevelPage>() && cur->getComponent<LevelPage>()->init) {
+        c->LevelSelectHandle(level_);
+      }
+      waitFrames_ = kStepFrames;
+      return;
+    }
+    case State::Playing: {
+      MainPage* page = page_.get();
+      if (!page || page->destroying()) {
+        fail("the board left before the level ended");
+        state_ = State::LeaveLevel;
+        return;
+      }
+      ++levelFrames_;
+      if (levelFrames_ > options_.maxFramesPerLevel) {
+        fail("stuck after " + std::to_string(levelFrames_) + " frames");
+        stuck_ = true;
+        finishLevel(*page);
+        state_ = State::Done;
+        return;
+      }
+      play(*page);
+      return;
+    }
+    case State::Navigate:
+      if (!pending_.empty()) {
+        send(pending_.front());
+        pending_.erase(pending_.begin());
+        waitFrames_ = kStepFrames;
+        return;
+      }
+      state_ = State::StartLevel;
+      return;
+    case State::LeaveLevel:
+      if (!pending_.empty()) {
+        send(pending_.front());
+        pending_.erase(pending_.begin());
+        waitFrames_ = kStepFrames;
+        return;
+      }
+      if (MainPage* page = page_.get()) {
+        // Still there: the press did not reach the button yet; press it again.
+        if (!page->destroying()) pressWindowButton(*page);
+        return;
+      }
+      if (!pageSwitching()) {
+        ++level_;
+        recorded_ = false;
+        state_ = State::StartLevel;
+      }
+      return;
+    case State::Done:
+      return;
+  }
+}
+
+void Autoplay::play(MainPage& page) {
+  if (!pending_.empty()) {
+    send(pending_.front());
+    pending_.erase(pending_.begin());
+    waitFrames_ = kStepFrames;
+    return;
+  }
+  Board& b = page.board;
+  if (page.board.m_level_score < lastScore_) fail("the score went down");
+  lastScore_ = b.m_level_score;
+  if (b.m_level_finished) {
+    pressWindowButton(page);
+    if (recorded_) state_ = State::LeaveLevel;
+    return;
+  }
+  // The field is still sliding in, or something moves.
+  if (!page.GameField || page.isRunning() || b.m_paused || !b.atRest()) return;
+  for (const std::string& line : BoardInvariants::check(page)) fail(line);
+  queueSwap(page);
+}
+
+void Autoplay::queueSwap(MainPage& page) {
+  Board& b = page.board;
+  std::vector<Move> moves;
+  for (const Move& m : b.m_possible_moves) {
+    const bool seen = std::any_of(moves.begin(), moves.end(), [&](const Move& k) {
+      return k.equals(m) || (k.SRC.equals(m.DEST) && k.DEST.equals(m.SRC));
+    });
+    if (!seen && b.cellAt(m.SRC) && b.cellAt(m.DEST)) moves.push_back(m);
+  }
+  if (moves.empty()) return;  // the level is about to end
+  int best = -1;
+  std::vector<Move> top;
+  for (const Move& m : moves) {
+    const int v = judge(b, m);
+    if (v > best) {
+      best = v;
+      top.clear();
+    }
+    if (v == best) top.push_back(m);
+  }
+  const Move m = top[static_cast<size_t>(random_.range(0, static_cast<int>(top.size())))];
+  const auto a = b.getPointFromIndex(m.SRC);
+  const auto d = b.getPointFromIndex(m.DEST);
+  const scene::Vec2 from{static_cast<float>(a.x), static_cast<float>(a.y)};
+  const scene::Vec2 to{static_cast<float>(d.x), static_cast<float>(d.y)};
+  using K = PointerStep::Kind;
+  if (random_.range(0, 2) == 0) {
+    pending_ = {{K::Down, from}, {K::Up, from}, {K::Down, to}, {K::Up, to}};
+  } else {
+    const scene::Vec2 mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    pending_ = {{K::Down, from}, {K::Move, mid}, {K::Move, to}, {K::Up, to}};
+  }
+  ++swaps_;
+}
+
+void Autoplay::pressWindowButton(MainPage& page) {
+  const GameButton* button = nullptr;
+  if (const ComlpetedWin* win = page.ComlpetedWinObj.get())
+    button = win->NextLevel.get();
+  else if (const OverWin* lost = page.OverWinObj.get())
+    button = lost->PlayAgain.get();
+  if (!button) return;
+  // Its buttons answer once the window has come in.
+  if (++windowFrames_ < kWindowSettleFrames) return;
+  windowFrames_ = 0;
+  finishLevel(page);
+  const scene::Vec3 at = CoordinateSystem::WorldToFlash(button->node().position());
+  using K = PointerStep::Kind;
+  pending_ = {{K::Down, {at.x, at.y}}, {K::Up, {at.x, at.y}}};
+}
+
+void Autoplay::finishLevel(MainPage& page) {
+  if (recorded_) return;
+  recorded_ = true;
+  LevelResult r;
+  r.level = level_;
+  r.completed = page.board.m_level_finished && page.ComlpetedWinObj;
+  r.swaps = swaps_;
+  r.score = page.board.m_level_score;
+  r.frames = levelFrames_;
+  r.hits = page.board.m_curr_backs_detonations;
+  r.needed = page.board.m_backs_detonations_num;
+  results_.push_back(r);
+  char line[160];
+  std::snprintf(line, sizeof line, "level %d: %s, swaps %d, score %d, frames %llu, bricks %d/%d",
+                r.level, r.completed ? "completed" : "failed", r.swaps, r.score,
+                static_cast<unsigned long long>(r.frames), r.hits, r.needed);
+  out_(line);
+}
+
+std::string Autoplay::summary(double seconds) const {
+  int completed = 0;
+  int swaps = 0;
+  for (const LevelResult& r : results_) {
+    completed += r.completed ? 1 : 0;
+    swaps += r.swaps;
+  }
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "autoplay: %zu levels, %d completed, %zu failed, %d swaps, %llu frames, %.2f s, "
+                "%.0f frames/s, %zu broken invariants",
+                results_.size(), completed, results_.size() - static_cast<size_t>(completed), swaps,
+                static_cast<unsigned long long>(totalFrames_), seconds,
+                seconds > 0 ? static_cast<double>(totalFrames_) / seconds : 0.0, broken_.size());
+  return line;
+}

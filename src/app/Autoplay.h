@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scene/Math.h"
+#include "scene/Object.h"
+#include "scene/Random.h"
+
+class GameControl;
+class MainPage;
+namespace scene {
+class World;
+}
+
+// Plays levels through the game the way a player does: it presses the pointer at design points
+// (taps and drags), picks swaps as a sensible player would, presses the windows' buttons, and
+// checks the board's invariants every time it comes to rest.
+class Autoplay {
+ public:
+  struct Options {
+    int first = 1;
+    int last = 1;
+    uint64_t seed = 1;
+    // A level that has not ended after this many frames counts as stuck.
+    uint64_t maxFramesPerLevel = 200000;
+  };
+  struct LevelResult {
+    int level = 0;
+    bool completed = false;
+    int swaps = 0;
+    int score = 0;
+    uint64_t frames = 0;
+    int hits = 0;
+    int needed = 0;
+  };
+
+  Autoplay(scene::World& world, Options options, std::function<void(const std::string&)> out);
+
+  // Runs before each frame: looks at the game and queues the next pointer events.
+  void beforeFrame();
+  bool done() const { return state_ == State::Done; }
+  // 0 when every level was played without a broken invariant.
+  int exitCode() const { return broken_.empty() && !stuck_ ? 0 : 3; }
+  const std::vector<LevelResult>& results() const { return results_; }
+  const std::vector<std::string>& brokenInvariants() const { return broken_; }
+  std::string summary(double seconds) const;
+
+ private:
+  enum class State { WaitGame, StartLevel, Navigate, Playing, LeaveLevel, Done };
+  struct PointerStep {
+    enum class Kind { Down, Move, Up } kind;
+    scene::Vec2 design;
+  };
+
+  GameControl* control() const;
+  MainPage* board() const;
+  bool pageSwitching() const;
+  void play(MainPage& page);
+  void pressWindowButton(MainPage& page);
+  void finishLevel(MainPage& page);
+  void checkInvariants(MainPage& page);
+  void queueSwap(MainPage& page);
+  void send(const PointerStep& step);
+  scene::Vec2 screenOf(scene::Vec2 design) const;
+  scene::Vec2 screenOfNode(const scene::Node& n) const;
+  void fail(const std::string& what);
+
+  scene::World& world_;
+  Options options_;
+  std::function<void(const std::string&)> out_;
+  scene::Random random_;
+  State state_ = State::WaitGame;
+  int level_ = 0;
+  uint64_t levelFrames_ = 0;
+  uint64_t totalFrames_ = 0;
+  int swaps_ = 0;
+  int lastScore_ = 0;
+  int waitFrames_ = 0;
+  std::vector<PointerStep> pending_;
+  scene::Ref<MainPage> page_;
+  std::vector<LevelResult> results_;
+  std::vector<std::string> broken_;
+  bool stuck_ = false;
+  bool recorded_ = false;
+  int windowFrames_ = 0;
+};
