@@ -63,6 +63,8 @@ class MainPage : public PageInterface {
   scene::Ref<GameButton> HintButton;
   scene::Ref<GameButton> PausedButton;
   scene::Ref<ProgressBar> m_Progress;
+  // The strip above the field; it follows the field up on a wide screen.
+  scene::Ref<scene::Node> TopPanel;
 
   // What the page made.
   scene::Ref<Sprite> GameField;

@@ -42,6 +42,8 @@ void MainPage::Adaptation() {
   GameConfig::FIELD_OFFSET_Y =
       140 - static_cast<int>(std::floor(ScreenAdaptation::clip_height * 100 * 0.5f));
   if (ProgressBar* bar = m_Progress.get()) MoveLocalBy(bar->node(), ScreenAdaptation::clip_height);
+  // As far as the field went up.
+  if (scene::Node* panel = TopPanel.get()) MoveLocalBy(*panel, ScreenAdaptation::clip_height * 0.5f);
 }
 
 void MainPage::setLevel(int value) {

@@ -39,6 +39,7 @@ constexpr At kTotalNumAt{180, 66};
 constexpr At kScoreLabelAt{320, 28};
 constexpr At kScoreNumAt{320, 66};
 constexpr At kProgressAt{240, 626};
+constexpr At kTopPanelAt{240, 55};
 // Inside the progress bar, from its centre.
 constexpr At kBricksLabelIn{-160, -32};
 constexpr At kPercentNumIn{176, -32};
@@ -46,6 +47,7 @@ constexpr At kPercentSignIn{212, -32};
 
 constexpr int kBackgroundOrder = -3;
 constexpr int kFrameOrder = -2;
+constexpr int kPanelOrder = -1;
 constexpr int kBarOrder = 0;
 constexpr int kFillOrder = 1;
 constexpr int kTipOrder = 2;
@@ -127,6 +129,8 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
 
   picture(w, *root, "Background", "art/board/background.png", {0, 0, 0},
           {.order = kBackgroundOrder, .fallback = {4.8f, 8}});
+  page->TopPanel = picture(w, *root, "TopPanel", "art/board/top_panel.png",
+                           centred(kTopPanelAt), onPage(kPanelOrder));
   picture(w, *root, "LevelLabel", "art/board/label_level.png", centred(kLevelLabelAt),
           onPage(kCaptionOrder));
   picture(w, *root, "LevelOf", "art/board/label_of.png", centred(kOfAt), onPage(kCaptionOrder));
@@ -149,6 +153,8 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
 // The field: every brick and gem is its child; it carries the frame around the squares.
 scene::Node* gameField(scene::World& w, scene::Node& parent) {
   scene::Node* n = w.createNode("GameField", &parent);
+  // At design (0, 0), where the page puts it, so the frame stays around the squares.
+  n->setPosition(centred({0, 0}));
   n->addComponent<Sprite>();
   scene::Node* frame = picture(w, *n, "FieldFrame", "art/board/field_frame.png", {0, 0, 0},
                                {.order = kFrameOrder, .fallback = {4.8f, 4.8f}});

@@ -362,6 +362,19 @@ void addBoardItems(ImageList& list) {
     cairo_pattern_destroy(g);
     goldStar(cr, 16, 20, 13, 0, true);
   });
+  // Covers the strip above the field, so gems dropping in appear from under it.
+  list.add("art/board/top_panel.png", 480, 110, [](cairo_t* cr) {
+    nightSky(cr, 480, 110, 11);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 110);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.10, 0.05, 0.24, 0.0);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.20, 0.10, 0.38, 0.9);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_rectangle(cr, 0, 106, 480, 4);
+    goldStroke(cr, 104, 110, 2);
+    cairo_new_path(cr);
+  });
   textPicture(list, "art/board/label_level.png", "LEVEL", 120, 34, 26, TextStyle::Gold);
   textPicture(list, "art/board/label_score.png", "SCORE", 120, 34, 26, TextStyle::Gold);
   textPicture(list, "art/board/label_bricks.png", "BRICKS", 120, 30, 22, TextStyle::Gold);
