@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "app/Autoplay.h"
 #include "app/DesktopApp.h"
+#include "app/LevelChecker.h"
 #include "app/Options.h"
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/GameScene.h"
@@ -36,6 +38,12 @@ int main(int argc, char** argv) {
   if (parsed.exitCode) return *parsed.exitCode;
   const AppOptions& opt = parsed.options;
   scene::Log::setDebug(opt.debug);
+  if (opt.checkLevels) {
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    return LevelChecker::run(
+        {*opt.checkLevels, opt.plays, opt.seed.value_or(1), ec ? std::string(argv[0]) : self});
+  }
 
   // Declared in this order so they end in the reverse one: the session (host activity and
   // its channel) before the world, the world (and with it every component) before the store.

@@ -207,10 +207,13 @@ class TestBoard {
       : random(seed) {
     model.services.frameClock = [this] { return seconds; };
     model.services.random = &random;
-    model.services.playSound = [this](int id, float) { sounds.push_back(id); };
-    model.services.makeCell = [this](int type, float x, float y, const std::string&) {
+    model.services.playSound = [this](int id, float wait) {
+      sounds.push_back(id);
+      soundWaits.push_back(wait);
+    };
+    model.services.makeCell = [this](int type, float x, float y, const std::string& name) {
       auto g = std::make_shared<FakeGem>(type);
-      made.push_back({g, x, y});
+      made.push_back({g, x, y, name});
       return g;
     };
     model.services.makeBack = [](int dets, float, float) {
@@ -222,7 +225,11 @@ class TestBoard {
     model.services.tweenScore = [this](int gained, int addNum) {
       tweens.emplace_back(gained, addNum);
     };
-    model.services.showNewRecord = [this] { ++newRecords; };
+    // As the page does: the play is marked, so the window opens at most once.
+    model.services.showNewRecord = [this] {
+      ++newRecords;
+      model.newRecord = true;
+    };
     model.services.setProgress = [this](float f) { progress.push_back(f); };
     model.services.showLaser = [this](int type, float x, float y, int n) {
       lasers.push_back({type, x, y, n});
@@ -251,6 +258,22 @@ class TestBoard {
   }
 
   GemPtr gem(int i, int j) const { return TestBoardModel::Get2AryCell(model.m_cells, i, j); }
+  GemPtr gem(const FieldIndex& F) const { return gem(F.I, F.J); }
+  BackPtr back(int i, int j) const { return TestBoardModel::Get2AryBack(model.m_backs, i, j); }
+
+  // The pointer on the centre of square (i, j), in design coordinates.
+  void press(int i, int j) {
+    const auto p = model.getPointFromIndex(FieldIndex(i, j));
+    model.mouseDownHandler(p.x, p.y);
+  }
+  void drag(int i, int j) {
+    const auto p = model.getPointFromIndex(FieldIndex(i, j));
+    model.mouseDragHandle(p.x, p.y);
+  }
+  void tap(int i, int j) {
+    press(i, j);
+    model.mouseUpHandler();
+  }
 
   // The board drawn back in picture symbols, rows joined by '\n'.
   std::string picture() const {
@@ -283,9 +306,11 @@ class TestBoard {
   double seconds = 0;
   scene::Random random;
   std::vector<int> sounds;
+  std::vector<float> soundWaits;  // repeat window of each sound
   struct Made {
     GemPtr gem;
     float x, y;
+    std::string name;
   };
   std::vector<Made> made;
   struct Popup {

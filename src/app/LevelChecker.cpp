@@ -1,0 +1,239 @@
+#include "app/LevelChecker.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <regex>
+#include <set>
+
+#include "board/BoardModel.h"
+#include "board/GameConfig.h"
+#include "levels/LevelCatalog.h"
+#include "scene/Files.h"
+#include "scene/Log.h"
+#include "scene/Random.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The initial fill needs gems and bricks only as far as the rules see them.
+struct FillGem {
+  explicit FillGem(int t) : type(t) {}
+  int type;
+  int getType() const { return type; }
+  bool isSelected() const { return false; }
+  void hint() {}
+  void dehint() {}
+  void select() {}
+  void deselect() {}
+  void pauseSelection() {}
+  void move(int, bool) {}
+  void detonate(int) {}
+  void survive(int) {}
+  bool isSurvive() const { return false; }
+  void resetSurvive() {}
+  void fall(float, int) {}
+  void setFallDelay(int) {}
+  void pause() {}
+  void Dispose() {}
+};
+struct FillBack {
+  bool detonate() { return false; }
+};
+using FillBoard = BoardModel<std::shared_ptr<FillGem>, std::shared_ptr<FillBack>>;
+
+bool validType(int c) {
+  return c == GameConfig::EMPTY || (c >= GameConfig::CELL1 && c <= GameConfig::CELL7) ||
+         (c >= GameConfig::CELL1_BOMB && c <= GameConfig::CELL7_BOMB) ||
+         (c >= GameConfig::BOMB && c <= GameConfig::BOMB_4X);
+}
+
+}  // namespace
+
+std::optional<std::string> LevelChecker::rejectReason(std::string_view text, uint64_t seed,
+                                                      LevelFacts* facts) {
+  std::string why;
+  const std::optional<std::vector<CellData>> data = GameConfig::getLevelData(text, &why);
+  if (!data) return why;
+  LevelFacts f;
+  for (size_t k = 0; k < data->size(); ++k) {
+    const CellData& d = (*data)[k];
+    const std::string at = "square " + std::to_string(k / 8) + "," + std::to_string(k % 8);
+    if (d.B < -1 || d.B > 2) return at + " has brick value " + std::to_string(d.B);
+    if (!validType(d.C)) return at + " has gem code " + std::to_string(d.C);
+    if (d.B == -1 && d.C != GameConfig::EMPTY) return at + " has a preset gem on a hole";
+    if (d.B == -1) ++f.holes;
+    if (d.B > 0) f.bricks += d.B;
+    if (d.C != GameConfig::EMPTY) ++f.presets;
+  }
+  scene::Random random(seed);
+  FillBoard board;
+  board.services.random = &random;
+  board.services.frameClock = [] { return 0.0; };
+  board.services.makeCell = [](int type, float, float, const std::string&) {
+    return std::make_shared<FillGem>(type);
+  };
+  board.services.makeBack = [](int, float, float) { return std::make_shared<FillBack>(); };
+  board.initFieldParameters();
+  if (!board.initField(*data)) return "no fill with three distinct swaps";
+  if (facts) *facts = f;
+  return std::nullopt;
+}
+
+namespace {
+
+struct Entry {
+  std::string name;  // level file without ".txt"
+  std::string text;
+};
+
+std::vector<Entry> builtInLevels(std::string& problem) {
+  GameConfig::levelList = {};
+  if (!LevelCatalog::AnalysisJson(GameConfig::LocalConfig, true)) {
+    problem = "the built-in level list does not parse";
+    return {};
+  }
+  std::vector<Entry> out;
+  for (const LevelUO& l : GameConfig::levelList) {
+    const std::optional<std::string> text = scene::readResourceText(l.levelFile + ".txt");
+    out.push_back({l.levelFile, text.value_or(std::string())});
+  }
+  GameConfig::levelList = {};
+  return out;
+}
+
+// Every "<name>.txt" of the folder but its level list, in level-number order.
+std::vector<Entry> folderLevels(const std::string& dir, std::string& problem) {
+  std::vector<std::pair<long, std::string>> names;
+  std::error_code ec;
+  const std::regex number(R"((\d+))");
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    if (!e.is_regular_file() || e.path().extension() != ".txt") continue;
+    const std::string stem = e.path().stem().string();
+    if (stem == "levels") continue;
+    std::smatch m;
+    const long n = std::regex_search(stem, m, number) ? std::stol(m[1]) : 0;
+    names.emplace_back(n, stem);
+  }
+  if (ec) {
+    problem = "cannot read the folder " + dir + ": " + ec.message();
+    return {};
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<Entry> out;
+  for (const auto& [n, stem] : names)
+    out.push_back({stem, scene::readText((fs::path(dir) / (stem + ".txt")).string()).value_or("")});
+  return out;
+}
+
+struct Play {
+  bool ok = false;  // the run ended and printed its line
+  bool completed = false;
+  int swaps = 0;
+  int score = 0;
+  bool broken = false;
+};
+
+Play playOnce(const std::string& self, const std::string& dataDir, int level, uint64_t seed) {
+  const std::string cmd = "'" + self + "' --headless --autoplay " + std::to_string(level) + "-" +
+                          std::to_string(level) + " --seed " + std::to_string(seed) +
+                          " --data-dir '" + dataDir +
+                          "' --server-host http://127.0.0.1:9 --content-host http://127.0.0.1:9"
+                          " 2>/dev/null";
+  Play p;
+  FILE* out = popen(cmd.c_str(), "r");
+  if (!out) return p;
+  char buf[512];
+  const std::regex line(R"(^level \d+: (completed|failed), swaps (\d+), score (\d+),)");
+  while (std::fgets(buf, sizeof buf, out)) {
+    std::cmatch m;
+    if (std::regex_search(buf, m, line)) {
+      p.ok = true;
+      p.completed = m[1] == "completed";
+      p.swaps = std::stoi(m[2]);
+      p.score = std::stoi(m[3]);
+    }
+  }
+  const int status = pclose(out);
+  p.broken = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  return p;
+}
+
+}  // namespace
+
+int LevelChecker::run(const Options& options) {
+  std::string problem;
+  const bool builtIn = options.dir.empty();
+  std::vector<Entry> levels =
+      builtIn ? builtInLevels(problem) : folderLevels(options.dir, problem);
+  if (!problem.empty() || levels.empty()) {
+    std::fprintf(stderr, "check-levels: %s\n",
+                 problem.empty() ? "no level files found" : problem.c_str());
+    return 1;
+  }
+  const int firstNumber = builtIn ? 1 : 21;
+  const int room = GameConfig::LEVELS_NUMBER - firstNumber + 1;
+  if (static_cast<int>(levels.size()) > room) {
+    std::fprintf(stderr, "check-levels: only the first %d files are played\n", room);
+    levels.resize(static_cast<size_t>(room));
+  }
+
+  // The plays run in a data folder of their own, offline; a folder's levels come from the
+  // cache there, after the built-in ones.
+  const fs::path data = fs::temp_directory_path() / ("orbelle-check-" + std::to_string(getpid()));
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  fs::create_directories(data / "Resources", ec);
+  if (!builtIn) {
+    std::string list = R"({"Levels":[)";
+    for (size_t k = 0; k < levels.size(); ++k) {
+      if (k) list += ",";
+      list += R"({"W":0,"F":")" + levels[k].name + R"("})";
+      scene::writeText((data / "Resources" / (levels[k].name + ".txt")).string(), levels[k].text);
+    }
+    list += "]}";
+    scene::writeText((data / "Resources" / "levels.txt").string(), list);
+  }
+
+  std::printf("%-10s %6s %5s %7s %9s %10s %9s %10s\n", "level", "bricks", "holes", "presets",
+              "complete", "mean swaps", "p90 swaps", "mean score");
+  int rejected = 0;
+  int broken = 0;
+  for (size_t k = 0; k < levels.size(); ++k) {
+    const Entry& e = levels[k];
+    LevelFacts facts;
+    if (const auto why = rejectReason(e.text, options.seed, &facts)) {
+      std::printf("%-10s rejected: %s\n", e.name.c_str(), why->c_str());
+      ++rejected;
+      continue;
+    }
+    std::vector<int> swaps;
+    long long scores = 0;
+    int completed = 0;
+    for (int p = 0; p < options.plays; ++p) {
+      const Play play = playOnce(options.self, data.string(), firstNumber + static_cast<int>(k),
+                                 options.seed + static_cast<uint64_t>(p));
+      if (play.broken || !play.ok) ++broken;
+      if (!play.ok) continue;
+      completed += play.completed ? 1 : 0;
+      swaps.push_back(play.swaps);
+      scores += play.score;
+    }
+    std::sort(swaps.begin(), swaps.end());
+    const double n = swaps.empty() ? 1.0 : static_cast<double>(swaps.size());
+    const double meanSwaps = std::accumulate(swaps.begin(), swaps.end(), 0.0) / n;
+    const int p90 = swaps.empty() ? 0 : swaps[std::min(swaps.size() - 1, swaps.size() * 9 / 10)];
+    std::printf("%-10s %6d %5d %7d %8.0f%% %10.1f %9d %10.0f\n", e.name.c_str(), facts.bricks,
+                facts.holes, facts.presets, 100.0 * completed / options.plays, meanSwaps, p90,
+                static_cast<double>(scores) / n);
+    std::fflush(stdout);
+  }
+  fs::remove_all(data, ec);
+  if (broken) std::printf("%d plays broke a board rule or did not finish\n", broken);
+  return rejected ? 1 : (broken ? 3 : 0);
+}
