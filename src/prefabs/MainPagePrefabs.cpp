@@ -42,8 +42,8 @@ constexpr At kProgressAt{240, 626};
 constexpr At kTopPanelAt{240, 55};
 // Inside the progress bar, from its centre.
 constexpr At kBricksLabelIn{-160, -32};
-constexpr At kPercentNumIn{176, -32};
-constexpr At kPercentSignIn{212, -32};
+constexpr At kPercentNumIn{176, -38};
+constexpr At kPercentSignIn{212, -36};
 
 constexpr int kBackgroundOrder = -3;
 constexpr int kFrameOrder = -2;
