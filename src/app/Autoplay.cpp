@@ -19,6 +19,9 @@
 #include "shell/MenuPage.h"
 #include "windows/ComlpetedWin.h"
 #include "windows/OverWin.h"
+#include "windows/PausedWin.h"
+#include "windows/WindowsBase.h"
+#include "windows/newRecordWin.h"
 
 namespace {
 
@@ -231,6 +234,9 @@ void Autoplay::beforeFrame() {
         if (!page->destroying()) pressWindowButton(*page);
         return;
       }
+      for (const scene::Ref<WindowsBase>& w : windows_)
+        if (w) fail("a window outlived its board");
+      windows_.clear();
       if (!pageSwitching()) {
         ++level_;
         recorded_ = false;
@@ -317,6 +323,7 @@ void Autoplay::pressWindowButton(MainPage& page) {
 void Autoplay::finishLevel(MainPage& page) {
   if (recorded_) return;
   recorded_ = true;
+  windows_ = {page.ComlpetedWinObj, page.OverWinObj, page.PausedWinObj, page.newRecordObj};
   LevelResult r;
   r.level = level_;
   r.completed = page.board.m_level_finished && page.ComlpetedWinObj;

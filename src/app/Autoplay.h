@@ -12,6 +12,7 @@
 
 class GameControl;
 class MainPage;
+class WindowsBase;
 namespace scene {
 class World;
 }
@@ -86,5 +87,7 @@ class Autoplay {
   std::vector<std::string> broken_;
   bool stuck_ = false;
   bool recorded_ = false;
+  // The windows of the board just left; each must be gone with it.
+  std::vector<scene::Ref<WindowsBase>> windows_;
   int windowFrames_ = 0;
 };
