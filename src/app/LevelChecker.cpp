@@ -169,8 +169,7 @@ Play playOnce(const std::string& self, const std::string& dataDir, int level, ui
 int LevelChecker::run(const Options& options) {
   std::string problem;
   const bool builtIn = options.dir.empty();
-  std::vector<Entry> levels =
-      builtIn ? builtInLevels(problem) : folderLevels(options.dir, problem);
+  std::vector<Entry> levels = builtIn ? builtInLevels(problem) : folderLevels(options.dir, problem);
   if (!problem.empty() || levels.empty()) {
     std::fprintf(stderr, "check-levels: %s\n",
                  problem.empty() ? "no level files found" : problem.c_str());

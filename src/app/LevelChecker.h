@@ -10,13 +10,13 @@
 class LevelChecker {
  public:
   struct Options {
-    std::string dir;   // empty: the built-in levels
+    std::string dir;  // empty: the built-in levels
     int plays = 20;
     uint64_t seed = 1;
     std::string self;  // this program, run once per play
   };
   struct LevelFacts {
-    int bricks = 0;   // brick hits needed
+    int bricks = 0;  // brick hits needed
     int holes = 0;
     int presets = 0;  // preset gems
   };

@@ -1,8 +1,8 @@
 #include <atomic>
-#include <cstdio>
-#include <filesystem>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>

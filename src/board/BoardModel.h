@@ -35,25 +35,25 @@
 // selector and hint marker, and the commands that start its swap, explosion and fall.
 template <class G>
 concept GemHandle = std::default_initializable<G> && std::copyable<G> &&
-                    std::equality_comparable<G> && requires(const G g, int i, bool b, float f) {
-                      static_cast<bool>(g);
-                      { g->getType() } -> std::convertible_to<int>;
-                      { g->isSelected() } -> std::convertible_to<bool>;
-                      g->hint();
-                      g->dehint();
-                      g->select();
-                      g->deselect();
-                      g->pauseSelection();
-                      g->move(i, b);
-                      g->detonate(i);
-                      g->survive(i);
-                      { g->isSurvive() } -> std::convertible_to<bool>;
-                      g->resetSurvive();
-                      g->fall(f, i);
-                      g->setFallDelay(i);
-                      g->pause();
-                      g->Dispose();
-                    };
+    std::equality_comparable<G> && requires(const G g, int i, bool b, float f) {
+  static_cast<bool>(g);
+  { g->getType() } -> std::convertible_to<int>;
+  { g->isSelected() } -> std::convertible_to<bool>;
+  g->hint();
+  g->dehint();
+  g->select();
+  g->deselect();
+  g->pauseSelection();
+  g->move(i, b);
+  g->detonate(i);
+  g->survive(i);
+  { g->isSurvive() } -> std::convertible_to<bool>;
+  g->resetSurvive();
+  g->fall(f, i);
+  g->setFallDelay(i);
+  g->pause();
+  g->Dispose();
+};
 
 // A brick handle: its presence, and a hit that reports whether it counted.
 template <class B>

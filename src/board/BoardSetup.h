@@ -23,9 +23,9 @@ bool BoardModel<GemRef, BackRef>::initField(const std::vector<CellData>& levelDa
       const DesignPoint p = getPointFromIndex(FieldIndex(r, c));
       if (d.B != GameConfig::EMPTY) {
         m_backs_detonations_num += d.B;
-        BackRef back = services.makeBack
-                           ? services.makeBack(d.B, static_cast<float>(p.x), static_cast<float>(p.y))
-                           : BackRef();
+        BackRef back = services.makeBack ? services.makeBack(d.B, static_cast<float>(p.x),
+                                                             static_cast<float>(p.y))
+                                         : BackRef();
         if (!back) scene::Log::error("initField===no brick made at ", r, ",", c);
         Set2AryBack(m_backs, r, c, std::move(back));
       }
@@ -69,18 +69,17 @@ void BoardModel<GemRef, BackRef>::generateInitCells() {
 template <GemHandle GemRef, BackHandle BackRef>
 void BoardModel<GemRef, BackRef>::restoreStartCells(const CellGrid& saved) {
   for (int r = 0; r < m_rows_number; ++r)
-    for (int c = 0; c < m_cols_number; ++c)
-      Set2AryCell(m_cells, r, c, Get2AryCell(saved, r, c));
+    for (int c = 0; c < m_cols_number; ++c) Set2AryCell(m_cells, r, c, Get2AryCell(saved, r, c));
 }
 
 // A gem on square F, its object named "row_col".
 template <GemHandle GemRef, BackHandle BackRef>
 GemRef BoardModel<GemRef, BackRef>::makeGemAt(int type, const FieldIndex& F) {
   const DesignPoint p = getPointFromIndex(F);
-  GemRef gem = services.makeCell ? services.makeCell(type, static_cast<float>(p.x),
-                                                     static_cast<float>(p.y),
-                                                     std::to_string(F.I) + "_" + std::to_string(F.J))
-                                 : GemRef();
+  GemRef gem = services.makeCell
+                   ? services.makeCell(type, static_cast<float>(p.x), static_cast<float>(p.y),
+                                       std::to_string(F.I) + "_" + std::to_string(F.J))
+                   : GemRef();
   if (!gem) scene::Log::error("initField===no gem made at", F.toString());
   return gem;
 }

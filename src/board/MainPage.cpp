@@ -52,8 +52,8 @@ void MainPage::playSound(int id, float wait) const {
 
 scene::Ref<Cell> MainPage::makeCell(int type, float x, float y, const std::string& name) {
   Sprite* field = GameField.get();
-  scene::Node* n = field && !Cell_link.empty() ? world().instantiate(Cell_link, &field->node())
-                                               : nullptr;
+  scene::Node* n =
+      field && !Cell_link.empty() ? world().instantiate(Cell_link, &field->node()) : nullptr;
   Cell* cell = n ? n->getComponent<Cell>() : nullptr;
   if (!cell) {
     scene::Log::error("MainPage===no gem from===", Cell_link);
@@ -68,8 +68,8 @@ scene::Ref<Cell> MainPage::makeCell(int type, float x, float y, const std::strin
 
 scene::Ref<Back> MainPage::makeBack(int dets, float x, float y) {
   Sprite* field = GameField.get();
-  scene::Node* n = field && !Back_link.empty() ? world().instantiate(Back_link, &field->node())
-                                               : nullptr;
+  scene::Node* n =
+      field && !Back_link.empty() ? world().instantiate(Back_link, &field->node()) : nullptr;
   Back* back = n ? n->getComponent<Back>() : nullptr;
   if (!back) {
     scene::Log::error("MainPage===no brick from===", Back_link);
@@ -133,7 +133,8 @@ void MainPage::releaseShaker(FieldShaker* Tmp_FShaker) {
 }
 
 void MainPage::releaseShakerHandle(const scene::ParamsPtr& params) {
-  const scene::ObjectRef ref = params ? params->getRef(FieldShaker::kShakerKey) : scene::ObjectRef();
+  const scene::ObjectRef ref =
+      params ? params->getRef(FieldShaker::kShakerKey) : scene::ObjectRef();
   releaseShaker(dynamic_cast<FieldShaker*>(ref.get()));
 }
 

@@ -149,6 +149,10 @@ class MainPage : public PageInterface {
   void HandleResumeHandle(const scene::ParamsPtr& params);
   template <class W>
   W* openWindow(const std::string& link, const char* what);
+  template <class W>
+  void openEndWindow(scene::Ref<W>& slot, const std::string& link, int clip, const char* what);
+  template <class W>
+  void closeEndWindow(scene::Ref<W>& slot);
 
   bool levelRequested_ = false;
   scene::ListenerToken hintToken_ = 0;

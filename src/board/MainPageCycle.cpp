@@ -57,38 +57,42 @@ W* MainPage::openWindow(const std::string& link, const char* what) {
   return win;
 }
 
-void MainPage::onLevelCompleted() {
-  if (ComlpetedWinObj) return;
-  playSound(GameConfig::CompletedClip);
-  if (ComlpetedWin* win = openWindow<ComlpetedWin>(ComlpetedWin_link, "level-complete")) {
-    ComlpetedWinObj = win;
+// The level-complete and game-over windows: one at a time, each with its sound.
+template <class W>
+void MainPage::openEndWindow(scene::Ref<W>& slot, const std::string& link, int clip,
+                             const char* what) {
+  if (slot) return;
+  playSound(clip);
+  if (W* win = openWindow<W>(link, what)) {
+    slot = win;
     win->init(board.m_level_number);
   }
+}
+
+// Both end windows lead back to the level map.
+template <class W>
+void MainPage::closeEndWindow(scene::Ref<W>& slot) {
+  W* win = slot.get();
+  if (!win) return;
+  win->Dispose();
+  slot.reset();
+  backToLevels();
+}
+
+void MainPage::onLevelCompleted() {
+  openEndWindow(ComlpetedWinObj, ComlpetedWin_link, GameConfig::CompletedClip, "level-complete");
 }
 
 void MainPage::CloseCompletedHandle() {
-  ComlpetedWin* win = ComlpetedWinObj.get();
-  if (!win) return;
-  win->Dispose();
-  ComlpetedWinObj.reset();
-  backToLevels();
+  closeEndWindow(ComlpetedWinObj);
 }
 
 void MainPage::onLevelFailed() {
-  if (OverWinObj) return;
-  playSound(GameConfig::FailClip);
-  if (OverWin* win = openWindow<OverWin>(OverWin_link, "game-over")) {
-    OverWinObj = win;
-    win->init(board.m_level_number);
-  }
+  openEndWindow(OverWinObj, OverWin_link, GameConfig::FailClip, "game-over");
 }
 
 void MainPage::CloseOverWin() {
-  OverWin* win = OverWinObj.get();
-  if (!win) return;
-  win->Dispose();
-  OverWinObj.reset();
-  backToLevels();
+  closeEndWindow(OverWinObj);
 }
 
 void MainPage::handleHint() {

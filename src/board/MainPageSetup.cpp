@@ -43,7 +43,8 @@ void MainPage::Adaptation() {
       140 - static_cast<int>(std::floor(ScreenAdaptation::clip_height * 100 * 0.5f));
   if (ProgressBar* bar = m_Progress.get()) MoveLocalBy(bar->node(), ScreenAdaptation::clip_height);
   // As far as the field went up.
-  if (scene::Node* panel = TopPanel.get()) MoveLocalBy(*panel, ScreenAdaptation::clip_height * 0.5f);
+  if (scene::Node* panel = TopPanel.get())
+    MoveLocalBy(*panel, ScreenAdaptation::clip_height * 0.5f);
 }
 
 void MainPage::setLevel(int value) {
@@ -154,8 +155,7 @@ void MainPage::initGame(const std::vector<CellData>& levelData) {
   fieldNode->setName("GameField");
   field->SetFlashPostion(0, 0);
   GameField = field;
-  scene::Node* shakers =
-      Empty_link.empty() ? nullptr : world().instantiate(Empty_link, &node());
+  scene::Node* shakers = Empty_link.empty() ? nullptr : world().instantiate(Empty_link, &node());
   if (!shakers) shakers = world().createNode("ShakerParent", &node());
   ShakerParent = shakers;
 

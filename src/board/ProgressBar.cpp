@@ -36,7 +36,7 @@ void ProgressBar::enterframe() {
 }
 
 const scene::HandlerTable* ProgressBar::handlers() const {
-  static const scene::HandlerTable table(
-      BaseSprite::handlers(), {scene::handler<&ProgressBar::enterframe>("enterframe")});
+  static const scene::HandlerTable table(BaseSprite::handlers(),
+                                         {scene::handler<&ProgressBar::enterframe>("enterframe")});
   return &table;
 }

@@ -59,7 +59,8 @@ constexpr std::string_view kMouseLink = "Mouse_link";
 
 // The design centre of the field, where the page has put it by the time it builds the board.
 At fieldCentre() {
-  const float span = static_cast<float>((GameConfig::FIELD_ROWS - 1) * GameConfig::CELL_SIZE) * 0.5f;
+  const float span =
+      static_cast<float>((GameConfig::FIELD_ROWS - 1) * GameConfig::CELL_SIZE) * 0.5f;
   return {static_cast<float>(GameConfig::FIELD_OFFSET_X) + span,
           static_cast<float>(GameConfig::FIELD_OFFSET_Y) + span};
 }
@@ -100,8 +101,8 @@ ProgressBar* progressBar(scene::World& w, scene::Node& root) {
                               onPage(kTipOrder));
   picture(w, *n, "BricksLabel", "art/board/label_bricks.png", offset(kBricksLabelIn),
           onPage(kCaptionOrder));
-  bar->PerNum = counter(w, *n, "PerNum", 3, "right", std::string(kSaleTweenNumLink),
-                        offset(kPercentNumIn));
+  bar->PerNum =
+      counter(w, *n, "PerNum", 3, "right", std::string(kSaleTweenNumLink), offset(kPercentNumIn));
   picture(w, *n, "PercentSign", "art/board/label_percent.png", offset(kPercentSignIn),
           onPage(kCaptionOrder));
   return bar;
@@ -129,8 +130,8 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
 
   picture(w, *root, "Background", "art/board/background.png", {0, 0, 0},
           {.order = kBackgroundOrder, .fallback = {4.8f, 8}});
-  page->TopPanel = picture(w, *root, "TopPanel", "art/board/top_panel.png",
-                           centred(kTopPanelAt), onPage(kPanelOrder));
+  page->TopPanel = picture(w, *root, "TopPanel", "art/board/top_panel.png", centred(kTopPanelAt),
+                           onPage(kPanelOrder));
   picture(w, *root, "LevelLabel", "art/board/label_level.png", centred(kLevelLabelAt),
           onPage(kCaptionOrder));
   picture(w, *root, "LevelOf", "art/board/label_of.png", centred(kOfAt), onPage(kCaptionOrder));
@@ -144,8 +145,8 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
                            centred(kScoreNumAt));
   page->PausedButton = button(w, *root, "PausedButton", "art/buttons/round_pause.png",
                               centred(kPauseAt), onPage(kCaptionOrder));
-  page->HintButton = button(w, *root, "HintButton", "art/buttons/round_hint.png",
-                            centred(kHintAt), onPage(kCaptionOrder));
+  page->HintButton = button(w, *root, "HintButton", "art/buttons/round_hint.png", centred(kHintAt),
+                            onPage(kCaptionOrder));
   page->m_Progress = progressBar(w, *root);
   return root;
 }
@@ -165,7 +166,8 @@ scene::Node* gameField(scene::World& w, scene::Node& parent) {
 scene::Node* back(scene::World& w, scene::Node& parent) {
   scene::Node* n = w.createNode("Back_obj", &parent);
   auto* b = n->addComponent<Back>();
-  for (size_t i = 0; i < kBackLookLinks.size(); ++i) b->Back_link[i] = std::string(kBackLookLinks[i]);
+  for (size_t i = 0; i < kBackLookLinks.size(); ++i)
+    b->Back_link[i] = std::string(kBackLookLinks[i]);
   return n;
 }
 

@@ -103,10 +103,9 @@ class BoardScene : public ::testing::Test {
   scene::HeadlessWorld hw;
   scene::MemoryPreferences prefs;
   scene::RecordingHost host;
-  std::filesystem::path data =
-      std::filesystem::temp_directory_path() /
-      ("orbelle-board-" + std::to_string(::getpid()) + "-" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path data = std::filesystem::temp_directory_path() /
+                               ("orbelle-board-" + std::to_string(::getpid()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 // 64 squares from a picture: '.' a plain square, '1'/'2' bricks, '#' a hole; presets from a

@@ -89,9 +89,8 @@ TEST_F(BoardScene, AnUnreadableLevelFileLeadsBackToTheMap) {
   const BadLevel cases[] = {
       {"not XML", "this is not a level", "not a level file"},
       {"63 squares", full.substr(0, full.rfind("<cl")) + "</cells>", "only 63 cl"},
-      {"a brick value that is no number", "<cells><cl b=\"x\" c=\"-1\"/>" +
-                                              full.substr(full.find("<cl") + 18),
-       "no integer b and c"},
+      {"a brick value that is no number",
+       "<cells><cl b=\"x\" c=\"-1\"/>" + full.substr(full.find("<cl") + 18), "no integer b and c"},
   };
   for (const BadLevel& c : cases) {
     SCOPED_TRACE(c.name);
