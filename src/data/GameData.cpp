@@ -505,6 +505,7 @@ void GameData::ResetForTests() {
   GameInterface.reset();
   g_prefs = nullptr;
   g_random = nullptr;
+  fallbackRandom() = scene::Random();
   g_screenWidth = 0;
   g_screenHeight = 0;
   fallbackPrefs().deleteAll();

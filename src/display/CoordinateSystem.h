@@ -26,4 +26,12 @@ class CoordinateSystem {
     Clip_width = clipW;
     Clip_height = clipH;
   }
+  // Back to the unclipped design screen.
+  static void ResetForTests() {
+    Game_Width = 4.8f;
+    Game_Height = 8.0f;
+    Game_DesignW = 480.0f;
+    Game_DesignH = 800.0f;
+    Reinit(480.0f, 800.0f);
+  }
 };

@@ -14,6 +14,8 @@ class IntervalTimer : public scene::Component {
   IntervalTimer() { ++ID; }
 
   static inline int ID = 0;
+  // Counting starts again, as in a new run.
+  static void ResetForTests() { ID = 0; }
   bool Running = false;
   bool Pause = false;
   float PauseTimes = 0;

@@ -10,6 +10,14 @@ class ScreenAdaptation : public AdapteInterface {
   static inline float clip_height = 0;
   static inline float maxRatio = 0.68f;
 
+  // The design screen again, with no clip.
+  static void ResetForTests() {
+    width = 480;
+    height = 800;
+    clip_height = 0;
+    maxRatio = 0.68f;
+  }
+
   void init() { Adaptation(); }
   void Adaptation() override;
 };

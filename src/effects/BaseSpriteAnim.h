@@ -9,6 +9,8 @@
 class BaseSpriteAnim : public BaseSprite {
  public:
   static inline int Base_Id = 0;
+  // Naming starts again, as in a new run.
+  static void ResetForTests() { Base_Id = 0; }
   int Anim_Type = 1;
   float Source_Loc_Y = 0;
   float Source_Loc_X = 0;

@@ -129,6 +129,10 @@ void UHttp::SetDataFolder(std::string path) {
   dataFolderSlot() = scene::DataFolder(std::move(path)).path();
 }
 
+void UHttp::ResetForTests() {
+  dataFolderSlot() = scene::DataFolder::defaultPath();
+}
+
 const std::string& UHttp::DataFolder() {
   return dataFolderSlot();
 }

@@ -54,6 +54,8 @@ class UHttp : public scene::Component, public scene::EventDispatcher {
 
   // The persistent data folder; the cache folder is inside it. Set by the host at start-up.
   static void SetDataFolder(std::string path);
+  // The data folder a fresh run starts with.
+  static void ResetForTests();
   // A loader made from its template under parent; null when the template is missing or carries
   // no loader (logged under `who`, nothing left behind).
   static UHttp* FromTemplate(scene::World& world, const std::string& link, scene::Node& parent,

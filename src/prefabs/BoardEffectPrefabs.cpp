@@ -6,7 +6,7 @@
 #include "board/FieldShaker.h"
 #include "board/Laser.h"
 #include "prefabs/EffectPrefabs.h"
-#include "prefabs/TextPrefabs.h"
+#include "prefabs/Layout.h"
 #include "scene/Node.h"
 #include "scene/World.h"
 
@@ -27,15 +27,11 @@ void registerBoardEffectPrefabs(scene::World& world) {
   });
 
   world.registerTemplate(std::string(kBombExplosionLink), [](scene::World& w, scene::Node& p) {
-    scene::Node* n = w.createNode("BombExplosion_obj", &p);
-    const ArtSize s = artSize(kBlastArt);
-    const float side = static_cast<float>(BombExplosion::kSide);
-    scene::Drawable& d = n->addDrawable();
-    d.setTexture(kBlastArt);
     // One cell of the sheet on screen, first cell showing before the first step.
-    d.setSize(s.found ? scene::Vec2{s.w / side, s.h / side} : scene::Vec2{1.74f, 1.74f});
-    d.setTextureScale({1 / side, 1 / side});
-    d.setTextureOffset({0, 0});
+    scene::Node* n = picture(
+        w, p, "BombExplosion_obj", kBlastArt, {},
+        {.fallback = {1.74f, 1.74f}, .cols = BombExplosion::kSide, .rows = BombExplosion::kSide});
+    n->drawable()->setTextureOffset({0, 0});
     n->addComponent<BombExplosion>();
     return n;
   });

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "display/GameButton.h"
+#include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/Camera.h"
 #include "scene/Drawable.h"
@@ -28,6 +29,9 @@ constexpr scene::Color kRim{0.55f, 0.7f, 1.0f, 0.45f};
 constexpr scene::Color kDim{0, 0, 0, 0.6f};
 constexpr scene::Color kSoftText{0.72f, 0.78f, 0.92f, 1};
 constexpr float kRimWidth = 0.035f;
+
+// Places and sizes from here on are engine units from the overlay's centre (the camera's), y
+// up: the units the font measures the toast's lines in.
 
 // Toast: near the bottom of the screen, like a phone's, clear of the leaderboard panel.
 constexpr float kToastY = -3.1f;
@@ -63,14 +67,10 @@ constexpr const char* kHint = "Tap to close";
 
 scene::Node* quad(scene::World& w, scene::Node& parent, std::string name, scene::Vec3 pos,
                   scene::Vec2 size, scene::Color color, int order) {
-  scene::Node* n = w.createNode(std::move(name), &parent);
-  n->setLocalPosition(pos);
-  scene::Drawable& d = n->addDrawable();
-  d.setSize(size);
+  scene::Node* n = prefabs::plate(w, parent, std::move(name), pos, size,
+                                  {.layer = prefabs::kOverlayLayer, .order = order});
   // The material colour carries the tint, so a button's press colour only dims it.
-  d.setMaterialColor(color);
-  d.setSortingLayer(std::string(prefabs::kOverlayLayer));
-  d.setOrderInLayer(order);
+  n->drawable()->setMaterialColor(color);
   return n;
 }
 
@@ -96,9 +96,8 @@ void tint(scene::Node& font, scene::Color c) {
 // One caption centred at pos (local to parent).
 UFont* caption(scene::World& w, scene::Node& parent, scene::Vec2 pos, float scale,
                const std::string& text, int order) {
-  scene::Node* holder = w.createNode("Line", &parent);
-  holder->setLocalPosition({pos.x, pos.y, 0});
-  scene::Node* f = w.instantiate(prefabs::kUFontLink, holder);
+  scene::Node* line = prefabs::holder(w, parent, "Line", {pos.x, pos.y, 0});
+  scene::Node* f = w.instantiate(prefabs::kUFontLink, line);
   UFont* font = f ? f->getComponent<UFont>() : nullptr;
   if (!font) {
     scene::Log::error("overlays: no caption font");
@@ -195,13 +194,10 @@ scene::Node* buildLeaderboard(scene::World& w, scene::Node& parent) {
     tint(hint->node(), kSoftText);
   w.createNode(std::string(prefabs::kLeaderboardRows), body);
 
-  scene::Node* close = w.createNode(std::string(prefabs::kLeaderboardClose), body);
-  close->setLocalPosition({kClosePos.x, kClosePos.y, -0.1f});
-  scene::Drawable& d = close->addDrawable();
-  d.setTexture(kCloseArt);
-  d.setSize(kCloseSize);
-  d.setSortingLayer(std::string(prefabs::kOverlayLayer));
-  d.setOrderInLayer(4);
+  scene::Node* close =
+      prefabs::picture(w, *body, std::string(prefabs::kLeaderboardClose), kCloseArt,
+                       {kClosePos.x, kClosePos.y, -0.1f},
+                       {.layer = prefabs::kOverlayLayer, .order = 4, .size = kCloseSize});
   close->addHitArea().size = {kCloseSize.x + 0.1f, kCloseSize.y + 0.1f};
   close->addComponent<GameButton>()->PressAlpha = 0.7f;
   return root;

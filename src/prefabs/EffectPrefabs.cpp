@@ -6,6 +6,7 @@
 #include "effects/MovieAnim.h"
 #include "effects/PopScore_style.h"
 #include "effects/SaleTweenNum.h"
+#include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/Node.h"
 #include "scene/World.h"
@@ -17,18 +18,12 @@ namespace {
 
 void registerSheet(scene::World& world, std::string_view name, std::string texture) {
   world.registerTemplate(std::string(name), [texture](scene::World& w, scene::Node& parent) {
+    // One cell on screen, of as many as the manifest gives the sheet.
     const ArtSize s = artSize(texture);
-    const int rows = s.found ? s.rows : 1;
-    const int cols = s.found ? s.cols : 1;
-    scene::Node* n = w.createNode("MovieAnim_obj", &parent);
-    scene::Drawable& d = n->addDrawable();
-    d.setTexture(texture);
-    // One cell on screen: the cell's share of the sheet's design size.
-    d.setSize(s.found ? scene::Vec2{s.w / static_cast<float>(cols), s.h / static_cast<float>(rows)}
-                      : scene::Vec2{1, 1});
-    d.setTextureScale({1.0f / static_cast<float>(cols), 1.0f / static_cast<float>(rows)});
+    scene::Node* n = picture(w, parent, "MovieAnim_obj", texture, {},
+                             {.fallback = {1, 1}, .cols = s.cols, .rows = s.rows});
     auto* m = n->addComponent<MovieAnim>();
-    m->init(rows, cols, false, false);
+    m->init(s.rows, s.cols, false, false);
     return n;
   });
 }

@@ -7,6 +7,7 @@
 #include "board/digit.h"
 #include "board/twirlAnim.h"
 #include "effects/BaseBg.h"
+#include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/Node.h"
 #include "scene/World.h"
@@ -15,16 +16,12 @@ namespace prefabs {
 
 namespace {
 
-// A picture at its art size (58 design units for a gem or brick).
+// A gem or brick is 58 design units square.
+constexpr scene::Vec2 kCellSide{0.58f, 0.58f};
+
 scene::Node* look(scene::World& w, scene::Node& parent, std::string name, const std::string& art,
                   int order) {
-  scene::Node* n = w.createNode(std::move(name), &parent);
-  scene::Drawable& d = n->addDrawable();
-  d.setTexture(art);
-  const ArtSize s = artSize(art);
-  d.setSize(s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{0.58f, 0.58f});
-  d.setOrderInLayer(order);
-  return n;
+  return picture(w, parent, std::move(name), art, {}, {.order = order, .fallback = kCellSide});
 }
 
 void registerLook(scene::World& world, std::string_view link, std::string name, std::string art,
@@ -76,15 +73,9 @@ void registerGemPrefabs(scene::World& world) {
   });
 
   world.registerTemplate(std::string(kDestrLink), [](scene::World& w, scene::Node& p) {
-    const std::string art = "art/effects/gem_explosion.png";
-    scene::Node* n = w.createNode("m_destr", &p);
-    scene::Drawable& d = n->addDrawable();
-    d.setTexture(art);
-    const ArtSize s = artSize(art);
     // One frame of the 2 x 5 sheet on screen, addressed by offsets of 0.2 and 0.5.
-    d.setSize(s.found ? scene::Vec2{s.w / 5, s.h / 2} : scene::Vec2{0.58f, 0.58f});
-    d.setTextureScale({0.2f, 0.5f});
-    d.setSortingLayer(std::string(kEffectLayer));
+    scene::Node* n = picture(w, p, "m_destr", "art/effects/gem_explosion.png", {},
+                             {.layer = kEffectLayer, .fallback = kCellSide, .cols = 5, .rows = 2});
     n->addComponent<destrScript>();
     return n;
   });

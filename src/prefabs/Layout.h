@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,11 +34,26 @@ struct PictureStyle {
   float scale = 1;
   // Drawn size when the art manifest does not know the picture (engine units).
   scene::Vec2 fallback{0.5f, 0.5f};
+  // A sheet of cols x rows frames: one frame is drawn, the texture tiled down to it.
+  int cols = 1;
+  int rows = 1;
+  // Drawn this tall with the art's proportions (engine units; 0: the art's own size).
+  float height = 0;
+  // Drawn this size whatever the art's (engine units).
+  std::optional<scene::Vec2> size;
 };
 
-// A picture at its art size (times style.scale), at `at` in its parent's engine units.
+// The size `picture` draws art at with this style, before any scaling by a parent.
+scene::Vec2 drawnSize(std::string_view art, const PictureStyle& style);
+
+// An empty node at `at` in its parent's engine units, for captions and hit areas to hang on.
+scene::Node* holder(scene::World& w, scene::Node& parent, std::string name, scene::Vec3 at);
+// A picture at its drawn size, at `at` in its parent's engine units.
 scene::Node* picture(scene::World& w, scene::Node& parent, std::string name, std::string_view art,
                      scene::Vec3 at, const PictureStyle& style);
+// An untextured quad of `size`; the caller tints it. Only the style's layer and order count.
+scene::Node* plate(scene::World& w, scene::Node& parent, std::string name, scene::Vec3 at,
+                   scene::Vec2 size, const PictureStyle& style);
 // A picture with a hit area of its size and a GameButton.
 GameButton* button(scene::World& w, scene::Node& parent, std::string name, std::string_view art,
                    scene::Vec3 at, const PictureStyle& style);

@@ -9,6 +9,7 @@
 #include "levels/LevelPage.h"
 #include "levels/LevelSelectThume.h"
 #include "levels/SelectPointBase.h"
+#include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/Component.h"
 #include "scene/Node.h"
@@ -21,25 +22,16 @@ namespace {
 
 const char* const kLayer = "Default";
 
-// Layout of the page in design units (origin top-left, y down).
-struct At {
-  float x = 0;
-  float y = 0;
-};
 constexpr At kPrevArrow{62, 700};
 constexpr At kNextArrow{418, 700};
 constexpr At kMenuButton{50, 52};
 constexpr At kHighScore{330, 52};
 
-// Layout inside a thumbnail, in engine units from its centre.
-constexpr scene::Vec3 kLevelNumAt{0, -0.1f, 0};
-constexpr scene::Vec3 kScoreNumAt{0, -0.36f, 0};
-constexpr scene::Vec3 kLockAt{0, 0.02f, 0};
-constexpr scene::Vec3 kStarAt[3] = {{-0.3f, 0.36f, 0}, {0, 0.42f, 0}, {0.3f, 0.36f, 0}};
-
-scene::Vec3 world(At a) {
-  return {(a.x - 240) / 100, (400 - a.y) / 100, 0};
-}
+// Inside a thumbnail, from its centre.
+constexpr At kLevelNumIn{0, 10};
+constexpr At kScoreNumIn{0, 36};
+constexpr At kLockIn{0, -2};
+constexpr At kStarIn[3] = {{-30, -36}, {0, -42}, {30, -36}};
 
 // Stands in for the editor's animation controller: the "unlock" parameter picks the picture.
 class UnlockLook : public scene::Component {
@@ -60,23 +52,13 @@ class UnlockLook : public scene::Component {
   bool shown_ = false;
 };
 
-scene::Node* picture(scene::World& w, scene::Node& parent, std::string name, const char* art,
-                     int order) {
-  scene::Node* n = w.createNode(std::move(name), &parent);
-  scene::Drawable& d = n->addDrawable();
-  d.setTexture(art);
-  const ArtSize s = artSize(art);
-  d.setSize(s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{0.5f, 0.5f});
-  d.setSortingLayer(kLayer);
-  d.setOrderInLayer(order);
-  return n;
+PictureStyle onMap(int order) {
+  return {.layer = kLayer, .order = order};
 }
 
-GameButton* button(scene::World& w, scene::Node& parent, const char* name, const char* art, At at) {
-  scene::Node* n = picture(w, parent, name, art, kLevelButtonOrder);
-  n->setLocalPosition(world(at));
-  n->addHitArea().size = n->drawable()->size();
-  return n->addComponent<GameButton>();
+GameButton* mapButton(scene::World& w, scene::Node& parent, const char* name, const char* art,
+                      At at) {
+  return button(w, parent, name, art, centred(at), onMap(kLevelButtonOrder));
 }
 
 void addLook(scene::Node& n, const char* locked, const char* unlocked) {
@@ -88,7 +70,7 @@ void addLook(scene::Node& n, const char* locked, const char* unlocked) {
 
 scene::Node* thumbnail(scene::World& w, scene::Node& parent) {
   scene::Node* n =
-      picture(w, parent, "selectThume", "art/levels/thumb_locked.png", kLevelThumbOrder);
+      picture(w, parent, "selectThume", "art/levels/thumb_locked.png", {}, onMap(kLevelThumbOrder));
   n->addHitArea().size = n->drawable()->size();
   addLook(*n, "art/levels/thumb_locked.png", "art/levels/thumb_unlocked.png");
   auto* t = n->addComponent<LevelSelectThume>();
@@ -103,7 +85,7 @@ scene::Node* thumbnail(scene::World& w, scene::Node& parent) {
   numLook.sortId = kLevelDigitOrder;
   numLook.effect.clear();
   GameScoreScript* num = makeNumberDisplay(w, *n, numLook, "levelNum");
-  num->node().setLocalPosition(kLevelNumAt);
+  num->node().setLocalPosition(offset(kLevelNumIn));
   t->levelNum = num;
 
   NumberDisplayLook scoreLook = numLook;
@@ -112,12 +94,12 @@ scene::Node* thumbnail(scene::World& w, scene::Node& parent) {
   scoreLook.numWidth = 0.12f;
   scoreLook.sale = 0.3f;
   GameScoreScript* score = makeNumberDisplay(w, *n, scoreLook, "ScoreNum");
-  score->node().setLocalPosition(kScoreNumAt);
+  score->node().setLocalPosition(offset(kScoreNumIn));
   score->node().setActive(false);
   t->ScoreNum = score;
 
-  scene::Node* lock = picture(w, *n, "slock", "art/levels/lock.png", kLevelThumbTopOrder);
-  lock->setLocalPosition(kLockAt);
+  scene::Node* lock =
+      picture(w, *n, "slock", "art/levels/lock.png", offset(kLockIn), onMap(kLevelThumbTopOrder));
   lock->setActive(false);
   t->slock = lock;
 
@@ -125,8 +107,8 @@ scene::Node* thumbnail(scene::World& w, scene::Node& parent) {
                                 "art/levels/star_3.png"};
   scene::Ref<scene::Node>* slots[3] = {&t->star1, &t->star2, &t->star3};
   for (int i = 0; i < 3; ++i) {
-    scene::Node* s = picture(w, *n, "star" + std::to_string(i + 1), stars[i], kLevelThumbTopOrder);
-    s->setLocalPosition(kStarAt[i]);
+    scene::Node* s = picture(w, *n, "star" + std::to_string(i + 1), stars[i], offset(kStarIn[i]),
+                             onMap(kLevelThumbTopOrder));
     s->setActive(false);
     *slots[i] = s;
   }
@@ -134,7 +116,8 @@ scene::Node* thumbnail(scene::World& w, scene::Node& parent) {
 }
 
 scene::Node* dot(scene::World& w, scene::Node& parent) {
-  scene::Node* n = picture(w, parent, "selectPoint", "art/levels/dot_unlit.png", kLevelDotOrder);
+  scene::Node* n =
+      picture(w, parent, "selectPoint", "art/levels/dot_unlit.png", {}, onMap(kLevelDotOrder));
   addLook(*n, "art/levels/dot_unlit.png", "art/levels/dot_lit.png");
   auto* p = n->addComponent<SelectPointBase>();
   p->BackGrooud_Obj = n;
@@ -151,13 +134,13 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   pg->YouIcon_link = std::string(kYouIconLink);
   pg->PageLock_link = std::string(kPageLockLink);
 
-  scene::Node* bg =
-      picture(w, *root, "background", "art/levels/background.png", kLevelBackgroundOrder);
-  bg->drawable()->setSize({4.8f, 8.0f});
+  // Fills the design screen whatever size the art is.
+  picture(w, *root, "background", "art/levels/background.png", {},
+          {.layer = kLayer, .order = kLevelBackgroundOrder, .size = scene::Vec2{4.8f, 8.0f}});
 
-  pg->flipPrev = button(w, *root, "flipPrev", "art/buttons/arrow_prev.png", kPrevArrow);
-  pg->flipNext = button(w, *root, "flipNext", "art/buttons/arrow_next.png", kNextArrow);
-  GameButton* menu = button(w, *root, "MenuButton", "art/buttons/round_menu.png", kMenuButton);
+  pg->flipPrev = mapButton(w, *root, "flipPrev", "art/buttons/arrow_prev.png", kPrevArrow);
+  pg->flipNext = mapButton(w, *root, "flipNext", "art/buttons/arrow_next.png", kNextArrow);
+  GameButton* menu = mapButton(w, *root, "MenuButton", "art/buttons/round_menu.png", kMenuButton);
   menu->onceClick = true;
   pg->MenuButton = menu;
 
@@ -170,7 +153,7 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   look.sortId = kLevelButtonOrder;
   look.effect.clear();
   GameScoreScript* high = makeNumberDisplay(w, *root, look, "levelHighScore");
-  high->node().setLocalPosition(world(kHighScore));
+  high->node().setLocalPosition(centred(kHighScore));
   pg->levelHighScore = high;
   return root;
 }
@@ -185,12 +168,14 @@ void registerLevelPrefabs(scene::World& w) {
   w.registerTemplate(std::string(kSelectThumeLink), thumbnail);
   w.registerTemplate(std::string(kSelectPointLink), dot);
   w.registerTemplate(std::string(kYouIconLink), [](scene::World& world, scene::Node& parent) {
-    scene::Node* n = picture(world, parent, "YouIcon", "art/levels/marker.png", kLevelMarkerOrder);
+    scene::Node* n =
+        picture(world, parent, "YouIcon", "art/levels/marker.png", {}, onMap(kLevelMarkerOrder));
     n->addComponent<LevelIcon>();
     return n;
   });
   w.registerTemplate(std::string(kPageLockLink), [](scene::World& world, scene::Node& parent) {
-    return picture(world, parent, "PageLock", "art/levels/page_lock.png", kLevelPageLockOrder);
+    return picture(world, parent, "PageLock", "art/levels/page_lock.png", {},
+                   onMap(kLevelPageLockOrder));
   });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/GameButton.h"
+#include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/Node.h"
 #include "scene/World.h"
@@ -17,13 +18,8 @@ namespace prefabs {
 
 namespace {
 
-// Layout in design units on the 480 x 800 screen, y downward. The round buttons sit in a row
-// along the top, right of the promotion icon; what the page moves on short screens sits below.
-struct At {
-  float x = 0;
-  float y = 0;
-};
-
+// The round buttons sit in a row along the top, right of the promotion icon; what the page
+// moves on short screens sits below.
 constexpr At kFaceBookAt{175, 58};
 constexpr At kRankAt{260, 58};
 constexpr At kSoundAt{345, 58};
@@ -57,68 +53,47 @@ constexpr int kDigitOrder = 3;
 
 const char* const kCaptionButtonArt = "art/buttons/button_blank.png";
 
-scene::Vec3 local(At a) {
-  return {(a.x - 240) / 100, (400 - a.y) / 100, 0};
+// Every picture of a page; one the manifest does not know fills the screen.
+PictureStyle onPage(int order, float scale = 1) {
+  return {.layer = kPageLayer, .order = order, .scale = scale, .fallback = {4.8f, 8}};
 }
 
-scene::Vec3 offset(At a) {
-  return {a.x / 100, -a.y / 100, 0};
-}
-
-scene::Vec2 sizeOf(const char* art, scene::Vec2 fallback) {
-  const ArtSize s = artSize(art);
-  return s.found ? scene::Vec2{s.w, s.h} : fallback;
-}
-
-scene::Node* picture(scene::World& w, scene::Node& parent, const char* name, const char* art,
-                     scene::Vec3 at, int order, float scale = 1) {
-  scene::Node* n = w.createNode(name, &parent);
-  n->setLocalPosition(at);
-  scene::Drawable& d = n->addDrawable();
-  d.setTexture(art);
-  const scene::Vec2 s = sizeOf(art, {4.8f, 8});
-  d.setSize({s.x * scale, s.y * scale});
-  d.setSortingLayer(std::string(kPageLayer));
-  d.setOrderInLayer(order);
-  return n;
-}
-
-GameButton* button(scene::World& w, scene::Node& parent, const char* name, const char* art, At at,
-                   bool oneShot) {
-  scene::Node* n = picture(w, parent, name, art, local(at), kButtonOrder);
-  n->addHitArea().size = n->drawable()->size();
-  auto* b = n->addComponent<GameButton>();
+GameButton* pageButton(scene::World& w, scene::Node& parent, const char* name, const char* art,
+                       At at, bool oneShot) {
+  GameButton* b = button(w, parent, name, art, centred(at), onPage(kButtonOrder));
   // A button that leaves the page acts once; the page is gone before it could re-arm.
   b->onceClick = oneShot;
   return b;
 }
 
 GameButton* captionButton(scene::World& w, scene::Node& parent, const char* name, At at) {
-  return button(w, parent, name, kCaptionButtonArt, at, true);
+  return pageButton(w, parent, name, kCaptionButtonArt, at, true);
 }
 
 // A cross over a round button, shown while its switch is off.
 scene::Node* cross(scene::World& w, GameButton& on, const char* name) {
   scene::Node* n =
-      picture(w, on.node(), name, "art/buttons/round_off_cross.png", {0, 0, 0}, kCrossOrder);
+      picture(w, on.node(), name, "art/buttons/round_off_cross.png", {}, onPage(kCrossOrder));
   n->setActive(false);
   return n;
 }
 
 scene::Node* pageRoot(scene::World& w, scene::Node& parent, const char* name, const char* bg) {
   scene::Node* root = w.createNode(name, &parent);
-  picture(w, *root, "Background", bg, {0, 0, 0}, kBackgroundOrder);
+  picture(w, *root, "Background", bg, {}, onPage(kBackgroundOrder));
   return root;
 }
 
 void roundButtons(scene::World& w, scene::Node& root, ShellPage& page) {
   page.FaceBookBtn =
-      button(w, root, "FaceBookBtn", "art/buttons/round_social.png", kFaceBookAt, false);
-  page.RankBtn = button(w, root, "RankBtn", "art/buttons/round_ranking.png", kRankAt, false);
-  GameButton* sound = button(w, root, "SoundBtn", "art/buttons/round_sound.png", kSoundAt, false);
+      pageButton(w, root, "FaceBookBtn", "art/buttons/round_social.png", kFaceBookAt, false);
+  page.RankBtn = pageButton(w, root, "RankBtn", "art/buttons/round_ranking.png", kRankAt, false);
+  GameButton* sound =
+      pageButton(w, root, "SoundBtn", "art/buttons/round_sound.png", kSoundAt, false);
   page.SoundBtn = sound;
   page.SoundX = cross(w, *sound, "SoundX");
-  GameButton* music = button(w, root, "MusicBtn", "art/buttons/round_music.png", kMusicAt, false);
+  GameButton* music =
+      pageButton(w, root, "MusicBtn", "art/buttons/round_music.png", kMusicAt, false);
   page.MusicBtn = music;
   page.MusicX = cross(w, *music, "MusicX");
 }
@@ -128,7 +103,7 @@ scene::Node* menuPage(scene::World& w, scene::Node& parent) {
   auto* page = root->addComponent<MenuPage>();
   linkPrompts(*page);
   page->UFont_link = std::string(kPageUFontLink);
-  picture(w, *root, "Logo", "art/pages/logo.png", local(kLogoAt), kPictureOrder);
+  picture(w, *root, "Logo", "art/pages/logo.png", centred(kLogoAt), onPage(kPictureOrder));
   page->PlayButton = captionButton(w, *root, "PlayButton", kPlayAt);
   page->HelpButton = captionButton(w, *root, "HelpButton", kHelpAt);
   page->HighScoreButton = captionButton(w, *root, "HighScoreButton", kHighScoreAt);
@@ -142,8 +117,8 @@ scene::Node* helpPage(scene::World& w, scene::Node& parent) {
   linkPrompts(*page);
   page->UFont_link = std::string(kHelpUFontLink);
   page->Empty_link = std::string(kEmptyLink);
-  page->BgKuang = picture(w, *root, "BgKuang", "art/pages/help_frame.png", local(kHelpFrameAt),
-                          kPictureOrder, kHelpFrameScale);
+  page->BgKuang = picture(w, *root, "BgKuang", "art/pages/help_frame.png", centred(kHelpFrameAt),
+                          onPage(kPictureOrder, kHelpFrameScale));
   page->Back = captionButton(w, *root, "Back", kHelpBackAt);
   roundButtons(w, *root, *page);
   return root;
@@ -154,8 +129,8 @@ scene::Node* highPage(scene::World& w, scene::Node& parent) {
   auto* page = root->addComponent<HighPage>();
   linkPrompts(*page);
   page->UFont_link = std::string(kPageUFontLink);
-  scene::Node* frame =
-      picture(w, *root, "WinKuang", "art/pages/high_frame.png", local(kHighFrameAt), kPictureOrder);
+  scene::Node* frame = picture(w, *root, "WinKuang", "art/pages/high_frame.png",
+                               centred(kHighFrameAt), onPage(kPictureOrder));
   page->WinKuang = frame;
   NumberDisplayLook look;
   look.name = "HighNum";
@@ -168,7 +143,7 @@ scene::Node* highPage(scene::World& w, scene::Node& parent) {
   num->node().setLocalPosition(offset(kHighNumInFrame));
   page->HighNum = num;
   page->StartButtom = captionButton(w, *root, "StartButtom", kStartAt);
-  page->RankButom = button(w, *root, "RankButom", kCaptionButtonArt, kRankButtonAt, false);
+  page->RankButom = pageButton(w, *root, "RankButom", kCaptionButtonArt, kRankButtonAt, false);
   page->Back = captionButton(w, *root, "Back", kHighBackAt);
   roundButtons(w, *root, *page);
   return root;

@@ -6,7 +6,7 @@
 #include "display/GameButton.h"
 #include "platform/Popup.h"
 #include "platform/UHttp.h"
-#include "prefabs/TextPrefabs.h"
+#include "prefabs/Layout.h"
 #include "prefabs/WindowPrefabs.h"
 #include "scene/Drawable.h"
 #include "scene/Node.h"
@@ -44,23 +44,19 @@ std::string pictureLink(const std::string& art) {
   return "PopupPicture:" + art;
 }
 
-// A picture scaled to `tall` engine units, its sides in proportion.
-scene::Vec2 fitted(const std::string& art, float tall) {
-  const ArtSize s = artSize(art);
-  if (!s.found || s.h <= 0) return {tall, tall};
-  return {s.w * tall / s.h, tall};
+// A row's picture is scaled to the row: `tall` engine units, its sides in proportion.
+void registerPicture(scene::World& world, const std::string& link, const std::string& art,
+                     float tall) {
+  world.registerTemplate(link, [art, tall](scene::World& w, scene::Node& p) {
+    return picture(w, p, "Picture", art, {},
+                   {.layer = kWinLayer, .order = kFaceOrder, .height = tall});
+  });
 }
 
-void registerPicture(scene::World& world, const std::string& art, float tall) {
-  world.registerTemplate(pictureLink(art), [art, tall](scene::World& w, scene::Node& p) {
-    scene::Node* n = w.createNode("Picture", &p);
-    scene::Drawable& d = n->addDrawable();
-    d.setTexture(art);
-    d.setSize(fitted(art, tall));
-    d.setSortingLayer(std::string(kWinLayer));
-    d.setOrderInLayer(kFaceOrder);
-    return n;
-  });
+// Where a row centres its pictures: half its height down and 110 right, as far as the pop-up
+// moves its rows left.
+scene::Vec3 rowMiddle(int height) {
+  return offset({110, static_cast<float>(height) / 2});
 }
 
 std::vector<std::string> links(const std::vector<std::string>& arts) {
@@ -75,9 +71,8 @@ scene::Node* buttonRow(scene::World& w, scene::Node& p, const char* name) {
   auto* row = n->addComponent<Row>();
   row->title = links(kButtons);
   const float h = static_cast<float>(row->height) / 100.0f;
-  scene::Node* bg = w.createNode("ButtonBG", n);
-  bg->setLocalPosition({1.1f, -h / 2.0f, 0});
-  bg->addHitArea().size = fitted(kButtons[0], h);
+  scene::Node* bg = holder(w, *n, "ButtonBG", rowMiddle(row->height));
+  bg->addHitArea().size = drawnSize(kButtons[0], {.height = h});
   row->ButtonBG = bg->addComponent<GameButton>();
   return n;
 }
@@ -85,20 +80,11 @@ scene::Node* buttonRow(scene::World& w, scene::Node& p, const char* name) {
 }  // namespace
 
 void registerPopupPrefabs(scene::World& world) {
-  for (const auto& a : kTitles) registerPicture(world, a, 0.42f);
-  for (const auto& a : kMessages) registerPicture(world, a, 0.40f);
+  for (const auto& a : kTitles) registerPicture(world, pictureLink(a), a, 0.42f);
+  for (const auto& a : kMessages) registerPicture(world, pictureLink(a), a, 0.40f);
   // Middle and bottom buttons share faces; each row scales its own copy.
-  for (const auto& a : kButtons) registerPicture(world, a, 0.35f);
-  for (const auto& a : kButtons)
-    world.registerTemplate(pictureLink(a) + "#bottom", [a](scene::World& w, scene::Node& p) {
-      scene::Node* n = w.createNode("Picture", &p);
-      scene::Drawable& d = n->addDrawable();
-      d.setTexture(a);
-      d.setSize(fitted(a, 0.40f));
-      d.setSortingLayer(std::string(kWinLayer));
-      d.setOrderInLayer(kFaceOrder);
-      return n;
-    });
+  for (const auto& a : kButtons) registerPicture(world, pictureLink(a), a, 0.35f);
+  for (const auto& a : kButtons) registerPicture(world, pictureLink(a) + "#bottom", a, 0.40f);
 
   world.registerTemplate(kRowTop, [](scene::World& w, scene::Node& p) {
     scene::Node* n = w.createNode("wintop", &p);
@@ -129,19 +115,11 @@ void registerPopupPrefabs(scene::World& world) {
     auto* row = n->addComponent<winImageload>();
     row->UHttp_link = kRowHttp;
     const float h = static_cast<float>(row->height) / 100.0f;
-    scene::Node* back = w.createNode("IconRow", n);
-    back->setLocalPosition({1.1f, -h / 2.0f, 0});
-    scene::Drawable& bd = back->addDrawable();
-    bd.setTexture(kIconRowArt);
-    bd.setSize(fitted(kIconRowArt, h));
-    bd.setSortingLayer(std::string(kWinLayer));
-    bd.setOrderInLayer(kBackOrder);
-    scene::Node* img = w.createNode("Images", n);
-    img->setLocalPosition({1.1f, -h / 2.0f, 0});
-    scene::Drawable& d = img->addDrawable();
-    d.setSize({kIconSide, kIconSide});
-    d.setColor({1, 1, 1, 0});  // empty until the icon is in
-    d.setSortingLayer(std::string(kWinLayer));
+    picture(w, *n, "IconRow", kIconRowArt, rowMiddle(row->height),
+            {.layer = kWinLayer, .order = kBackOrder, .height = h});
+    scene::Node* img = plate(w, *n, "Images", rowMiddle(row->height), {kIconSide, kIconSide},
+                             {.layer = kWinLayer});
+    img->drawable()->setColor({1, 1, 1, 0});  // empty until the icon is in
     row->Images = img;
     return n;
   });
@@ -149,12 +127,9 @@ void registerPopupPrefabs(scene::World& world) {
     scene::Node* n = w.createNode("Popup", &p);
     auto* pop = n->addComponent<Popup>();
     // A shade over the page, so the prompt reads as the one thing to answer.
-    scene::Node* shade = w.createNode("Shade", n);
-    scene::Drawable& d = shade->addDrawable();
-    d.setSize({kShadeWidth, kShadeHeight});
-    d.setColor({0.02f, 0.0f, 0.06f, 0.62f});
-    d.setSortingLayer(std::string(kWinLayer));
-    d.setOrderInLayer(kShadeOrder);
+    scene::Node* shade = plate(w, *n, "Shade", {}, {kShadeWidth, kShadeHeight},
+                               {.layer = kWinLayer, .order = kShadeOrder});
+    shade->drawable()->setColor({0.02f, 0.0f, 0.06f, 0.62f});
     pop->wintop_link = kRowTop;
     pop->wintopMess_link = kRowMess;
     pop->wincenterbutton_link = kRowCenter;

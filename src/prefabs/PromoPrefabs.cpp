@@ -5,7 +5,7 @@
 #include "display/GameButton.h"
 #include "platform/FlowAds.h"
 #include "platform/UHttp.h"
-#include "prefabs/TextPrefabs.h"
+#include "prefabs/Layout.h"
 #include "scene/Node.h"
 #include "scene/World.h"
 
@@ -25,25 +25,14 @@ scene::Node* flowAds(scene::World& w, scene::Node& parent) {
   ads->UHttp_link = std::string(kFlowAdsHttpLink);
 
   // The picture; a plain plate until a picture is in.
-  scene::Node* image = w.createNode("Image", root);
-  scene::Drawable& pic = image->addDrawable();
-  pic.setSize({kPictureSide, kPictureSide});
-  pic.setColor({0.16f, 0.1f, 0.3f, 1});
-  pic.setSortingLayer(FlowAds::LAYER);
-  pic.setOrderInLayer(kPictureOrder);
+  scene::Node* image = plate(w, *root, "Image", {}, {kPictureSide, kPictureSide},
+                             {.layer = FlowAds::LAYER, .order = kPictureOrder});
+  image->drawable()->setColor({0.16f, 0.1f, 0.3f, 1});
   ads->Image = image;
 
   // The frame over it takes the presses; it goes with the picture when that is hidden.
-  scene::Node* frame = w.createNode("ImageButton", image);
-  scene::Drawable& d = frame->addDrawable();
-  d.setTexture(kFrameArt);
-  const ArtSize s = artSize(kFrameArt);
-  const scene::Vec2 size = s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{1, 1};
-  d.setSize(size);
-  d.setSortingLayer(FlowAds::LAYER);
-  d.setOrderInLayer(kFrameOrder);
-  frame->addHitArea().size = size;
-  ads->ImageButton = frame->addComponent<GameButton>();
+  ads->ImageButton = button(w, *image, "ImageButton", kFrameArt, {},
+                            {.layer = FlowAds::LAYER, .order = kFrameOrder, .fallback = {1, 1}});
   return root;
 }
 

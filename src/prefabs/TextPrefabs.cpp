@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "prefabs/Layout.h"
 #include "scene/Files.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
@@ -71,15 +72,8 @@ std::vector<float> readWidths(int style) {
   return widths;
 }
 
-scene::Node* picture(scene::World& w, scene::Node& parent, std::string name,
-                     const std::string& texture) {
-  scene::Node* n = w.createNode(std::move(name), &parent);
-  scene::Drawable& d = n->addDrawable();
-  d.setTexture(texture);
-  const ArtSize s = artSize(texture);
-  d.setSize(s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{0.4f, 0.4f});
-  return n;
-}
+// Glyphs and digits: drawn at their art size, on the layer their caption or display gives.
+constexpr PictureStyle kGlyphStyle{.fallback = {0.4f, 0.4f}};
 
 std::string glyphPath(int style, int g) {
   char buf[64];
@@ -143,7 +137,7 @@ void registerTextPrefabs(scene::World& world) {
       const std::string name(1, UFont::Font_String[static_cast<size_t>(g)]);
       world.registerTemplate(glyphTemplate(style, g),
                              [texture, name](scene::World& w, scene::Node& parent) {
-                               return picture(w, parent, name, texture);
+                               return picture(w, parent, name, texture, {}, kGlyphStyle);
                              });
     }
 
@@ -165,10 +159,10 @@ void registerTextPrefabs(scene::World& world) {
   for (const char* look : {"ScoreNum", "HighNum"})
     for (int d = 0; d < 10; ++d) {
       const std::string texture = "art/digits/" + digitTemplate(look, d) + ".png";
-      world.registerTemplate(digitTemplate(look, d),
-                             [texture, d](scene::World& w, scene::Node& parent) {
-                               return picture(w, parent, "digit" + std::to_string(d), texture);
-                             });
+      world.registerTemplate(
+          digitTemplate(look, d), [texture, d](scene::World& w, scene::Node& parent) {
+            return picture(w, parent, "digit" + std::to_string(d), texture, {}, kGlyphStyle);
+          });
     }
 
   world.registerTemplate(std::string(kNumLink), [](scene::World& w, scene::Node& parent) {

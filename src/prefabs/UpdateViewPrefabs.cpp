@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/UHttp.h"
-#include "prefabs/TextPrefabs.h"
+#include "prefabs/Layout.h"
 #include "prefabs/WindowPrefabs.h"
 #include "scene/Node.h"
 #include "scene/World.h"
@@ -21,14 +21,9 @@ constexpr int kSpinnerOrder = 50;
 scene::Node* buildSpinner(scene::World& w, scene::Node& parent) {
   scene::Node* n = w.createNode("Loading", &parent);
   auto* loading = n->addComponent<Loading>();
-  scene::Node* mc = w.createNode("Load_mc", n);
-  scene::Drawable& d = mc->addDrawable();
-  d.setTexture(kSpinnerArt);
-  const ArtSize s = artSize(kSpinnerArt);
-  d.setSize(s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{0.64f, 0.64f});
-  d.setSortingLayer(std::string(kWinLayer));
-  d.setOrderInLayer(kSpinnerOrder);
-  loading->Load_mc = mc;
+  loading->Load_mc =
+      picture(w, *n, "Load_mc", kSpinnerArt, {},
+              {.layer = kWinLayer, .order = kSpinnerOrder, .fallback = {0.64f, 0.64f}});
   return n;
 }
 

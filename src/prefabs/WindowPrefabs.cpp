@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/GameButton.h"
+#include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
@@ -18,13 +19,9 @@ namespace prefabs {
 
 namespace {
 
-// Layout in design units from the window's centre, y downward.
-struct At {
-  float x = 0;
-  float y = 0;
-};
-
-// The panels are 420 x 480 with a title band across the top.
+// A window is its panel, and what it holds is placed from the panel's centre: the points here
+// are displacements for `offset`, not points of the screen. The panels are 420 x 480 with a
+// title band across the top.
 constexpr At kTitleBand{0, -197};
 constexpr float kWinFontScale = 0.8f;
 // The pause invitation is the longest caption; its window uses a smaller font throughout.
@@ -36,41 +33,20 @@ constexpr int kNewRecordPanelOrder = 18;
 
 const char* const kButtonArt = "art/buttons/button_blank.png";
 
-scene::Vec3 local(At a) {
-  return {a.x / 100, -a.y / 100, 0};
-}
-
 scene::Node* panel(scene::World& w, scene::Node& parent, const char* name, const char* art,
                    std::string_view layer, int order) {
-  scene::Node* n = w.createNode(name, &parent);
-  scene::Drawable& d = n->addDrawable();
-  d.setTexture(art);
-  const ArtSize s = artSize(art);
-  d.setSize(s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{4.2f, 4.8f});
-  d.setSortingLayer(std::string(layer));
-  d.setOrderInLayer(order);
-  return n;
+  return picture(w, parent, name, art, {},
+                 {.layer = layer, .order = order, .fallback = {4.2f, 4.8f}});
+}
+
+GameButton* winButton(scene::World& w, scene::Node& parent, const char* name, At in) {
+  return button(w, parent, name, kButtonArt, offset(in),
+                {.layer = kWinLayer, .order = kButtonOrder, .fallback = {2.2f, 0.72f}});
 }
 
 // An empty object a caption is centred on.
-scene::Node* holder(scene::World& w, scene::Node& parent, const char* name, At at) {
-  scene::Node* n = w.createNode(name, &parent);
-  n->setLocalPosition(local(at));
-  return n;
-}
-
-GameButton* button(scene::World& w, scene::Node& parent, const char* name, At at) {
-  scene::Node* n = w.createNode(name, &parent);
-  n->setLocalPosition(local(at));
-  scene::Drawable& d = n->addDrawable();
-  d.setTexture(kButtonArt);
-  const ArtSize s = artSize(kButtonArt);
-  const scene::Vec2 size = s.found ? scene::Vec2{s.w, s.h} : scene::Vec2{2.2f, 0.72f};
-  d.setSize(size);
-  d.setSortingLayer(std::string(kWinLayer));
-  d.setOrderInLayer(kButtonOrder);
-  n->addHitArea().size = size;
-  return n->addComponent<GameButton>();
+scene::Node* captionAt(scene::World& w, scene::Node& parent, const char* name, At in) {
+  return holder(w, parent, name, offset(in));
 }
 
 scene::Node* pausedWin(scene::World& w, scene::Node& parent) {
@@ -78,9 +54,9 @@ scene::Node* pausedWin(scene::World& w, scene::Node& parent) {
       panel(w, parent, "PausedWin", "art/windows/pause.png", kWinLayer, kPanelOrder);
   auto* win = root->addComponent<PausedWin>();
   win->UFont_link = std::string(kPauseUFontLink);
-  win->Txt = holder(w, *root, "Txt", {0, -10});
-  win->ResumeButton = button(w, *root, "ResumeButton", {0, 70});
-  win->MenuButton = button(w, *root, "MenuButton", {0, 160});
+  win->Txt = captionAt(w, *root, "Txt", {0, -10});
+  win->ResumeButton = winButton(w, *root, "ResumeButton", {0, 70});
+  win->MenuButton = winButton(w, *root, "MenuButton", {0, 160});
   return root;
 }
 
@@ -89,9 +65,9 @@ scene::Node* overWin(scene::World& w, scene::Node& parent) {
       panel(w, parent, "OverWin", "art/windows/game_over.png", kWinLayer, kPanelOrder);
   auto* win = root->addComponent<OverWin>();
   win->UFont_link = std::string(kWinUFontLink);
-  win->NoMoreTitle = holder(w, *root, "NoMoreTitle", kTitleBand);
-  win->PlayAgain = button(w, *root, "PlayAgain", {0, 40});
-  win->Rank = button(w, *root, "Rank", {0, 135});
+  win->NoMoreTitle = captionAt(w, *root, "NoMoreTitle", kTitleBand);
+  win->PlayAgain = winButton(w, *root, "PlayAgain", {0, 40});
+  win->Rank = winButton(w, *root, "Rank", {0, 135});
   return root;
 }
 
@@ -100,7 +76,7 @@ scene::Node* completedWin(scene::World& w, scene::Node& parent) {
       panel(w, parent, "ComlpetedWin", "art/windows/level_complete.png", kWinLayer, kPanelOrder);
   auto* win = root->addComponent<ComlpetedWin>();
   win->UFont_link = std::string(kWinUFontLink);
-  win->Title = holder(w, *root, "Title", kTitleBand);
+  win->Title = captionAt(w, *root, "Title", kTitleBand);
   NumberDisplayLook look;
   look.name = "HighNum";
   look.wei = 7;
@@ -109,10 +85,10 @@ scene::Node* completedWin(scene::World& w, scene::Node& parent) {
   look.sortId = 3;
   look.effect = "SaleTweenNum_link";
   GameScoreScript* num = makeNumberDisplay(w, *root, look, "HScoreNum");
-  num->node().setLocalPosition(local({0, -35}));
+  num->node().setLocalPosition(offset({0, -35}));
   win->HScoreNum = num;
-  win->NextLevel = button(w, *root, "NextLevel", {0, 60});
-  win->Rank = button(w, *root, "Rank", {0, 150});
+  win->NextLevel = winButton(w, *root, "NextLevel", {0, 60});
+  win->Rank = winButton(w, *root, "Rank", {0, 150});
   return root;
 }
 
@@ -121,7 +97,7 @@ scene::Node* newRecord(scene::World& w, scene::Node& parent) {
                             kNewRecordPanelOrder);
   auto* win = root->addComponent<newRecordWin>();
   win->UFont_link = std::string(kWinUFontLink);
-  win->recordTxt = holder(w, *root, "recordTxt", kTitleBand);
+  win->recordTxt = captionAt(w, *root, "recordTxt", kTitleBand);
   return root;
 }
 

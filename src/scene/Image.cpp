@@ -103,6 +103,10 @@ bool setRuntimeImage(const std::string& name, std::shared_ptr<const Image> image
   return true;
 }
 
+void clearRuntimeImages() {
+  runtimeImages().clear();
+}
+
 std::shared_ptr<const Image> runtimeImage(std::string_view name) {
   auto it = runtimeImages().find(name);
   return it == runtimeImages().end() ? nullptr : it->second;

@@ -37,5 +37,7 @@ inline constexpr std::string_view kRuntimeImagePrefix = "runtime:";
 // False (logged) for a name without the prefix or an invalid picture.
 bool setRuntimeImage(const std::string& name, std::shared_ptr<const Image> image);
 std::shared_ptr<const Image> runtimeImage(std::string_view name);
+// Forgets every runtime picture, as at the start of a run.
+void clearRuntimeImages();
 
 }  // namespace scene

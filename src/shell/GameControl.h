@@ -27,6 +27,11 @@ class GameControl : public scene::Component {
   static constexpr int MAIN_INDEX = 5;
   static inline int GAME_STATE = 0;
   static inline int GAME_BEFORE_STATE = 0;
+  // No page shown yet, as before start-up.
+  static void ResetForTests() {
+    GAME_STATE = 0;
+    GAME_BEFORE_STATE = 0;
+  }
 
   // Links from the scene: template names, and handles to objects already in the scene.
   std::string AndInterface;

@@ -29,6 +29,13 @@ class PageInterface : public AdapteInterface {
   static inline std::vector<std::string> ExistImageArr;
   // The icon being fetched; empty when none.
   static inline std::string CurDownloadIconName;
+  // The prompts' shared state back to its start values.
+  static void ResetForTests() {
+    PopRateTime = 10000;
+    PopTuiTime = 10000;
+    ExistImageArr.clear();
+    CurDownloadIconName.clear();
+  }
 
   // Stores the controller and the index.
   void OnInit(GameControl& game, int index);

@@ -20,6 +20,7 @@ class UFont : public scene::Component {
   std::string SortName;
   int SortId = 0;
   static inline int blank_Num = 40;
+  static void ResetForTests() { blank_Num = 40; }
   static inline const std::string Font_String = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.!? ";
   int Sytle = 0;
   float Width = 0;

@@ -1,19 +1,25 @@
-// Draws the demo with a toast and the leaderboard over it offscreen, saves the picture for a
-// person to look at, and checks on the pixels that the overlays cover what they should.
+// Draws the game's menu with a toast and the leaderboard over it offscreen, saves the picture
+// for a person to look at, and checks on the pixels that the overlays cover what they should.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "app/DesktopActivity.h"
 #include "app/LocalLeaderboard.h"
 #include "data/GameData.h"
-#include "prefabs/DemoScene.h"
+#include "platform/UHttp.h"
 #include "prefabs/DesktopOverlays.h"
-#include "prefabs/TextPrefabs.h"
+#include "prefabs/GameScene.h"
 #include "scene/Host.h"
+#include "scene/Prefs.h"
 #include "scene/RenderOffscreen.h"
 #include "scene/TestDriver.h"
+#include "shell/GameControl.h"
+#include "support/GameGlobals.h"
+#include "support/Screenshots.h"
 
 namespace {
 
@@ -21,44 +27,76 @@ int brightness(scene::OffscreenRenderer::Rgba p) {
   return (p.r + p.g + p.b) / 3;
 }
 
-TEST(OverlayShot, ToastAndLeaderboardOverTheDemo) {
+// The game's own scene as the desktop host starts it, offline, with the overlays' layer over
+// the game's.
+class OverlayShot : public ::testing::Test {
+ protected:
+  OverlayShot() {
+    GameData::SetPreferenceStore(&prefs);
+    GameData::SetRandom(&w.random());
+    // Nothing listens on the discard port: the start-up requests fail at once, as offline.
+    GameData::SyncServicePort = "9";
+    GameData::SetContentHost("http://127.0.0.1:9/");
+    UHttp::SetDataFolder(data.string());
+    scene::setHostActivity(&host);
+    prefabs::registerGameScene(w);
+    prefabs::registerDesktopOverlays(w, prefabs::gameLayers());
+    w.instantiate(prefabs::kGameSceneTemplate);
+  }
+  ~OverlayShot() override {
+    scene::setHostActivity(nullptr);
+    GameData::GameInterface.reset();
+    std::filesystem::remove_all(data);
+  }
+
+  // Before the world: the store and the host outlive its teardown, and the statics are reset
+  // after it.
+  testsupport::GlobalsReset globals;
+  scene::MemoryPreferences prefs;
+  scene::RecordingHost host;
   scene::HeadlessWorld hw;
   scene::World& w = hw.world();
-  registerDemoScene(w);
-  prefabs::registerTextPrefabs(w);
-  prefabs::registerDesktopOverlays(w, {"Background", "Default", "UI"});
-  w.instantiate(kDemoSceneTemplate);
-  hw.run(6.5);  // the demo comes to rest
+  std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("orbelle-overlays-" + std::to_string(::getpid()));
+};
+
+TEST_F(OverlayShot, ToastAndLeaderboardOverTheMenu) {
+  hw.run(1.5);  // start-up ends on the menu, and the menu comes to rest
+  ASSERT_EQ(GameControl::GAME_STATE, GameControl::MENU_INDEX);
 
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(w);
-  // A point of the demo that the panel covers with no text: the play button, between columns.
+  // Points of the menu that the panel covers with no text of its own, between its columns: the
+  // help button, and the logo between the first two rows.
   const scene::Vec2 underPanel{150, 565};
-  const int plain = brightness(r.pixel(150, 565));
-  const int plainLogo = brightness(r.pixel(240, 150));
+  const scene::Vec2 onLogo{130, 236};
+  const auto shade = [&r](scene::Vec2 p) {
+    return brightness(r.pixel(static_cast<int>(p.x), static_cast<int>(p.y)));
+  };
+  const int plain = shade(underPanel);
+  const int plainLogo = shade(onLogo);
 
   scene::HostChannel channel(w);
   LocalLeaderboard board("");
   DesktopActivity::Hooks hooks;
   DesktopActivity activity(w, channel, board, {}, hooks);
   const std::string score("SubmitScoreAuto\0", 16);
-  for (const char* s : {"1450", "23800", "9120", "310", "17640", "2200", "5100", "880", "12990", "640", "75"}) activity.onEvent(score, s);
+  for (const char* s :
+       {"1450", "23800", "9120", "310", "17640", "2200", "5100", "880", "12990", "640", "75"})
+    activity.onEvent(score, s);
   activity.onEvent("ShowLeaderBoard", "trel");
   activity.onEvent("TostMessage", "Load Level Error,Please Open Netweb to Update...");
   hw.step();
   r.draw(w);
 
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  const std::string path =
-      (dir ? std::string(dir) + "/" : ::testing::TempDir()) + "desktop_overlays.png";
+  const std::string path = testsupport::shotPath("desktop_overlays.png");
   ASSERT_TRUE(r.savePng(path));
 
-  // The logo (above the toast, beside the title) is dimmed by the backdrop and the glass.
-  EXPECT_LT(brightness(r.pixel(240, 150)), plainLogo / 2);
+  // The logo is dimmed by the backdrop and the glass.
+  EXPECT_LT(shade(onLogo), plainLogo / 2);
   // The glass panel is darker than what it covers.
-  EXPECT_LT(brightness(r.pixel(static_cast<int>(underPanel.x), static_cast<int>(underPanel.y))),
-            plain - 20);
+  EXPECT_LT(shade(underPanel), plain - 20);
   // The toast sits low on the screen on its own glass, with light text on it.
   int light = 0;
   for (int x = 60; x < 420; ++x)

@@ -15,16 +15,12 @@
 #include "prefabs/BoardEffectPrefabs.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/GemPrefabs.h"
-#include "prefabs/SoundPrefabs.h"
-#include "prefabs/TextPrefabs.h"
-#include "scene/Audio.h"
-#include "scene/Camera.h"
 #include "scene/Handlers.h"
 #include "scene/Node.h"
 #include "scene/TestDriver.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
-#include "sound/SoundManage.h"
+#include "support/SceneHarness.h"
 
 namespace boardfx_test {
 
@@ -67,13 +63,6 @@ class EffectsPage : public PageInterface {
   }
 };
 
-class QuietControl : public GameControl {
- public:
-  void start() override {}
-  void onQuit() override {}
-  void onFocus(bool) override {}
-};
-
 // Reads what it watches after every frame's updates, before destroyed objects go: the frame
 // in which an effect ends is still seen.
 class Watcher : public scene::Component {
@@ -86,35 +75,20 @@ class Watcher : public scene::Component {
 
 // A controller with its camera (and the camera's adaptation), a board page with a shaker
 // parent and a field, every template the effects and gems use.
-struct BoardFxScene {
+struct BoardFxScene : testsupport::SceneHarness {
   static constexpr double kFrame = 1.0 / 60.0;
-  scene::HeadlessWorld hw;
-  scene::World& w = hw.world();
-  std::shared_ptr<scene::RecordingAudio> audio = std::make_shared<scene::RecordingAudio>();
-  scene::Node* cam = nullptr;
-  ScreenAdaptation* adaptation = nullptr;
-  QuietControl* control = nullptr;
   EffectsPage* page = nullptr;
   scene::Node* field = nullptr;
   Watcher* watcher = nullptr;
 
-  BoardFxScene() {
-    scene::setAudioBackend(audio);
-    w.setSortingLayers({"Default", "GroundLayer", std::string(prefabs::kEffectLayer)});
-    cam = w.createNode("Main Camera");
-    cam->setPosition({0, 0, -10});
-    w.setMainCamera(cam->addComponent<scene::Camera>());
-    adaptation = cam->addComponent<ScreenAdaptation>();
-    prefabs::registerTextPrefabs(w);
-    prefabs::registerSoundPrefabs(w);
+  BoardFxScene()
+      : SceneHarness({.layers = {"Default", "GroundLayer", std::string(prefabs::kEffectLayer)},
+                      .eases = false,
+                      .adaptation = true}) {
     prefabs::registerEffectPrefabs(w);
     prefabs::registerGemPrefabs(w);
     prefabs::registerBoardEffectPrefabs(w);
-    scene::Node* c = w.createNode("GameControl");
-    control = c->addComponent<QuietControl>();
-    control->CameraObject = adaptation;
-    control->Sound = w.instantiate(prefabs::kSoundLink, c)->getComponent<SoundManage>();
-    page = w.createNode("MainPage", c)->addComponent<EffectsPage>();
+    page = w.createNode("MainPage", &control->node())->addComponent<EffectsPage>();
     page->OnInit(*control, GameControl::MAIN_INDEX);
     field = w.createNode("GameField", &page->node());
     page->ShakerParent = w.createNode("ShakerParent", &page->node());
@@ -122,9 +96,6 @@ struct BoardFxScene {
     watcher = w.createNode("Watcher")->addComponent<Watcher>();
     hw.step(1, kFrame);
   }
-  ~BoardFxScene() { scene::setAudioBackend(nullptr); }
-  BoardFxScene(const BoardFxScene&) = delete;
-  BoardFxScene& operator=(const BoardFxScene&) = delete;
 
   Cell* gem(int type, float x, float y) {
     scene::Node* n = w.instantiate(prefabs::kCellLink, field);
@@ -136,7 +107,7 @@ struct BoardFxScene {
   }
 
   // Camera height against its start, in design units downward.
-  float camDown(float startY) const { return (startY - cam->position().y) * 100; }
+  float camDown(float startY) const { return (startY - camera->position().y) * 100; }
 };
 
 inline float colX(int j) {

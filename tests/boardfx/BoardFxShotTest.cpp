@@ -8,17 +8,13 @@
 
 #include "boardfx/BoardFxScene.h"
 #include "scene/RenderOffscreen.h"
+#include "support/Screenshots.h"
 
 using boardfx_test::BoardFxScene;
 using boardfx_test::colX;
 using boardfx_test::rowY;
 
 namespace {
-
-std::string shotPath(const std::string& name) {
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  return (dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
-}
 
 int distance(scene::OffscreenRenderer::Rgba a, scene::OffscreenRenderer::Rgba b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
@@ -56,7 +52,7 @@ TEST(BoardFxShot, LasersAndABlastOverGems) {
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(s.w);
-  const std::string path = shotPath("boardfx_lasers_blast.png");
+  const std::string path = testsupport::shotPath("boardfx_lasers_blast.png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("board effects picture: %s\n", path.c_str());
 

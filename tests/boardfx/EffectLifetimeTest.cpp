@@ -26,7 +26,7 @@ TEST(EffectLifetime, EffectsDisposedWithTheirPageMidRun) {
     scene::Ref<FieldShaker> shaker = s.page->m_shakers[0];
     s.hw.step(5, BoardFxScene::kFrame);
     ASSERT_TRUE(laser && blast && shaker);
-    const float camY = s.cam->position().y;
+    const float camY = s.camera->position().y;
 
     s.page->node().destroy();
     s.hw.step(1, BoardFxScene::kFrame);
@@ -35,7 +35,7 @@ TEST(EffectLifetime, EffectsDisposedWithTheirPageMidRun) {
     EXPECT_FALSE(shaker);
     // The camera stays where the shakes left it; the controller puts it back on a page change.
     s.hw.step(30, BoardFxScene::kFrame);
-    EXPECT_EQ(s.cam->position().y, camY);
+    EXPECT_EQ(s.camera->position().y, camY);
     EXPECT_LT(scene::World::liveNodes(), sceneNodes);
   }
   EXPECT_EQ(scene::World::liveNodes(), before);
@@ -45,7 +45,7 @@ TEST(EffectLifetime, ACameraGoneMidShakeIsNotTouched) {
   BoardFxScene s;
   s.page->addShaker();
   s.hw.step(4, BoardFxScene::kFrame);
-  s.cam->destroy();
+  s.camera->destroy();
   s.hw.run(0.5, BoardFxScene::kFrame);
   EXPECT_TRUE(s.page->m_shakers.empty());
 }

@@ -27,7 +27,7 @@ std::vector<float> runShakes(BoardFxScene& s, float startY, int maxSteps = 400) 
 
 TEST(FieldShaker, OneShakeGoesDownThreeUpToTwoAboveAndHome) {
   BoardFxScene s;
-  const scene::Vec3 start = s.cam->position();
+  const scene::Vec3 start = s.camera->position();
   s.page->addShaker();
   ASSERT_EQ(s.page->m_shakers.size(), 1u);
   FieldShaker* sh = s.page->m_shakers[0].get();
@@ -45,14 +45,14 @@ TEST(FieldShaker, OneShakeGoesDownThreeUpToTwoAboveAndHome) {
   EXPECT_EQ(s.page->releases, 1);
   s.hw.step(1, BoardFxScene::kFrame);
   EXPECT_FALSE(node);
-  EXPECT_NEAR(s.cam->position().y, start.y, 1e-5);
-  EXPECT_EQ(s.cam->position().x, start.x);
-  EXPECT_EQ(s.cam->position().z, start.z);
+  EXPECT_NEAR(s.camera->position().y, start.y, 1e-5);
+  EXPECT_EQ(s.camera->position().x, start.x);
+  EXPECT_EQ(s.camera->position().z, start.z);
 }
 
 TEST(FieldShaker, AWaveOfFiveAddsUpAndComesHome) {
   BoardFxScene s;
-  const scene::Vec3 start = s.cam->position();
+  const scene::Vec3 start = s.camera->position();
   for (int k = 0; k < 5; ++k) s.page->addShaker();
   EXPECT_EQ(s.page->m_shakers.size(), 5u);
   const std::vector<float> path = runShakes(s, start.y);
@@ -61,28 +61,28 @@ TEST(FieldShaker, AWaveOfFiveAddsUpAndComesHome) {
   EXPECT_FLOAT_EQ(*std::min_element(path.begin(), path.end()), -10);
   EXPECT_TRUE(s.page->m_shakers.empty());
   EXPECT_EQ(s.page->releases, 5);
-  EXPECT_NEAR(s.cam->position().y, start.y, 1e-4);
+  EXPECT_NEAR(s.camera->position().y, start.y, 1e-4);
   s.hw.step(1, BoardFxScene::kFrame);
   EXPECT_EQ(s.page->ShakerParent->childCount(), 0u);
 }
 
 TEST(FieldShaker, StaggeredShakesComeHomeToo) {
   BoardFxScene s;
-  const scene::Vec3 start = s.cam->position();
+  const scene::Vec3 start = s.camera->position();
   for (int k = 0; k < 4; ++k) {
     s.page->addShaker();
     s.hw.step(k + 1, BoardFxScene::kFrame);
   }
   runShakes(s, start.y);
   EXPECT_TRUE(s.page->m_shakers.empty());
-  EXPECT_NEAR(s.cam->position().y, start.y, 1e-4);
+  EXPECT_NEAR(s.camera->position().y, start.y, 1e-4);
 }
 
 TEST(FieldShaker, FinishesAndGoesWithoutACameraOrABoardThatTakesItBack) {
   BoardFxScene s;
   s.control->CameraObject.reset();
   LogCapture log;
-  const scene::Vec3 start = s.cam->position();
+  const scene::Vec3 start = s.camera->position();
   s.page->addShaker();
   EXPECT_TRUE(log.contains("shaker without a camera"));
   // And one whose board has lost its list: it still removes itself.
@@ -95,7 +95,7 @@ TEST(FieldShaker, FinishesAndGoesWithoutACameraOrABoardThatTakesItBack) {
   s.hw.run(1.0, BoardFxScene::kFrame);
   EXPECT_FALSE(a);
   EXPECT_FALSE(b);
-  EXPECT_NEAR(s.cam->position().y, start.y, 1e-5);
+  EXPECT_NEAR(s.camera->position().y, start.y, 1e-5);
   EXPECT_EQ(s.page->ShakerParent->childCount(), 0u);
 }
 

@@ -7,16 +7,12 @@
 #include "board/Cell.h"
 #include "board/GameConfig.h"
 #include "prefabs/GemPrefabs.h"
-#include "prefabs/SoundPrefabs.h"
-#include "prefabs/TextPrefabs.h"
-#include "scene/Audio.h"
-#include "scene/Camera.h"
 #include "scene/Handlers.h"
 #include "scene/Node.h"
 #include "scene/TestDriver.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
-#include "sound/SoundManage.h"
+#include "support/SceneHarness.h"
 
 namespace gems_test {
 
@@ -61,44 +57,21 @@ class BoardProbe : public PageInterface {
   }
 };
 
-class QuietControl : public GameControl {
- public:
-  void start() override {}
-  void onQuit() override {}
-  void onFocus(bool) override {}
-};
-
 // A board page with its controller and sound player, the gem templates, a field and a camera.
 // Frames are 0.025 s by default, so an explosion sheet steps once per tick.
-struct GemScene {
+struct GemScene : testsupport::SceneHarness {
   static constexpr double kTick = 0.025;
-  scene::HeadlessWorld hw;
-  scene::World& w = hw.world();
-  std::shared_ptr<scene::RecordingAudio> audio = std::make_shared<scene::RecordingAudio>();
-  QuietControl* control = nullptr;
   BoardProbe* page = nullptr;
   scene::Node* field = nullptr;
 
-  GemScene() {
-    scene::setAudioBackend(audio);
-    w.setSortingLayers({"Default", std::string(prefabs::kEffectLayer)});
-    scene::Node* cam = w.createNode("Main Camera");
-    cam->setPosition({0, 0, -10});
-    w.setMainCamera(cam->addComponent<scene::Camera>());
-    prefabs::registerTextPrefabs(w);
-    prefabs::registerSoundPrefabs(w);
+  GemScene()
+      : SceneHarness({.layers = {"Default", std::string(prefabs::kEffectLayer)}, .eases = false}) {
     prefabs::registerGemPrefabs(w);
-    scene::Node* c = w.createNode("GameControl");
-    control = c->addComponent<QuietControl>();
-    control->Sound = w.instantiate(prefabs::kSoundLink, c)->getComponent<SoundManage>();
-    page = w.createNode("MainPage", c)->addComponent<BoardProbe>();
+    page = w.createNode("MainPage", &control->node())->addComponent<BoardProbe>();
     page->OnInit(*control, GameControl::MAIN_INDEX);
     field = w.createNode("GameField", &page->node());
     hw.step(1, kTick);
   }
-  ~GemScene() { scene::setAudioBackend(nullptr); }
-  GemScene(const GemScene&) = delete;
-  GemScene& operator=(const GemScene&) = delete;
 
   // A gem as the board makes one: from the template under the field, then init.
   Cell* gem(int type, float x = 240, float y = 400) {
@@ -115,12 +88,6 @@ struct GemScene {
   void tick(const scene::Ref<Cell>& c) {
     hw.step(1, kTick);
     if (Cell* g = c.get()) g->enterFrame();
-  }
-
-  size_t plays(const std::string& clip) const {
-    size_t n = 0;
-    for (const auto& p : audio->plays) n += p.clip == clip ? 1u : 0u;
-    return n;
   }
 };
 

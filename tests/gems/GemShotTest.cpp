@@ -8,15 +8,11 @@
 #include "board/destrScript.h"
 #include "gems/GemScene.h"
 #include "scene/RenderOffscreen.h"
+#include "support/Screenshots.h"
 
 using gems_test::GemScene;
 
 namespace {
-
-std::string shotPath(const std::string& name) {
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  return (dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
-}
 
 float colX(int j) {
   return static_cast<float>(GameConfig::FIELD_OFFSET_X + j * GameConfig::CELL_SIZE);
@@ -76,7 +72,7 @@ TEST(GemShot, AllTypesSelectedHintedAndExplodingOnBricks) {
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(s.w);
-  const std::string path = shotPath("gems_all_types.png");
+  const std::string path = testsupport::shotPath("gems_all_types.png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("gem picture: %s\n", path.c_str());
 

@@ -8,21 +8,17 @@
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "display/ScreenAdaptation.h"
-#include "effects/BaseEase.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelIcon.h"
 #include "levels/LevelPage.h"
 #include "levels/LevelSelectThume.h"
 #include "prefabs/LevelPrefabs.h"
-#include "prefabs/SoundPrefabs.h"
-#include "prefabs/TextPrefabs.h"
 #include "scene/Audio.h"
-#include "scene/Camera.h"
 #include "scene/Prefs.h"
 #include "scene/TestDriver.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
-#include "sound/SoundManage.h"
+#include "support/SceneHarness.h"
 
 namespace levelmap_test {
 
@@ -49,13 +45,6 @@ class ArrivalPage : public PageInterface {
   void Dispose() override { PageInterface::Dispose(); }
 };
 
-class QuietControl : public GameControl {
- public:
-  void start() override {}
-  void onQuit() override {}
-  void onFocus(bool) override {}
-};
-
 // Progress as the saved data leaves it: unlock, current and before levels, and level scores.
 struct Progress {
   int total = 20;
@@ -66,45 +55,23 @@ struct Progress {
 };
 
 // The level page on its controller, built from the real templates.
-struct LevelMapScene {
-  explicit LevelMapScene(scene::ScreenSize screen = {480, 800}) : hw(screen) {
-    GameData::ResetForTests();
-    GameConfig::ResetForTests();
-    LevelConfig::ResetForTests();
-    ScreenAdaptation::clip_height = 0;
-    CoordinateSystem::Reinit(480, 800);
+struct LevelMapScene : testsupport::SceneHarness {
+  explicit LevelMapScene(scene::ScreenSize screen = {480, 800})
+      : SceneHarness({.screen = screen, .adaptation = true}) {
     GameData::SetPreferenceStore(&prefs);
-    audio = std::make_shared<scene::RecordingAudio>();
-    scene::setAudioBackend(audio);
+    levelmap_test::audio = audio;
     arrivals = &log;
-    w.setEaseCatalog(&BaseEaseCatalog::instance());
-    scene::Node* cam = w.createNode("Main Camera");
-    cam->setPosition({0, 0, -10});
-    w.setMainCamera(cam->addComponent<scene::Camera>());
-    adaptation = cam->addComponent<ScreenAdaptation>();
-    prefabs::registerTextPrefabs(w);
-    prefabs::registerSoundPrefabs(w);
     prefabs::registerLevelPrefabs(w);
     w.registerTemplate("arrival", [](scene::World& world, scene::Node& parent) {
       scene::Node* n = world.createNode("arrival", &parent);
       n->addComponent<ArrivalPage>();
       return n;
     });
-    scene::Node* c = w.createNode("GameControl");
-    control = c->addComponent<QuietControl>();
-    control->Sound = w.instantiate(prefabs::kSoundLink, c)->getComponent<SoundManage>();
     control->Pages = {"arrival", "arrival", "arrival", "arrival", "arrival"};
-    control->CameraObject = adaptation;
   }
   ~LevelMapScene() {
     arrivals = nullptr;
-    scene::setAudioBackend(nullptr);
-    audio.reset();
-    ScreenAdaptation::clip_height = 0;
-    CoordinateSystem::Reinit(480, 800);
-    GameData::ResetForTests();
-    GameConfig::ResetForTests();
-    LevelConfig::ResetForTests();
+    levelmap_test::audio.reset();
   }
   LevelMapScene(const LevelMapScene&) = delete;
   LevelMapScene& operator=(const LevelMapScene&) = delete;
@@ -145,22 +112,10 @@ struct LevelMapScene {
       if (t->levelId == level) return t;
     return nullptr;
   }
-  size_t buttonSounds() const {
-    size_t n = 0;
-    for (const auto& p : audio->plays) n += p.clip == kButtonClip ? 1u : 0u;
-    return n;
-  }
-  void tapOn(const scene::Node& n) {
-    const scene::Vec3 d = CoordinateSystem::WorldToFlash(n.position());
-    hw.tap({d.x, d.y});
-  }
+  size_t buttonSounds() const { return plays(kButtonClip); }
 
-  scene::HeadlessWorld hw;
-  scene::World& w = hw.world();
   scene::MemoryPreferences prefs;
   std::vector<Arrival> log;
-  ScreenAdaptation* adaptation = nullptr;
-  QuietControl* control = nullptr;
   LevelPage* page = nullptr;
 };
 

@@ -1,18 +1,13 @@
 // The first map page with a few levels done, drawn offscreen and saved for a person to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "levelmap/LevelMapScene.h"
 #include "scene/RenderOffscreen.h"
+#include "support/Screenshots.h"
 
 namespace {
-
-std::string shotPath(const std::string& name) {
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  return (dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
-}
 
 TEST(LevelMapShot, FirstPageWithSomeLevelsDone) {
   levelmap_test::LevelMapScene s;
@@ -22,7 +17,7 @@ TEST(LevelMapShot, FirstPageWithSomeLevelsDone) {
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(s.w);
-  const std::string path = shotPath("level_map.png");
+  const std::string path = testsupport::shotPath("level_map.png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("level map picture: %s\n", path.c_str());
   // The marker is drawn above level 5's thumbnail, not hidden behind it.

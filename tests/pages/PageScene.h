@@ -9,13 +9,11 @@
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "display/ScreenAdaptation.h"
-#include "effects/BaseEase.h"
 #include "levels/LevelConfig.h"
 #include "platform/PhoneInterface.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/PagePrefabs.h"
 #include "prefabs/SoundPrefabs.h"
-#include "prefabs/TextPrefabs.h"
 #include "scene/Audio.h"
 #include "scene/Camera.h"
 #include "scene/Handlers.h"
@@ -24,6 +22,7 @@
 #include "shell/MenuPage.h"
 #include "sound/MusicManage.h"
 #include "sound/SoundManage.h"
+#include "support/SceneHarness.h"
 #include "text/GameScoreScript.h"
 #include "text/Num.h"
 #include "text/UFont.h"
@@ -127,48 +126,24 @@ class BridgeProbe : public PhoneInterface {
   void ShowFeedBack() override { note("ShowFeedBack"); }
 };
 
-class QuietControl : public GameControl {
- public:
-  void start() override {}
-  void onQuit() override {}
-  void onFocus(bool) override {}
-};
-
 // The controller with the real menu, help and high-score templates in their slots, probes in
 // the level-map and board slots, both sound players, the promotion icon and a bridge; a camera
 // fitted to the screen, so taps land where a player's would.
-struct PageScene {
-  scene::HeadlessWorld hw;
-  scene::World& w = hw.world();
+struct PageScene : testsupport::SceneHarness {
   Journal log;
-  QuietControl* control = nullptr;
-  scene::Node* camera = nullptr;
 
-  explicit PageScene(scene::ScreenSize screen = {480, 800}) : hw(screen) {
-    GameData::ResetForTests();
-    GameControl::GAME_STATE = 0;
-    GameControl::GAME_BEFORE_STATE = 0;
-    ScreenAdaptation::clip_height = 0;
-    CoordinateSystem::Reinit(480, 800);
-    LevelConfig::total_level = 0;
-    scene::setAudioBackend(std::make_shared<JournalAudio>());
+  explicit PageScene(scene::ScreenSize screen = {480, 800})
+      : SceneHarness({.screen = screen,
+                      .layers = {"Default", std::string(prefabs::kPageLayer)},
+                      .adaptation = true,
+                      .device = std::make_shared<JournalAudio>()}) {
     journal = &log;
-    w.setEaseCatalog(&BaseEaseCatalog::instance());
-    w.setSortingLayers({"Default", std::string(prefabs::kPageLayer)});
-    camera = w.createNode("Main Camera");
-    camera->setPosition({0, 0, -10});
-    w.setMainCamera(camera->addComponent<scene::Camera>());
-    prefabs::registerTextPrefabs(w);
     prefabs::registerEffectPrefabs(w);
-    prefabs::registerSoundPrefabs(w);
     prefabs::registerPagePrefabs(w);
     registerSlots();
 
-    scene::Node* c = w.createNode("GameControl");
-    control = c->addComponent<QuietControl>();
-    control->CameraObject = camera->addComponent<ScreenAdaptation>();
-    control->CameraObject->init();
-    control->Sound = w.instantiate(prefabs::kSoundLink, c)->getComponent<SoundManage>();
+    scene::Node* c = &control->node();
+    adaptation->init();
     control->Music = w.instantiate(prefabs::kMusicLink, c)->getComponent<MusicManage>();
     scene::Node* ads = w.createNode("FlowAds", c);
     ads->addComponent<FlowAdsProbe>();
@@ -176,14 +151,7 @@ struct PageScene {
     control->Pages = {"MenuSlot", "LevelSlot", "HelpSlot", "HighSlot", "MainSlot"};
     GameData::GameInterface = w.createNode("AndroidManager")->addComponent<BridgeProbe>();
   }
-  ~PageScene() {
-    journal = nullptr;
-    scene::setAudioBackend(nullptr);
-    GameData::ResetForTests();
-    ScreenAdaptation::clip_height = 0;
-    CoordinateSystem::Reinit(480, 800);
-    LevelConfig::total_level = 0;
-  }
+  ~PageScene() { journal = nullptr; }
   PageScene(const PageScene&) = delete;
   PageScene& operator=(const PageScene&) = delete;
 
@@ -210,11 +178,6 @@ struct PageScene {
     return page() ? page()->findDeep(name) : nullptr;
   }
 
-  // Presses and releases at the design point of a node's centre.
-  void tapOn(const scene::Node& n) {
-    const scene::Vec3 d = CoordinateSystem::WorldToFlash(n.position());
-    hw.tap({d.x, d.y});
-  }
   // On a screen the camera was fitted to: at the pixel the camera shows the node's centre at.
   void tapOnScreen(const scene::Node& n) {
     const scene::Vec2 at = w.mainCamera()->worldToScreen(n.position());

@@ -2,21 +2,16 @@
 // pixels at each caption's centre are checked to be brighter than the button around them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "pages/PageScene.h"
 #include "scene/RenderOffscreen.h"
+#include "support/Screenshots.h"
 
 using pages_test::PageScene;
 using scene::Node;
 
 namespace {
-
-std::string shotPath(const std::string& name) {
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  return (dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
-}
 
 struct ShotCase {
   const char* name;
@@ -39,7 +34,7 @@ TEST_P(PageShot, ArrivedPageDraws) {
   scene::OffscreenRenderer r(c.screen);
   ASSERT_TRUE(r.ok());
   r.draw(s.w);
-  const std::string path = shotPath(std::string("page_") + c.name + ".png");
+  const std::string path = testsupport::shotPath(std::string("page_") + c.name + ".png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("page shot: %s\n", path.c_str());
 

@@ -2,7 +2,6 @@
 // controller start-up, a player tapping through the pages.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "data/GameDataFixture.h"
@@ -17,6 +16,7 @@
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
 #include "support/LogCapture.h"
+#include "support/Screenshots.h"
 
 namespace {
 
@@ -70,10 +70,10 @@ TEST_F(GameScene, StartsOnTheMenuAndThePlayerReachesTheLevelMapAndBack) {
   EXPECT_EQ(GameControl::GAME_STATE, GameControl::MENU_INDEX);
   EXPECT_TRUE(GameData::GameInterface);
 
-  if (const char* dir = std::getenv("ORBELLE_SHOT_DIR")) {
+  if (const auto path = testsupport::requestedShotPath("game_menu.png")) {
     scene::OffscreenRenderer shot(hw.world().screenSize());
     shot.draw(hw.world());
-    EXPECT_TRUE(shot.savePng((std::filesystem::path(dir) / "game_menu.png").string()));
+    EXPECT_TRUE(shot.savePng(*path));
   }
 
   tap(menu->PlayButton);

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "promo/PromoScene.h"
 #include "scene/RenderOffscreen.h"
+#include "support/Screenshots.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ TEST(FlowAdsShot, IconOverTheMenu) {
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(p.s.w);
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  const std::string path = (dir ? std::string(dir) + "/" : ::testing::TempDir()) + "promo_icon.png";
+  const std::string path = testsupport::shotPath("promo_icon.png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("promo shot: %s\n", path.c_str());
 

@@ -45,9 +45,6 @@ struct PromptScene {
   scene::LocalDateTime clock;
 
   PromptScene() {
-    PageInterface::ExistImageArr.clear();
-    PageInterface::CurDownloadIconName.clear();
-    WindowsBase::ResetPool();
     UHttp::SetDataFolder(tmp.file("data"));
     clock.month = 6;
     clock.day = 15;
@@ -72,9 +69,6 @@ struct PromptScene {
   ~PromptScene() {
     scene::setLocalDateTimeProvider(nullptr);
     UHttp::SetDataFolder(savedDataFolder);
-    PageInterface::ExistImageArr.clear();
-    PageInterface::CurDownloadIconName.clear();
-    WindowsBase::ResetPool();
   }
   PromptScene(const PromptScene&) = delete;
   PromptScene& operator=(const PromptScene&) = delete;

@@ -2,21 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "prompts/PromptScene.h"
 #include "scene/Camera.h"
 #include "scene/RenderOffscreen.h"
+#include "support/Screenshots.h"
 
 namespace {
 
 using prompts_test::PromptScene;
-
-std::string shotPath(const std::string& name) {
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  return (dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
-}
 
 scene::OffscreenRenderer::Rgba pixelAt(const PromptScene& p, scene::OffscreenRenderer& r,
                                        const scene::Node& n, float dx = 0, float dy = 0) {
@@ -32,7 +27,7 @@ TEST(PromptShot, RatingPrompt) {
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(p.s.w);
-  const std::string path = shotPath("prompt_rate.png");
+  const std::string path = testsupport::shotPath("prompt_rate.png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("prompt shot: %s\n", path.c_str());
   // The "Love it" face is teal above its caption.
@@ -54,7 +49,7 @@ TEST(PromptShot, RecommendedAppPromptWithItsIcon) {
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(p.s.w);
-  const std::string path = shotPath("prompt_app.png");
+  const std::string path = testsupport::shotPath("prompt_app.png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("prompt shot: %s\n", path.c_str());
   // The downloaded picture: green on its left half, red on its right.

@@ -6,6 +6,8 @@
 #include "shell/GameControl.h"
 #include "shell/Loading.h"
 #include "shell/PageInterface.h"
+#include "support/GameGlobals.h"
+#include "support/QuietControl.h"
 
 using scene::HeadlessWorld;
 using scene::Node;
@@ -34,19 +36,11 @@ class TestPage : public PageInterface {
   }
 };
 
-// Page control alone: start-up is covered elsewhere.
-class PageOnlyControl : public GameControl {
- public:
-  void start() override {}
-};
-
 class PageControl : public ::testing::Test {
  protected:
   PageControl() {
     TestPage::calls = &calls;
     TestPage::disposed = 0;
-    GameControl::GAME_STATE = 0;
-    GameControl::GAME_BEFORE_STATE = 0;
     scene::World& w = hw.world();
     w.setEaseCatalog(&BaseEaseCatalog::instance());
     camera = w.createNode("Main Camera");
@@ -61,7 +55,10 @@ class PageControl : public ::testing::Test {
       });
     }
     Node* c = w.createNode("GameControl");
-    control = c->addComponent<PageOnlyControl>();
+    // Page control alone: start-up is covered elsewhere.
+    auto* quiet = c->addComponent<testsupport::QuietControl>();
+    quiet->flushOnExit = true;
+    control = quiet;
     for (size_t i = 0; i < 5; ++i) control->Pages[i] = "page" + std::to_string(i + 1);
     // The first page, as start-up shows it: no slide.
     GameControl::GAME_STATE = GameControl::MENU_INDEX;
@@ -77,6 +74,7 @@ class PageControl : public ::testing::Test {
     return n;
   }
 
+  testsupport::GlobalsReset globals;  // before the world, so it also runs after it is gone
   HeadlessWorld hw;
   std::vector<InitCall> calls;
   Node* camera = nullptr;

@@ -11,6 +11,7 @@
 #include "prefabs/TextPrefabs.h"
 #include "scene/RenderOffscreen.h"
 #include "scene/TestDriver.h"
+#include "support/Screenshots.h"
 #include "text/GameScoreScript.h"
 #include "text/UFont.h"
 
@@ -110,8 +111,7 @@ TEST(TextSceneShot, CaptionsAndNumbersLandWhereTheirAlignmentPutsThem) {
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(s.w);
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  const std::string path = (dir ? std::string(dir) + "/" : ::testing::TempDir()) + "text_scene.png";
+  const std::string path = testsupport::shotPath("text_scene.png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("text scene: %s\n", path.c_str());
 

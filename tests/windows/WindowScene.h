@@ -5,21 +5,14 @@
 #include <vector>
 
 #include "data/GameData.h"
-#include "display/CoordinateSystem.h"
-#include "display/ScreenAdaptation.h"
-#include "effects/BaseEase.h"
 #include "platform/PhoneInterface.h"
 #include "prefabs/EffectPrefabs.h"
-#include "prefabs/SoundPrefabs.h"
-#include "prefabs/TextPrefabs.h"
 #include "prefabs/WindowPrefabs.h"
 #include "scene/Audio.h"
-#include "scene/Camera.h"
 #include "scene/Handlers.h"
-#include "scene/TestDriver.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
-#include "sound/SoundManage.h"
+#include "support/SceneHarness.h"
 #include "windows/WindowsBase.h"
 
 namespace windows_test {
@@ -110,43 +103,21 @@ class BridgeProbe : public PhoneInterface {
   void ShowInterstitial() override { note("ShowInterstitial"); }
 };
 
-class QuietControl : public GameControl {
- public:
-  void start() override {}
-  void onQuit() override {}
-  void onFocus(bool) override {}
-};
-
 // A board page with its controller, sound player, promotion icon and bridge, the window
 // templates, and a camera so presses land where a player would tap.
-struct WindowScene {
-  scene::HeadlessWorld hw;
-  scene::World& w = hw.world();
+struct WindowScene : testsupport::SceneHarness {
   Journal log;
-  QuietControl* control = nullptr;
   BoardProbe* page = nullptr;
 
-  WindowScene() {
-    GameData::ResetForTests();
-    WindowsBase::ResetPool();
-    ScreenAdaptation::clip_height = 0;
-    log.audio = std::make_shared<scene::RecordingAudio>();
-    scene::setAudioBackend(log.audio);
+  WindowScene()
+      : SceneHarness({.layers = {"Default", std::string(prefabs::kGroundLayer),
+                                 std::string(prefabs::kWinLayer)}}) {
+    log.audio = audio;
     journal = &log;
-    w.setEaseCatalog(&BaseEaseCatalog::instance());
-    w.setSortingLayers(
-        {"Default", std::string(prefabs::kGroundLayer), std::string(prefabs::kWinLayer)});
-    scene::Node* cam = w.createNode("Main Camera");
-    cam->setPosition({0, 0, -10});
-    w.setMainCamera(cam->addComponent<scene::Camera>());
-    prefabs::registerTextPrefabs(w);
     prefabs::registerEffectPrefabs(w);
-    prefabs::registerSoundPrefabs(w);
     prefabs::registerWindowPrefabs(w);
 
-    scene::Node* c = w.createNode("GameControl");
-    control = c->addComponent<QuietControl>();
-    control->Sound = w.instantiate(prefabs::kSoundLink, c)->getComponent<SoundManage>();
+    scene::Node* c = &control->node();
     scene::Node* ads = w.createNode("FlowAds", c);
     ads->addComponent<FlowAdsProbe>();
     control->FlowAdsObject = ads;
@@ -155,12 +126,7 @@ struct WindowScene {
     page->OnInit(*control, GameControl::MAIN_INDEX);
     hw.step();  // components start
   }
-  ~WindowScene() {
-    journal = nullptr;
-    scene::setAudioBackend(nullptr);
-    WindowsBase::ResetPool();
-    GameData::ResetForTests();
-  }
+  ~WindowScene() { journal = nullptr; }
   WindowScene(const WindowScene&) = delete;
   WindowScene& operator=(const WindowScene&) = delete;
 
@@ -171,12 +137,6 @@ struct WindowScene {
     W* win = n ? n->getComponent<W>() : nullptr;
     if (win) win->Game = page;
     return win;
-  }
-
-  // Presses and releases at the design point under a node's centre.
-  void tapOn(const scene::Node& n) {
-    const scene::Vec3 d = CoordinateSystem::WorldToFlash(n.position());
-    hw.tap({d.x, d.y});
   }
 };
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "display/GameButton.h"
 #include "levels/LevelConfig.h"
 #include "scene/RenderOffscreen.h"
+#include "support/Screenshots.h"
 #include "text/UFont.h"
 #include "windows/ComlpetedWin.h"
 #include "windows/OverWin.h"
@@ -21,11 +21,6 @@ using scene::Node;
 using windows_test::WindowScene;
 
 namespace {
-
-std::string shotPath(const std::string& name) {
-  const char* dir = std::getenv("ORBELLE_SHOT_DIR");
-  return (dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
-}
 
 // The horizontal extent of a caption's glyph quads, in design units.
 std::pair<float, float> captionSpan(const UFont& f) {
@@ -76,7 +71,7 @@ TEST_P(WindowShot, EnteredWindowDrawsWithCaptionsInsideTheirButtons) {
   scene::OffscreenRenderer r({480, 800});
   ASSERT_TRUE(r.ok());
   r.draw(s.w);
-  const std::string path = shotPath("window_" + kind + ".png");
+  const std::string path = testsupport::shotPath("window_" + kind + ".png");
   ASSERT_TRUE(r.savePng(path));
   std::printf("window %s: %s\n", kind.c_str(), path.c_str());
 

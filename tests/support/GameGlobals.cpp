@@ -1,0 +1,35 @@
+#include "support/GameGlobals.h"
+
+#include "board/GameConfig.h"
+#include "data/GameData.h"
+#include "display/CoordinateSystem.h"
+#include "display/IntervalTimer.h"
+#include "display/ScreenAdaptation.h"
+#include "effects/BaseSpriteAnim.h"
+#include "levels/LevelConfig.h"
+#include "platform/UHttp.h"
+#include "scene/Image.h"
+#include "shell/GameControl.h"
+#include "shell/PageInterface.h"
+#include "text/UFont.h"
+#include "windows/WindowsBase.h"
+
+namespace testsupport {
+
+void resetGameGlobals() {
+  GameData::ResetForTests();
+  GameConfig::ResetForTests();
+  LevelConfig::ResetForTests();
+  GameControl::ResetForTests();
+  PageInterface::ResetForTests();
+  WindowsBase::ResetPool();
+  ScreenAdaptation::ResetForTests();
+  CoordinateSystem::ResetForTests();
+  IntervalTimer::ResetForTests();
+  BaseSpriteAnim::ResetForTests();
+  UFont::ResetForTests();
+  UHttp::ResetForTests();
+  scene::clearRuntimeImages();
+}
+
+}  // namespace testsupport
