@@ -18,7 +18,7 @@
 #include "scene/RenderOffscreen.h"
 #include "scene/TestDriver.h"
 #include "shell/GameControl.h"
-#include "support/GameGlobals.h"
+#include "support/OfflineGame.h"
 #include "support/Screenshots.h"
 
 namespace {
@@ -32,32 +32,13 @@ int brightness(scene::OffscreenRenderer::Rgba p) {
 class OverlayShot : public ::testing::Test {
  protected:
   OverlayShot() {
-    GameData::SetPreferenceStore(&prefs);
-    GameData::SetRandom(&w.random());
-    // Nothing listens on the discard port: the start-up requests fail at once, as offline.
-    GameData::SyncServicePort = "9";
-    GameData::SetContentHost("http://127.0.0.1:9/");
-    UHttp::SetDataFolder(data.string());
-    scene::setHostActivity(&host);
-    prefabs::registerGameScene(w);
     prefabs::registerDesktopOverlays(w, prefabs::gameLayers());
-    w.instantiate(prefabs::kGameSceneTemplate);
-  }
-  ~OverlayShot() override {
-    scene::setHostActivity(nullptr);
-    GameData::GameInterface.reset();
-    std::filesystem::remove_all(data);
+    game.start();
   }
 
-  // Before the world: the store and the host outlive its teardown, and the statics are reset
-  // after it.
-  testsupport::GlobalsReset globals;
-  scene::MemoryPreferences prefs;
-  scene::RecordingHost host;
-  scene::HeadlessWorld hw;
+  testsupport::OfflineGame game{"overlays"};
+  scene::HeadlessWorld& hw = game.hw;
   scene::World& w = hw.world();
-  std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("orbelle-overlays-" + std::to_string(::getpid()));
 };
 
 TEST_F(OverlayShot, ToastAndLeaderboardOverTheMenu) {

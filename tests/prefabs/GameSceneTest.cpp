@@ -16,51 +16,26 @@
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
 #include "support/LogCapture.h"
+#include "support/OfflineGame.h"
 #include "support/Screenshots.h"
 
 namespace {
 
 class GameScene : public ::testing::Test {
  protected:
-  GameScene() {
-    data_test::ResetStatics();
-    GameControl::GAME_STATE = 0;
-    GameData::SetPreferenceStore(&prefs);
-    GameData::SetRandom(&hw.world().random());
-    // Nothing listens on the discard port: the sync and content requests fail at once, as
-    // offline.
-    GameData::SyncServicePort = "9";
-    GameData::SetContentHost("http://127.0.0.1:9/");
-    UHttp::SetDataFolder(data.string());
-    scene::setHostActivity(&host);
-    prefabs::registerGameScene(hw.world());
-    hw.world().instantiate(prefabs::kGameSceneTemplate);
-  }
-  ~GameScene() override {
-    scene::setHostActivity(nullptr);
-    GameData::GameInterface.reset();
-    data_test::ResetStatics();
-    std::filesystem::remove_all(data);
-  }
+  GameScene() { game.start(); }
 
   template <class Page>
   Page* shown() const {
-    Node* control = hw.findDeep("GameControl");
-    Page* page = control ? control->getComponentInChildren<Page>() : nullptr;
-    return page && page->init && page->node().position().x == 0 ? page : nullptr;
+    return game.shown<Page>();
   }
   void tap(const scene::Ref<GameButton>& button) {
     ASSERT_TRUE(button);
-    const scene::Vec3 p = CoordinateSystem::WorldToFlash(button->node().position());
-    hw.tap({p.x, p.y});
+    game.tapNode(button->node());
   }
 
-  using Node = scene::Node;
-  scene::HeadlessWorld hw;
-  scene::MemoryPreferences prefs;
-  scene::RecordingHost host;
-  std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("orbelle-scene-" + std::to_string(::getpid()));
+  testsupport::OfflineGame game{"scene"};
+  scene::HeadlessWorld& hw = game.hw;
 };
 
 TEST_F(GameScene, StartsOnTheMenuAndThePlayerReachesTheLevelMapAndBack) {

@@ -1,0 +1,80 @@
+#pragma once
+
+// The game's own scene as the desktop host starts it, offline: real templates, real controller
+// start-up, a fresh data folder, and a player who taps at design points.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/GameData.h"
+#include "display/CoordinateSystem.h"
+#include "platform/UHttp.h"
+#include "prefabs/GameScene.h"
+#include "scene/Host.h"
+#include "scene/Node.h"
+#include "scene/Prefs.h"
+#include "scene/TestDriver.h"
+#include "shell/GameControl.h"
+#include "support/GameGlobals.h"
+
+namespace testsupport {
+
+class OfflineGame {
+ public:
+  explicit OfflineGame(const std::string& tag) {
+    GameData::SetPreferenceStore(&prefs);
+    GameData::SetRandom(&hw.world().random());
+    // Nothing listens on the discard port: the start-up requests fail at once, as offline.
+    GameData::SyncServicePort = "9";
+    GameData::SetContentHost("http://127.0.0.1:9/");
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    data =
+        std::filesystem::temp_directory_path() /
+        ("orbelle-" + tag + "-" + std::to_string(::getpid()) + "-" + (test ? test->name() : "run"));
+    std::filesystem::create_directories(data / "Resources");
+    UHttp::SetDataFolder(data.string());
+    scene::setHostActivity(&host);
+    prefabs::registerGameScene(hw.world());
+  }
+  ~OfflineGame() {
+    scene::setHostActivity(nullptr);
+    GameData::GameInterface.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+  }
+  OfflineGame(const OfflineGame&) = delete;
+  OfflineGame& operator=(const OfflineGame&) = delete;
+
+  // Instantiates the game's root; register anything else (overlays) before.
+  void start() { hw.world().instantiate(prefabs::kGameSceneTemplate); }
+
+  GameControl* control() const {
+    scene::Node* n = hw.findDeep("GameControl");
+    return n ? n->getComponent<GameControl>() : nullptr;
+  }
+  // The page on screen once its slide has ended and it has been set up.
+  template <class Page>
+  Page* shown() const {
+    GameControl* c = control();
+    scene::Node* cur = c ? c->CurGameView.get() : nullptr;
+    Page* page = cur ? cur->getComponent<Page>() : nullptr;
+    return page && page->init && !c->PreGameView && cur->position().x == 0 ? page : nullptr;
+  }
+  void tapNode(const scene::Node& n) {
+    const scene::Vec3 p = CoordinateSystem::WorldToFlash(n.position());
+    hw.tap({p.x, p.y});
+  }
+
+  // Before the world: the store and the host outlive its teardown, and the statics are reset
+  // after it.
+  GlobalsReset globals;
+  scene::MemoryPreferences prefs;
+  scene::RecordingHost host;
+  scene::HeadlessWorld hw;
+  std::filesystem::path data;
+};
+
+}  // namespace testsupport
