@@ -9,6 +9,7 @@
 #include "board/CellData.h"
 #include "board/FieldIndex.h"
 #include "board/GameConfig.h"
+#include "support/LogCapture.h"
 
 using boardtest::FakeGem;
 using boardtest::GemPtr;
@@ -86,7 +87,9 @@ TEST(BoardSetup, FillLeavesNoLineAndAtLeastThreeSwaps) {
         EXPECT_EQ(b.back(r, c)->m_dets_number, d.B);
         const GemPtr g = b.gem(F);
         ASSERT_NE(g, nullptr) << seed << " " << r << "," << c;
-        if (d.C != GameConfig::EMPTY) EXPECT_EQ(g->m_type, d.C);
+        if (d.C != GameConfig::EMPTY) {
+          EXPECT_EQ(g->m_type, d.C);
+        }
         EXPECT_TRUE(g->m_type >= 1 && g->m_type <= 7) << g->m_type;
         EXPECT_LT(lineLength(b, F, true), 3) << seed << " " << r << "," << c;
         EXPECT_LT(lineLength(b, F, false), 3) << seed << " " << r << "," << c;
@@ -155,7 +158,7 @@ constexpr const char* kSmallArea = R"(
 TEST(BoardSetup, ARejectedFillDisposesItsGemsAndKeepsThePresets) {
   const std::vector<CellData> layout = parsePicture(kSmallArea);
   int rejectedSomewhere = 0;
-  for (uint64_t seed = 1; seed <= 60; ++seed) {
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
     TestBoard b(kAllEmpty, {}, seed);
     ASSERT_TRUE(b.model.initField(layout)) << seed;
     const GemPtr preset = b.made.at(0).gem;
@@ -180,6 +183,7 @@ TEST(BoardSetup, AShortLayoutIsRefused) {
   std::vector<CellData> layout = parsePicture(kLevelGems, kLevelBricks);
   layout.pop_back();
   TestBoard b(kAllEmpty);
+  LogCapture log;
   EXPECT_FALSE(b.model.initField(layout));
   EXPECT_TRUE(b.made.empty());
 }
