@@ -38,7 +38,7 @@ constexpr At kOfAt{150, 66};
 constexpr At kTotalNumAt{180, 66};
 constexpr At kScoreLabelAt{320, 28};
 constexpr At kScoreNumAt{320, 66};
-constexpr At kProgressAt{240, 626};
+constexpr At kProgressAt{240, 664};
 constexpr At kTopPanelAt{240, 55};
 // Inside the progress bar, from its centre.
 constexpr At kBricksLabelIn{-160, -32};
