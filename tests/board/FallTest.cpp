@@ -80,7 +80,7 @@ TEST(BoardFall, OneGemGoneFromTheBottomRow) {
   EXPECT_EQ(b.model.m_falled_cells_num, 8);
 }
 
-TEST(BoardFall, GemsFallThroughHolesOntoBricks) {
+TEST(BoardFall, GemsFallThroughHolesOntoTheLowestBrick) {
   TestBoard b(R"(
     12345671
     34567123
@@ -88,21 +88,25 @@ TEST(BoardFall, GemsFallThroughHolesOntoBricks) {
     71234#67
     23456#12
     45671.34
-    67123456
+    67123.56
     12345671
   )");
   const auto before = gemsOf(b);
   b.model.checkFall();
 
-  EXPECT_EQ(b.gem(5, 5), before[2][5]);
-  EXPECT_EQ(before[2][5]->fallVal, static_cast<float>(3 * b.model.m_cell_size));
-  EXPECT_EQ(b.gem(2, 5), before[1][5]);
-  EXPECT_EQ(b.gem(1, 5), before[0][5]);
+  const int size = b.model.m_cell_size;
+  EXPECT_EQ(b.gem(6, 5), before[2][5]);
+  EXPECT_EQ(before[2][5]->fallVal, static_cast<float>(4 * size));
+  EXPECT_EQ(b.gem(5, 5), before[1][5]);
+  EXPECT_EQ(before[1][5]->fallVal, static_cast<float>(4 * size));
+  EXPECT_EQ(b.gem(2, 5), before[0][5]);
+  EXPECT_EQ(before[0][5]->fallVal, static_cast<float>(2 * size));
   EXPECT_FALSE(b.gem(3, 5));
   EXPECT_FALSE(b.gem(4, 5));
-  ASSERT_EQ(b.made.size(), 1u);
-  expectDropsOnto(b, b.made[0], {0, 5}, -100);
-  EXPECT_EQ(b.model.m_falled_cells, (Squares{{5, 5}, {2, 5}, {1, 5}, {0, 5}}));
+  ASSERT_EQ(b.made.size(), 2u);
+  expectDropsOnto(b, b.made[0], {1, 5}, -100);
+  expectDropsOnto(b, b.made[1], {0, 5}, -158);
+  EXPECT_EQ(b.model.m_falled_cells, (Squares{{6, 5}, {5, 5}, {2, 5}, {1, 5}, {0, 5}}));
 }
 
 TEST(BoardFall, NothingFallsIntoHolesWithNoBrickBelow) {

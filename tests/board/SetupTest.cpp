@@ -161,6 +161,7 @@ TEST(BoardSetup, ARejectedFillDisposesItsGemsAndKeepsThePresets) {
   for (uint64_t seed = 1; seed <= 20; ++seed) {
     TestBoard b(kAllEmpty, {}, seed);
     ASSERT_TRUE(b.model.initField(layout)) << seed;
+    EXPECT_GE(b.model.m_possible_moves.size(), 6u) << seed;
     const GemPtr preset = b.made.at(0).gem;
     EXPECT_EQ(b.gem(5, 3), preset) << seed;
     EXPECT_FALSE(preset->disposed) << seed;
