@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,79 @@ TEST(LevelPageFlip, NextAndPrevSlideHalfASecondWithinBounds) {
   EXPECT_NEAR(page->YouIconObject->node().position().x, gridWorld(0).x, kEps);
   EXPECT_EQ(s.buttonSounds(), 2u);  // the hidden arrow took no tap
 }
+
+// Lock pictures under a node, leaving out any on their way out.
+int pageLocks(const Node& n) {
+  int count = 0;
+  for (size_t i = 0; i < n.childCount(); ++i) {
+    const Node& c = *n.child(i);
+    if (c.destroying()) continue;
+    if (c.name() == "PageLock") ++count;
+    count += pageLocks(c);
+  }
+  return count;
+}
+
+struct LockCase {
+  const char* name;
+  Progress progress;
+  int firstShown;  // the page the map opens on
+  bool locked;
+  const char* flip;  // "next", "prev" or nullptr
+  int firstAfterFlip;
+  bool lockedAfterFlip;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PageLocks : public ::testing::TestWithParam<LockCase> {};
+
+// The lock covers a page none of whose levels can be played yet: an unlock level on a page's
+// first level opens that page, one level short keeps it locked.
+TEST_P(PageLocks, ShownExactlyWhenTheUnlockLevelIsBeforeThePage) {
+  const LockCase& c = GetParam();
+  LevelMapScene s;
+  LevelPage* page = s.open(c.progress);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->start_id, c.firstShown);
+  Node& road = *page->roadParent;
+  EXPECT_EQ(pageLocks(*page->curentpageObject), c.locked ? 1 : 0);
+  EXPECT_EQ(pageLocks(road), c.locked ? 1 : 0);
+  if (!c.flip) return;
+
+  ASSERT_TRUE(page->flipReady);
+  if (std::string(c.flip) == "next")
+    page->NextPage();
+  else
+    page->PrevPage();
+  ASSERT_EQ(page->start_id, c.firstAfterFlip);
+  EXPECT_EQ(pageLocks(*page->curentpageObject), c.lockedAfterFlip ? 1 : 0);
+  if (c.lockedAfterFlip) {  // in front of the thumbnails
+    EXPECT_EQ(page->curentpageObject->findDeep("PageLock")->position().z, LevelPage::PAGE_LOCK_Z);
+  }
+  s.hw.run(0.52);
+  s.hw.step();
+  ASSERT_TRUE(page->flipReady);
+  EXPECT_EQ(pageLocks(road), c.lockedAfterFlip ? 1 : 0);  // the old page's lock left with it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnlockLevels, PageLocks,
+    ::testing::Values(
+        LockCase{"firstLevelOnly", {20, 1, 1, -1, {}}, 1, false, "next", 17, true},
+        LockCase{"insidePageOne", {20, 10, 10, -1, {}}, 1, false, "next", 17, true},
+        LockCase{"lastOfPageOne", {20, 16, 16, -1, {}}, 1, false, "next", 17, true},
+        LockCase{"firstOfPageTwo", {20, 17, 17, -1, {}}, 17, false, "prev", 1, false},
+        LockCase{"insidePageTwo", {20, 19, 19, -1, {}}, 17, false, "prev", 1, false},
+        LockCase{"allDone", {20, 21, 21, -1, {}}, 17, false, nullptr, 0, false},
+        // Three pages: the same boundary between the second and the third.
+        LockCase{"lastOfPageTwo", {40, 32, 32, -1, {}}, 17, false, "next", 33, true},
+        LockCase{"firstOfPageThree", {40, 33, 33, -1, {}}, 33, false, "prev", 17, false},
+        // A marker left on an earlier page than the unlock: still opens there.
+        LockCase{"behindTheUnlock", {40, 17, 16, -1, {}}, 1, false, "next", 17, false}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(LevelPageMarker, WalksFromTheCompletedLevelAtTwoUnitsPerSecond) {
   LevelMapScene s;

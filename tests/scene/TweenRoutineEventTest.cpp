@@ -113,6 +113,48 @@ TEST_F(Tweening, ANewerTweenOfTheSamePropertyTakesOver) {
   EXPECT_EQ(hw.world().tweens().count(), 0u);
 }
 
+// Two slides of one node asked for one after the other: the second runs alone from where the
+// first left the node, and the first neither moves it again nor reports its end.
+TEST_F(Tweening, ATakenOverMoveStopsForGoodAndNeverReportsItsEnd) {
+  Node* n = hw.world().createNode("n");
+  Probe* p = n->addComponent<Probe>();
+  Node* other = hw.world().createNode("other");
+  Probe* q = other->addComponent<Probe>();
+  scene::Tweens& tw = hw.world().tweens();
+  constexpr double dt = 0.0625;
+  tw.moveXTo(*n, 10, {.time = 1.0f, .ease = "linear", .onComplete = {p, "ping", {}}});
+  // Another axis is another property: it runs on through the take-over.
+  tw.moveYTo(*n, 4, {.time = 1.0f, .ease = "linear", .onComplete = {q, "ping", {}}});
+  hw.step(4, dt);
+  ASSERT_FLOAT_EQ(n->position().x, 2.5f);
+  tw.moveXTo(*n, -1, {.time = 0.5f, .ease = "linear", .onComplete = {p, "poke", {}}});
+
+  hw.step(1, dt);
+  EXPECT_EQ(tw.count(), 2u);  // the second x move and the y move
+  float last = n->position().x;
+  float lastStep = 0;
+  for (int f = 2; f <= 8; ++f) {  // up to the second move's end at 0.75 s
+    hw.step(1, dt);
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const float x = n->position().x;
+    EXPECT_LT(x, last);
+    if (f > 2) {
+      EXPECT_NEAR(last - x, lastStep, 1e-4f);  // one steady linear slide
+    }
+    EXPECT_EQ(p->pokes, f == 8 ? 1 : 0);
+    lastStep = last - x;
+    last = x;
+  }
+  EXPECT_EQ(n->position().x, -1.0f);
+  hw.step(12, dt);  // well past the first move's end at 1 s
+  EXPECT_EQ(n->position().x, -1.0f);
+  EXPECT_EQ(n->position().y, 4.0f);
+  EXPECT_EQ(p->pings, 0);
+  EXPECT_EQ(p->pokes, 1);
+  EXPECT_EQ(q->pings, 1);
+  EXPECT_EQ(tw.count(), 0u);
+}
+
 scene::Routine Sequence(std::vector<std::string>& log, scene::World& w, bool& gate) {
   log.push_back("begin");
   co_await scene::WaitSeconds{1.0f};

@@ -149,6 +149,42 @@ TEST_F(PageControl, ASecondSwitchDuringASlideLeaksNoPageAndDisposesNoneTwice) {
   EXPECT_EQ(camera->position().x, 0);
 }
 
+// The second slide takes the camera over: the first one's end must not bring in the new page
+// early, with the first request's table, nor stop the camera part way.
+TEST_F(PageControl, ASwitchDuringASlideArrivesWhenItsOwnSlideEndsWithItsOwnTable) {
+  constexpr double dt = 0.0625;
+  control->GoToPage(GameControl::LEVEL_INDEX, nullptr);
+  hw.step(4, dt);  // half way
+  EXPECT_GT(camera->position().x, 0.1f);
+  control->BackToPage(GameControl::HELP_INDEX, scene::makeParams({{"k", 2}}));
+  Node* help = control->CurGameView.get();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->name(), "page3");
+  float last = camera->position().x;
+  for (int f = 1; f < 8; ++f) {  // through the first slide's end at 0.5 s
+    hw.step(1, dt);
+    SCOPED_TRACE("frame " + std::to_string(f));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_LT(camera->position().x, last);
+    last = camera->position().x;
+  }
+  EXPECT_LT(camera->position().x, -4.0f);
+  hw.step(1, dt);  // 0.5 s after the second request
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].index, GameControl::HELP_INDEX);
+  EXPECT_EQ(calls[1].table->getInt("k"), 2);
+  EXPECT_EQ(control->CurGameView.get(), help);
+  EXPECT_EQ(help->position().x, 0);
+  EXPECT_EQ(camera->position().x, 0);
+  EXPECT_EQ(camera->position().z, -10);
+  EXPECT_EQ(TestPage::disposed, 2);  // the menu and the level page
+  hw.run(1.0);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(camera->position().x, 0);
+  EXPECT_FALSE(hw.world().tweens().isTweening(*camera));
+  EXPECT_EQ(livePages(), 1);
+}
+
 TEST_F(PageControl, ASecondOnInitDoesNothingAndBadRequestsAreIgnored) {
   TestPage* page = control->CurGameView->getComponent<TestPage>();
   page->OnInit(*control, 1, scene::makeParams());
