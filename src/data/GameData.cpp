@@ -34,6 +34,7 @@ bool& warnedNoStore() {
   static bool warned = false;
   return warned;
 }
+int g_saveGroups = 0;
 
 // A whole number from 0 to 9.
 int drawTenth() {
@@ -189,6 +190,7 @@ int GameData::ReadIntPrefs(std::string_view key, int defaultValue) {
 }
 
 void GameData::SaveIntPrefs(std::string_view Key, int Value) {
+  SaveGroup group;
   Prefs().setInt(Key, Value);
 }
 
@@ -198,7 +200,25 @@ std::string GameData::ReadStringPrefs(std::string_view key, std::string_view def
 }
 
 void GameData::SaveStringPrefs(std::string_view Key, std::string_view Value) {
+  SaveGroup group;
   Prefs().setString(Key, Value);
+}
+
+GameData::SaveGroup::SaveGroup() : batch_(Prefs()) {
+  ++g_saveGroups;
+}
+
+GameData::SaveGroup::~SaveGroup() {
+  batch_.end();
+  if (--g_saveGroups == 0) TellPlayerAboutStore();
+}
+
+void GameData::TellPlayerAboutStore() {
+  if (!bridge()) return;
+  std::optional<scene::StoreNotice> notice = Prefs().takeNotice();
+  if (!notice) return;
+  scene::Log::warn("GameData===told the player===", notice->title, "===", notice->text);
+  ShowWindows(notice->title, notice->text);
 }
 
 // ---- start-up ----
@@ -222,7 +242,10 @@ void GameData::InitGameData() {
     ScreeHeight = 800;
   }
 
-  if (IsDebug) Prefs().deleteAll();
+  if (IsDebug) {
+    SaveGroup group;
+    Prefs().deleteAll();
+  }
 
   local_config_version = ReadIntPrefs("local_config_version", 0);
   web_config_version = ReadIntPrefs("web_config_version", 1);
@@ -264,6 +287,7 @@ void GameData::InitGameData() {
   InitLevelAry(ReadStringPrefs("levelScoreString", ""), "score");
 
   ApplyUnlockRule();
+  TellPlayerAboutStore();
 
   if (check_sign) CheckSignIn();
 
@@ -368,6 +392,8 @@ void GameData::SaveLeveStarAndScore(int lev, int strNum, int sco) {
   }
   const std::size_t i = static_cast<std::size_t>(lev - 1);
   const int m = levelMode_Index;
+  // Score, high score and stars of one result: a crash must not keep some without the others.
+  SaveGroup group;
 
   if (levelScoreAry[i] < sco || levelScoreAry[i] == 0) {
     levelScoreAry[i] = sco;
@@ -420,6 +446,7 @@ void GameData::saveHighSore(int index, bool submit) {
 
 void GameData::SaveDataToServer() {
   scene::Log::info("============================SaveDataToServer===");
+  SaveGroup group;
   setModeFlag(CanSubmitToServer, levelMode_Index, false, "SaveDataToServer");
   SaveTims = 0;
   const std::string star = LevelString(levelStarAry);
@@ -510,4 +537,5 @@ void GameData::ResetForTests() {
   g_screenHeight = 0;
   fallbackPrefs().deleteAll();
   warnedNoStore() = false;
+  g_saveGroups = 0;
 }

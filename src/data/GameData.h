@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "scene/Object.h"
+#include "scene/Prefs.h"
 
 namespace scene {
-class PreferenceStore;
 class Random;
 }  // namespace scene
 
@@ -150,6 +150,22 @@ class GameData {
   static void SaveIntPrefs(std::string_view Key, int Value);
   static std::string ReadStringPrefs(std::string_view key, std::string_view defaultValue);
   static void SaveStringPrefs(std::string_view Key, std::string_view Value);
+
+  // The writes made while a group lives are saved together, so a crash keeps all or none of
+  // them. When the outermost group ends the player hears of any store trouble.
+  class SaveGroup {
+   public:
+    SaveGroup();
+    ~SaveGroup();
+    SaveGroup(const SaveGroup&) = delete;
+    SaveGroup& operator=(const SaveGroup&) = delete;
+
+   private:
+    scene::PreferenceStore::Batch batch_;
+  };
+  // Shows what the store has to say (why progress cannot be saved, where a set-aside save is)
+  // in the host's message window. Without a bridge it waits for a later call.
+  static void TellPlayerAboutStore();
 
   // Platform facade: picks the bridge by Platform; nothing on other platform values.
   static void ShowLeaderBoard();

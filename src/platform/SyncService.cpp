@@ -355,6 +355,8 @@ SyncService::Reply SyncService::Collect(const scene::WebRequest& request) {
 
 bool SyncService::SaveKeyValue(std::string_view key, std::string_view JsonStr,
                                const scene::JsonValue& data) {
+  // Some keys write several preferences (an app identifier and its flags).
+  GameData::SaveGroup group;
   for (const KeyRule& rule : kKeyRules) {
     if (rule.key == key) return rule.apply(JsonStr, data);
   }
@@ -374,6 +376,8 @@ void SyncService::ConfigurationReply(PhoneInterface& bridge, const Reply& reply)
   }
   GameData::NetAvailable = 1;
   if (GameData::IsDebug) scene::Log::info(reply.text);
+  // Everything one reply sets is saved together.
+  GameData::SaveGroup group;
 
   const std::optional<JsonValue> data = parseReply(reply.text, "configuration");
   if (!data) return;
@@ -415,6 +419,8 @@ void SyncService::ProgressReply(const Reply& reply) {
   }
   GameData::NetAvailable = 1;
   if (GameData::IsDebug) scene::Log::info(reply.text);
+  // The restored high score and level strings are saved together.
+  GameData::SaveGroup group;
 
   const std::optional<JsonValue> data = parseReply(reply.text, "progress");
   if (!data) return;

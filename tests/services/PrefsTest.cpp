@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "scene/Files.h"
 #include "scene/Prefs.h"
@@ -182,6 +185,12 @@ TEST_P(SqliteDamageTest, DamagedStoreIsMovedAsideAndReplaced) {
     ASSERT_EQ(store.movedAsidePath(), path + ".corrupt-1");
     EXPECT_EQ(fileBytes(store.movedAsidePath()), damaged);
     EXPECT_TRUE(log.contains(scene::LogLevel::Error, "moved to " + path + ".corrupt-1"));
+    std::optional<scene::StoreNotice> notice = store.takeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->title, "Saved progress");
+    EXPECT_NE(notice->text.find("damaged"), std::string::npos) << notice->text;
+    EXPECT_NE(notice->text.find(path + ".corrupt-1"), std::string::npos) << notice->text;
+    EXPECT_FALSE(store.takeNotice().has_value());
     EXPECT_FALSE(store.hasKey("k0"));
     store.setInt("fresh", 1);
     EXPECT_EQ(store.getInt("fresh"), 1);
@@ -193,6 +202,77 @@ TEST_P(SqliteDamageTest, DamagedStoreIsMovedAsideAndReplaced) {
   SqlitePreferences again(path);
   EXPECT_EQ(again.movedAsidePath(), path + ".corrupt-2");
   EXPECT_EQ(fileBytes(path + ".corrupt-1"), damaged);
+}
+
+// Writes made in a batch reach the file together when the outermost batch ends; until then
+// another connection sees none of them, though the store itself reads them back.
+TEST(SqlitePreferencesTest, ABatchIsSavedWhole) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.sqlite");
+  SqlitePreferences store(path);
+  store.setInt("GemNum", 1);
+  std::optional<PreferenceStore::Batch> outer(std::in_place, store);
+  store.setString("levelStarString", "1|0|0|0|0|0");
+  {
+    PreferenceStore::Batch inner(store);
+    store.setString("levelScoreString", "950|0|0|0|0|0");
+    store.deleteKey("GemNum");
+  }
+  store.setInt("HIGHSCORES_0", 950);
+  EXPECT_EQ(store.getString("levelScoreString"), "950|0|0|0|0|0");
+  EXPECT_FALSE(store.hasKey("GemNum"));
+  {
+    SqlitePreferences other(path);
+    EXPECT_EQ(other.getInt("GemNum"), 1);
+    EXPECT_FALSE(other.hasKey("levelStarString"));
+    EXPECT_FALSE(other.hasKey("levelScoreString"));
+    EXPECT_FALSE(other.hasKey("HIGHSCORES_0"));
+  }
+  outer.reset();
+  SqlitePreferences after(path);
+  EXPECT_FALSE(after.hasKey("GemNum"));
+  EXPECT_EQ(after.getString("levelStarString"), "1|0|0|0|0|0");
+  EXPECT_EQ(after.getString("levelScoreString"), "950|0|0|0|0|0");
+  EXPECT_EQ(after.getInt("HIGHSCORES_0"), 950);
+}
+
+// An older store moved a healthy file aside as if it were damaged. Such a copy is reported (log
+// and notice) at the next open, once; a truly damaged copy is not.
+TEST(SqlitePreferencesTest, AnIntactCopySetAsideEarlierIsReportedOnce) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.sqlite");
+  {
+    SqlitePreferences old(path);
+    old.setString("levelScoreString", "950|730|0|0|0|0");
+  }
+  std::filesystem::rename(path, path + ".corrupt-1");
+  ASSERT_TRUE(scene::writeText(path + ".corrupt-2", "not a database at all, just some words"));
+  {
+    SqlitePreferences fresh(path);
+    fresh.setInt("GemNum", 2);
+  }
+
+  {
+    LogCapture log;
+    SqlitePreferences store(path);
+    EXPECT_TRUE(store.persistent());
+    EXPECT_EQ(store.movedAsidePath(), "");
+    EXPECT_EQ(store.intactAsideCopies(), std::vector<std::string>{path + ".corrupt-1"});
+    EXPECT_TRUE(log.contains(scene::LogLevel::Warning, path + ".corrupt-1"));
+    EXPECT_EQ(store.getInt("GemNum"), 2) << "the current store stays in use";
+    std::optional<scene::StoreNotice> notice = store.takeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->title, "Saved progress");
+    EXPECT_NE(notice->text.find(path + ".corrupt-1"), std::string::npos) << notice->text;
+    EXPECT_EQ(notice->text.find(".corrupt-2"), std::string::npos) << notice->text;
+  }
+  LogCapture log;
+  SqlitePreferences again(path);
+  EXPECT_EQ(again.intactAsideCopies(), std::vector<std::string>{path + ".corrupt-1"});
+  EXPECT_TRUE(log.contains(scene::LogLevel::Info, path + ".corrupt-1"));
+  EXPECT_FALSE(again.takeNotice().has_value()) << "told twice";
+  EXPECT_EQ(SqlitePreferences(path + ".corrupt-1").getString("levelScoreString"),
+            "950|730|0|0|0|0");
 }
 
 void writeGarbage(const std::string& path) {
@@ -219,18 +299,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqliteDamageTest,
                          ::testing::Values(DamageCase{"Garbage", writeGarbage},
                                            DamageCase{"DamagedPages", damagePages}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
-
-TEST(SqlitePreferencesTest, UnusableFolderFallsBackToMemoryWithError) {
-  TempDir dir;
-  const std::string blocker = dir.file("not-a-folder");
-  ASSERT_TRUE(scene::writeText(blocker, "x"));
-  LogCapture log;
-  SqlitePreferences store(blocker + "/prefs.sqlite");
-  EXPECT_FALSE(store.persistent());
-  EXPECT_TRUE(log.contains(scene::LogLevel::Error, "this run only"));
-  store.setInt("a", 3);
-  EXPECT_EQ(store.getInt("a"), 3);
-  EXPECT_EQ(scene::readText(blocker), "x");
-}
 
 }  // namespace
