@@ -99,6 +99,11 @@ void MainPage::LoadLevel() {
   http->addEventListener(UHttp::EVENT_HTTP_LOCDCOMPLTE, this,
                          [this](const scene::EventArgs& e) { loadCompletedHandle(e); });
   http->addEventListener(UHttp::EVENT_HTTP_ERROR, this, [this] { loadErrorHandle(); });
+  // A downloaded file that is no level stays out of the cache, where it would be read again at
+  // every later try.
+  http->AcceptsText = [](std::string_view text) {
+    return GameConfig::getLevelData(text).has_value();
+  };
   // A built-in file arrives inside this call.
   http->Read(level.levelFile + ".txt", UHttp::json, level.Check, level.isResources);
 }

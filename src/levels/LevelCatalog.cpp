@@ -12,18 +12,20 @@
 #include "scene/Json.h"
 #include "scene/Log.h"
 
-bool LevelCatalog::AnalysisJson(std::string_view JsonTxt, bool isResources) {
+namespace {
+
+// The entries of a well-formed list; nothing (logged) otherwise.
+std::optional<std::vector<LevelUO>> parseList(std::string_view JsonTxt, bool isResources) {
   const scene::JsonParseResult parsed = scene::parseJson(JsonTxt);
   if (!parsed.ok()) {
     scene::Log::warn("AnalysisJson===not JSON===", parsed.error);
-    return false;
+    return std::nullopt;
   }
   const scene::JsonValue levels = parsed.value.member("Levels", scene::JsonType::Array);
   if (!levels.ok()) {
     scene::Log::warn("AnalysisJson===no Levels array");
-    return false;
+    return std::nullopt;
   }
-  // Collect first, so a bad entry anywhere leaves the catalogue as it was.
   std::vector<LevelUO> entries;
   entries.reserve(levels.size());
   for (std::size_t k = 0; k < levels.size(); ++k) {
@@ -32,7 +34,7 @@ bool LevelCatalog::AnalysisJson(std::string_view JsonTxt, bool isResources) {
     const std::optional<std::string> f = item.member("F", scene::JsonType::String).toString();
     if (!w || !f || f->empty()) {
       scene::Log::warn("AnalysisJson===bad entry===", k);
-      return false;
+      return std::nullopt;
     }
     LevelUO entry;
     entry.isResources = isResources;
@@ -40,8 +42,21 @@ bool LevelCatalog::AnalysisJson(std::string_view JsonTxt, bool isResources) {
     entry.levelFile = *f;
     entries.push_back(std::move(entry));
   }
-  for (LevelUO& e : entries) GameConfig::levelList.push_back(std::move(e));
+  return entries;
+}
+
+}  // namespace
+
+bool LevelCatalog::AnalysisJson(std::string_view JsonTxt, bool isResources) {
+  // Parsed whole first, so a bad entry anywhere leaves the catalogue as it was.
+  std::optional<std::vector<LevelUO>> entries = parseList(JsonTxt, isResources);
+  if (!entries) return false;
+  for (LevelUO& e : *entries) GameConfig::levelList.push_back(std::move(e));
   return true;
+}
+
+bool LevelCatalog::IsLevelList(std::string_view JsonTxt) {
+  return parseList(JsonTxt, false).has_value();
 }
 
 void LevelCatalog::LocalListLoaded(std::string_view text) {

@@ -11,6 +11,8 @@ class LevelCatalog {
   // that is not well formed as a whole (bad JSON, no "Levels" array, an entry without an integer
   // "W" or a non-empty string "F") adds nothing and returns false.
   static bool AnalysisJson(std::string_view JsonTxt, bool isResources);
+  // Whether AnalysisJson would take the list; the catalogue is not touched.
+  static bool IsLevelList(std::string_view JsonTxt);
 
   // The cached downloaded list was read: append it, count the catalogue, pad the saved lists.
   // A malformed list is treated like a missing one.

@@ -360,6 +360,11 @@ scene::Routine UHttp::GetWebTxt(std::optional<std::string> Path, std::string Fil
     co_return;
   }
   std::string text = request->text();
+  if (AcceptsText && !AcceptsText(text)) {
+    scene::Log::warn("UHttp: text ", address, " is not what was asked for, not cached");
+    fail();
+    co_return;
+  }
   if (!SaveTxtToLocal(cacheName, text)) scene::Log::warn("UHttp: text ", address, " not cached");
   completeText(std::move(text));
 }

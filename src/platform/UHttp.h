@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,6 +44,11 @@ class UHttp : public scene::Component, public scene::EventDispatcher {
 
   // The image of the last successful image read; null otherwise.
   std::shared_ptr<scene::Image> texture;
+
+  // Set by an owner that knows what its download must hold. A downloaded text it refuses (a
+  // captive portal's page, a truncated or foreign file) ends the read with the error event and
+  // is not cached, so it cannot replace a good copy. Unset, every downloaded text is taken.
+  std::function<bool(std::string_view)> AcceptsText;
 
   // Starts the one read. The outcome is one event, later, except for built-in reads, which
   // report at once.

@@ -3,6 +3,7 @@
 #include "data/GameData.h"
 #include "display/Events.h"
 #include "display/ScreenAdaptation.h"
+#include "levels/LevelCatalog.h"
 #include "platform/UHttp.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
@@ -30,6 +31,8 @@ void UpdateView::init() {
                              [this](const scene::EventArgs& event) { loadCompletedHandle(event); });
   errorToken_ = http->addEventListener(UHttp::EVENT_HTTP_ERROR, scene::ObjectRef(this),
                                        [this] { loadErrorHandle(); });
+  // Only a readable list may replace the cached one and record the new version.
+  http->AcceptsText = [](std::string_view text) { return LevelCatalog::IsLevelList(text); };
   http->Read(GameData::config_json_name, UHttp::json, false, false,
              GameData::TxtServiceHost + GameData::ConfigFilePath);
 }

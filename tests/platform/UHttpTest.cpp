@@ -229,6 +229,47 @@ TEST_F(UHttpTest, TextWithPathDownloadsAndReplacesTheCopy) {
   EXPECT_EQ(filesUnder(data), std::vector<std::string>{"Resources/levels.txt"});
 }
 
+struct AcceptCase {
+  const char* name;
+  const char* served;
+  bool accepted;
+};
+
+class UHttpAcceptTest : public UHttpTest, public ::testing::WithParamInterface<AcceptCase> {};
+
+// The owner's check decides whether a download counts: a refused text is an error and the old
+// copy stays.
+TEST_P(UHttpAcceptTest, ARefusedDownloadIsAnErrorAndLeavesTheCopy) {
+  const AcceptCase c = GetParam();
+  ASSERT_TRUE(scene::createFolder(data + "/Resources/"));
+  ASSERT_TRUE(scene::writeText(data + "/Resources/levels.txt", "old\n"));
+  server.put("/GameConfig/Vantacrest/levels.txt", c.served);
+  Outcome out;
+  UHttp& http = loader(out);
+  std::vector<std::string> seen;
+  http.AcceptsText = [&seen](std::string_view text) {
+    seen.emplace_back(text);
+    return text.rfind("{", 0) == 0;
+  };
+  http.Read("levels.txt", UHttp::json, false, false, textFolder());
+  runUntilOutcome(out, 2000);
+  http.Dispose();
+  hw.step();
+
+  EXPECT_EQ(seen, std::vector<std::string>{c.served}) << "asked once, with the downloaded text";
+  EXPECT_EQ(out.completions, c.accepted ? 1 : 0);
+  EXPECT_EQ(out.errors, c.accepted ? 0 : 1);
+  EXPECT_EQ(cached("levels.txt"), c.accepted ? std::string(c.served) + "\n" : "old\n");
+  EXPECT_EQ(filesUnder(data), std::vector<std::string>{"Resources/levels.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UHttpAcceptTest,
+                         ::testing::Values(AcceptCase{"Taken", "{\"Levels\":[]}", true},
+                                           AcceptCase{"Refused", "<html>sign in</html>", false}),
+                         [](const ::testing::TestParamInfo<AcceptCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
 TEST_F(UHttpTest, CachedTextWithoutCheck) {
   ASSERT_TRUE(scene::createFolder(data + "/Resources/"));
   ASSERT_TRUE(scene::writeText(data + "/Resources/levels.txt", "kept\n"));

@@ -109,6 +109,50 @@ std::string LoopbackServer::response(int status, std::string_view body,
   return out;
 }
 
+LoopbackServer::Handler LoopbackServer::misbehaving(Fault fault, std::string fileUrl) {
+  return [fault, fileUrl = std::move(fileUrl)](const Request& request, Reply& reply) {
+    constexpr std::size_t kHuge = 100u * 1024u * 1024u;
+    switch (fault) {
+      case Fault::Silent:
+        while (reply.pause(std::chrono::milliseconds(50))) {
+        }
+        return;
+      case Fault::CutOff:
+        reply.send("HTTP/1.1 200 OK\r\nContent-Length: 4096\r\nConnection: close\r\n\r\n");
+        reply.send(R"({"state":"success","type":1,"Levels":[{"W":1,)");
+        return;
+      case Fault::Garbage:
+        reply.send(std::string_view(
+            "\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03 <<>> \xff\xfe garbage", 27));
+        return;
+      case Fault::WrongPage:
+        reply.send(response(200, "<html><body>Sign in to use this network</body></html>",
+                            "Content-Type: text/html\r\n"));
+        return;
+      case Fault::HugeAnnounced:
+      case Fault::HugeStreamed: {
+        std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        if (fault == Fault::HugeAnnounced)
+          head += "Content-Length: " + std::to_string(kHuge) + "\r\n";
+        if (!reply.send(head + "\r\n")) return;
+        const std::string chunk(64u * 1024u, 'x');
+        // Stops once the client hangs up (or the server stops).
+        for (std::size_t sent = 0; sent < kHuge && reply.pause(std::chrono::milliseconds(0));
+             sent += chunk.size()) {
+          if (!reply.send(chunk)) return;
+        }
+        return;
+      }
+      case Fault::RedirectLoop:
+        reply.send(response(302, "", "Location: " + request.target + "\r\n"));
+        return;
+      case Fault::RedirectToFile:
+        reply.send(response(302, "", "Location: " + fileUrl + "\r\n"));
+        return;
+    }
+  };
+}
+
 int LoopbackServer::closedPort() {
   int port = 0;
   int fd = bindLoopback(port);

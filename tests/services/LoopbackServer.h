@@ -41,6 +41,19 @@ class LoopbackServer {
 
   using Handler = std::function<void(const Request&, Reply&)>;
 
+  // Ways to go wrong, one per handler; each answers every request the same way.
+  enum class Fault {
+    Silent,          // reads the request, then never answers
+    CutOff,          // announces more body than it sends, then closes
+    Garbage,         // bytes that are no HTTP reply, then closes
+    WrongPage,       // 200 with a web page in place of what was asked (a captive portal)
+    HugeAnnounced,   // 100 MB announced by Content-Length
+    HugeStreamed,    // 100 MB without a length, until the client gives up
+    RedirectLoop,    // 302 back to the same address
+    RedirectToFile,  // 302 to the file:// address given
+  };
+  static Handler misbehaving(Fault fault, std::string fileUrl = {});
+
   explicit LoopbackServer(Handler handler);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;

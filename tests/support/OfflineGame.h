@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -31,9 +32,11 @@ class OfflineGame {
     GameData::SyncServicePort = "9";
     GameData::SetContentHost("http://127.0.0.1:9/");
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    data =
-        std::filesystem::temp_directory_path() /
-        ("orbelle-" + tag + "-" + std::to_string(::getpid()) + "-" + (test ? test->name() : "run"));
+    // A parameterised test's name holds a '/', which would leave a parent folder behind.
+    std::string name = test ? test->name() : "run";
+    std::replace(name.begin(), name.end(), '/', '_');
+    data = std::filesystem::temp_directory_path() /
+           ("orbelle-" + tag + "-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::create_directories(data / "Resources");
     UHttp::SetDataFolder(data.string());
     scene::setHostActivity(&host);
