@@ -4,9 +4,14 @@ RUN_DIR ?= build/release
 TEST_DIR ?= build/test
 BENCH_DIR ?= build/bench
 FUZZ_DIR ?= build/fuzz
+SOAK_DIR ?= build/soak
+SOAK_ROUNDS ?= 100
 FUZZ_SECONDS ?= 30
+FUZZ_SMOKE_SECONDS ?= 12
+# Empty: every target (see fuzz/run.sh).
+FUZZ_TARGETS ?=
 
-.PHONY: deps run build test bench fuzz format clean
+.PHONY: deps run build test bench soak fuzz-build fuzz fuzz-smoke format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,18 +33,26 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/orbelle_bench
 
-# Each libFuzzer target for FUZZ_SECONDS, starting from the built-in levels as seeds.
-fuzz: deps
+# Levels 1-20 of autoplay SOAK_ROUNDS times over (2,000 levels) in one game under ASan + UBSan,
+# optimised so that it takes minutes; prints the memory line of every 100 levels.
+soak: deps
+	cmake -S . -B $(SOAK_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_SANITIZE=ON \
+	  -DORBELLE_TESTS=OFF
+	cmake --build $(SOAK_DIR) -j $(JOBS) --target orbelle
+	bash scripts/soak.sh $(SOAK_DIR)/src/orbelle $(SOAK_DIR) $(SOAK_ROUNDS)
+
+# Every libFuzzer target for FUZZ_SECONDS each (fuzz/run.sh), built with clang; `fuzz-smoke`
+# is the short run CI makes.
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DORBELLE_SANITIZE=ON -DORBELLE_FUZZ=ON -DORBELLE_TESTS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_json fuzz_xml fuzz_png fuzz_level_strings fuzz_server_form
-	mkdir -p $(FUZZ_DIR)/corpus/xml $(FUZZ_DIR)/corpus/json
-	cp resources/Level*.txt $(FUZZ_DIR)/corpus/xml/
-	cp tools/server/content/GameConfig/Vantacrest/levels.txt $(FUZZ_DIR)/corpus/json/
-	for t in json xml png level_strings server_form; do \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
-	  $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$t || exit 1; \
-	done
+	  -DORBELLE_SANITIZE=ON -DORBELLE_FUZZ=ON -DORBELLE_TESTS=OFF -DORBELLE_WERROR=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
+	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+fuzz-smoke: fuzz-build
+	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS) $(FUZZ_TARGETS)
 
 format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <utility>
+
+#include <unistd.h>
 
 #include "board/BoardInvariants.h"
 #include "board/CellRules.h"
@@ -94,6 +97,16 @@ int judge(Board& b, const Move& m) {
   return value;
 }
 
+// Resident memory from /proc; 0 where there is none.
+uint64_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t size = 0;
+  uint64_t resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  const long page = sysconf(_SC_PAGESIZE);
+  return resident * static_cast<uint64_t>(page > 0 ? page : 4096);
+}
+
 }  // namespace
 
 Autoplay::Autoplay(scene::World& world, Options options,
@@ -165,7 +178,9 @@ void Autoplay::beforeFrame() {
       return;
     }
     case State::StartLevel: {
+      if (level_ > options_.last && ++round_ < options_.rounds) level_ = options_.first;
       if (level_ > options_.last) {
+        if (sampled_ != results_.size()) sampleMemory();
         state_ = State::Done;
         return;
       }
@@ -190,6 +205,7 @@ void Autoplay::beforeFrame() {
           state_ = State::Navigate;
         }
       } else if (cur && cur->getComponent<LevelPage>() && cur->getComponent<LevelPage>()->init) {
+        if (chosen_) chosen_(level_);
         c->LevelSelectHandle(level_);
       }
       waitFrames_ = kStepFrames;
@@ -238,6 +254,10 @@ void Autoplay::beforeFrame() {
         if (w) fail("a window outlived its board");
       windows_.clear();
       if (!pageSwitching()) {
+        // Back on the map, with the board gone.
+        if (options_.sampleEvery > 0 &&
+            results_.size() % static_cast<size_t>(options_.sampleEvery) == 0)
+          sampleMemory();
         ++level_;
         recorded_ = false;
         state_ = State::StartLevel;
@@ -338,6 +358,19 @@ void Autoplay::finishLevel(MainPage& page) {
                 r.level, r.completed ? "completed" : "failed", r.swaps, r.score,
                 static_cast<unsigned long long>(r.frames), r.hits, r.needed);
   out_(line);
+}
+
+void Autoplay::sampleMemory() {
+  sampled_ = results_.size();
+  out_(memoryLine());
+}
+
+std::string Autoplay::memoryLine() const {
+  char line[120];
+  std::snprintf(line, sizeof line, "memory: %zu levels, rss %.1f MB, live nodes %zu",
+                results_.size(), static_cast<double>(residentBytes()) / (1024.0 * 1024.0),
+                scene::World::liveNodes());
+  return line;
 }
 
 std::string Autoplay::summary(double seconds) const {

@@ -28,6 +28,10 @@ class Autoplay {
     uint64_t seed = 1;
     // A level that has not ended after this many frames counts as stuck.
     uint64_t maxFramesPerLevel = 200000;
+    // Times the range is played, one after the other, in this one game.
+    int rounds = 1;
+    // A memory line every this many levels, and one at the end.
+    int sampleEvery = 100;
   };
   struct LevelResult {
     int level = 0;
@@ -49,6 +53,10 @@ class Autoplay {
   const std::vector<LevelResult>& results() const { return results_; }
   const std::vector<std::string>& brokenInvariants() const { return broken_; }
   std::string summary(double seconds) const;
+  // Told of each level chosen on the map, which is not a pointer event (a recorder keeps it).
+  void onLevelChosen(std::function<void(int level)> fn) { chosen_ = std::move(fn); }
+  // "memory: 100 levels, rss 51.2 MB, live nodes 1234"
+  std::string memoryLine() const;
 
  private:
   enum class State { WaitGame, StartLevel, Navigate, Playing, LeaveLevel, Done };
@@ -69,6 +77,7 @@ class Autoplay {
   scene::Vec2 screenOf(scene::Vec2 design) const;
   scene::Vec2 screenOfNode(const scene::Node& n) const;
   void fail(const std::string& what);
+  void sampleMemory();
 
   scene::World& world_;
   Options options_;
@@ -76,6 +85,9 @@ class Autoplay {
   scene::Random random_;
   State state_ = State::WaitGame;
   int level_ = 0;
+  int round_ = 0;
+  size_t sampled_ = 0;  // levels played at the last memory line
+  std::function<void(int)> chosen_;
   uint64_t levelFrames_ = 0;
   uint64_t totalFrames_ = 0;
   int swaps_ = 0;

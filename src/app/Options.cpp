@@ -63,6 +63,13 @@ const char* kHelp =
     "  --link-store URL     store page prefix; the app's store identifier is appended\n"
     "  --autoplay FIRST-LAST  play those levels by itself (with --headless: unpaced, no drawing),\n"
     "                       one line per level and a summary; exit 3 on a broken board rule\n"
+    "  --repeat N           autoplay plays its levels N times over in one game, with a memory\n"
+    "                       line every 100 levels\n"
+    "  --event-log FILE     write what the game does, one line per event with its frame: the same\n"
+    "                       seed and input give the same bytes\n"
+    "  --record FILE        record the game's input (a window's or autoplay's) for --replay; the\n"
+    "                       game runs offline, from no saved data, one frame = 1/60 s\n"
+    "  --replay FILE        play a recording back headless; exit 4 when the game goes another way\n"
     "  --check-levels [DIR] check the built-in levels (or every level file in DIR) and play each\n"
     "                       --plays N times (default 20) with autoplay; exit 1 on a bad file\n"
     "  --plays N            plays per level for --check-levels\n";
@@ -74,7 +81,8 @@ const char* usageLine() {
          "[--frames N] [--screenshot FILE] [--seed N] [--debug] [--developer] "
          "[--renderer auto|software|accelerated] [--server-host URL] [--content-host URL] "
          "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL] "
-         "[--autoplay FIRST-LAST] [--check-levels [DIR]] [--plays N]";
+         "[--autoplay FIRST-LAST] [--repeat N] [--event-log FILE] [--record FILE] "
+         "[--replay FILE] [--check-levels [DIR]] [--plays N]";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -149,6 +157,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(v) || !parseRange(v, first, last))
         return bad("--autoplay needs levels FIRST-LAST, like 1-20");
       o.autoplay = std::pair{first, last};
+    } else if (a == "--repeat") {
+      uint64_t n = 0;
+      if (!value(v) || !parseUint(v, n) || n == 0 || n > 100000)
+        return bad("--repeat needs a count from 1 to 100000");
+      o.rounds = static_cast<int>(n);
+    } else if (a == "--event-log" || a == "--record" || a == "--replay") {
+      std::string& file = a == "--event-log" ? o.eventLog : a == "--record" ? o.record : o.replay;
+      if (!value(file) || file.empty()) return bad(a + " needs a file");
     } else if (a == "--check-levels") {
       o.checkLevels = std::string();
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevels = args[++i];
@@ -161,5 +177,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       return bad("unknown option " + a);
     }
   }
+  if (o.rounds > 1 && !o.autoplay) return bad("--repeat goes with --autoplay");
+  if (!o.replay.empty() && (o.autoplay || !o.record.empty() || o.checkLevels))
+    return bad("--replay plays a recording alone, without --autoplay, --record or --check-levels");
+  // A server's answers come when the network brings them; no replay could repeat them.
+  if ((!o.record.empty() || !o.replay.empty()) && (!o.serverHost.empty() || !o.contentHost.empty()))
+    return bad("--record and --replay play offline, without --server-host or --content-host");
+  if (!o.replay.empty()) o.headless = true;
   return r;
 }

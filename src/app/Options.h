@@ -25,6 +25,10 @@ struct AppOptions {
   std::string contentHost;
   DesktopLinks links;  // pages opened for the game's requests; none by default
   std::optional<std::pair<int, int>> autoplay;  // levels to play by itself
+  int rounds = 1;                               // times autoplay plays its levels
+  std::string eventLog;                         // the game's events, one line each
+  std::string record;                           // a recording of the game's input
+  std::string replay;                           // a recording to play back
   std::optional<std::string> checkLevels;       // empty: the built-in levels
   int plays = 20;
 };

@@ -4,18 +4,26 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/DesktopApp.h"
+#include "app/EventLog.h"
 #include "app/LevelChecker.h"
 #include "app/Options.h"
+#include "app/Recording.h"
+#include "app/Replay.h"
+#include "platform/UHttp.h"
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/GameScene.h"
 #include "scene/Audio.h"
 #include "scene/Clock.h"
+#include "scene/Device.h"
+#include "scene/Files.h"
 #include "scene/Log.h"
 #include "scene/RenderOffscreen.h"
 #include "scene/Renderer.h"
@@ -29,20 +37,77 @@ void onSignal(int) {
   gStop = true;
 }
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr int kFps = 60;
+constexpr double kFrame = 1.0 / kFps;
+// Nothing answers there: requests fail at once, as offline.
+constexpr const char* kOfflineHost = "http://127.0.0.1:9";
+// A recording of hours of play stays far below this.
+constexpr size_t kRecordingCap = 1u << 30;
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "orbelle: %s\n", why.c_str());
+  return 2;
+}
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The system's local clock again once the world it follows is gone.
+struct ClockProvider {
+  ~ClockProvider() { scene::setLocalDateTimeProvider({}); }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.exitCode) return *parsed.exitCode;
-  const AppOptions& opt = parsed.options;
+  AppOptions opt = parsed.options;
   scene::Log::setDebug(opt.debug);
   if (opt.checkLevels) {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     return LevelChecker::run(
         {*opt.checkLevels, opt.plays, opt.seed.value_or(1), ec ? std::string(argv[0]) : self});
+  }
+
+  // A recorded game and its replay start alike: the recorded seed, screen and local clock, no
+  // saved data, no network, one frame clock step per frame.
+  Recording header;
+  std::optional<Recording> replay;
+  if (!opt.replay.empty()) {
+    const std::optional<std::string> text = scene::readText(opt.replay, kRecordingCap);
+    if (!text) return fail("--replay: cannot read " + opt.replay);
+    std::string why;
+    replay = Recording::parse(*text, &why);
+    if (!replay) return fail("--replay " + opt.replay + ": " + why);
+    if (replay->fps != kFps) return fail("--replay: only recordings at 60 frames a second");
+    header.seed = replay->seed;
+    header.clock = replay->clock;
+    opt.screen = replay->screen;
+    opt.developer = replay->developer;
+  } else if (!opt.record.empty()) {
+    header.seed = opt.seed ? *opt.seed : std::random_device{}();
+    header.screen = opt.screen;
+    header.fps = kFps;
+    header.clock = scene::localDateTime();
+    header.developer = opt.developer;
+  }
+  const bool recorded = replay || !opt.record.empty();
+  std::unique_ptr<FreshDataFolder> fresh;
+  if (recorded) {
+    std::string why;
+    fresh = FreshDataFolder::make(opt.dataDir, &why);
+    if (!fresh) return fail(why);
+    opt.dataDir = fresh->path();
+    opt.seed = header.seed;
+    opt.serverHost = opt.contentHost = kOfflineHost;
+  }
+  std::unique_ptr<std::FILE, CloseFile> eventFile;
+  if (!opt.eventLog.empty()) {
+    eventFile.reset(std::fopen(opt.eventLog.c_str(), "w"));
+    if (!eventFile) return fail("--event-log: cannot write " + opt.eventLog);
   }
 
   // Declared in this order so they end in the reverse one: the session (host activity and
@@ -52,11 +117,25 @@ int main(int argc, char** argv) {
   scene::World world;
   world.setScreenSize(opt.screen);
   if (opt.seed) world.random().seed(*opt.seed);
+  ClockProvider clockProvider;
+  if (recorded) {
+    const scene::LocalDateTime start = header.clock;
+    scene::setLocalDateTimeProvider([&world, start] { return laterBy(start, world.time()); });
+  }
   DesktopSession session(world, *storage, opt);
 
   std::shared_ptr<scene::AudioBackend> audio;
   if (!opt.headless) audio = scene::openMixerAudio();
   scene::setAudioBackend(audio);  // null: the silent backend
+
+  std::unique_ptr<Recorder> recorder;
+  if (!opt.record.empty()) {
+    std::string why;
+    recorder = Recorder::open(opt.record, header, world, &why);
+    if (!recorder) return fail("--record: " + why);
+  }
+  std::unique_ptr<Replayer> replayer;
+  if (replay) replayer = std::make_unique<Replayer>(world, *replay);
 
   std::unique_ptr<scene::Window> window;
   if (!opt.headless) {
@@ -79,37 +158,64 @@ int main(int argc, char** argv) {
     return 1;
   }
   prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
+
+  // Unpaced (headless autoplay or a replay): nothing sleeps and nothing is drawn. Stepped: the
+  // frame clock moves one step a frame, and a web request ends in the frame after it was made,
+  // so the game does not depend on how fast the machine or the network is.
+  const bool unpaced = !window && (opt.autoplay || replayer);
+  const bool stepped = unpaced || recorder;
+  if (stepped) {
+    scene::WebLimits limits;
+    limits.lockstep = true;
+    platform::setWebLimits(world, limits);
+  }
   world.instantiate(prefabs::kGameSceneTemplate);
 
+  std::shared_ptr<EventLog> events;
+  if (eventFile || recorder || replayer) {
+    std::FILE* f = eventFile.get();
+    // Flushed line by line: a game that dies leaves its log up to there.
+    events = std::make_shared<EventLog>(world, [f](const std::string& line) {
+      if (f && std::fprintf(f, "%s\n", line.c_str()) > 0) std::fflush(f);
+    });
+  }
   std::unique_ptr<Autoplay> autoplay;
   if (opt.autoplay) {
-    autoplay = std::make_unique<Autoplay>(
-        world, Autoplay::Options{opt.autoplay->first, opt.autoplay->second, opt.seed.value_or(1)},
-        [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    Autoplay::Options o{opt.autoplay->first, opt.autoplay->second, opt.seed.value_or(1)};
+    o.rounds = opt.rounds;
+    autoplay = std::make_unique<Autoplay>(world, o, [](const std::string& line) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    });
+    if (recorder) autoplay->onLevelChosen([&recorder](int level) { recorder->levelChosen(level); });
   }
   const auto started = std::chrono::steady_clock::now();
   auto elapsed = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
 
+  int rc = 0;
+  std::string why;
   scene::RealClock clock;
   double next = clock.now();
   uint64_t frames = 0;
-  if (autoplay && !window) {
-    // Unpaced on the fake clock: nothing sleeps and nothing is drawn.
-    scene::FakeClock fake;
-    while (!gStop && !autoplay->done()) {
-      autoplay->beforeFrame();
-      fake.advance(kFrame);
-      world.runFrame(fake.now());
-      if (opt.frames && ++frames >= *opt.frames) break;
-    }
-  }
-  while (!gStop && !(autoplay && autoplay->done())) {
+  while (!gStop && !(autoplay && autoplay->done()) && !(replayer && replayer->done())) {
     if (autoplay) autoplay->beforeFrame();
-    world.runFrame(clock.now());
-    renderer.drawIfChanged(world);
+    if (replayer && !replayer->beforeFrame(&why)) {
+      rc = 4;
+      break;
+    }
+    // The n-th frame at n steps: one rounding, however long the game.
+    world.runFrame(stepped ? static_cast<double>(world.frameCount() + 1) * kFrame : clock.now());
+    if (events) events->afterFrame();
+    if (recorder) recorder->afterFrame(events->digest());
+    if (replayer && !replayer->afterFrame(events->digest(), &why)) {
+      rc = 4;
+      break;
+    }
     if (opt.frames && ++frames >= *opt.frames) break;
+    if (unpaced) continue;
+    renderer.drawIfChanged(world);
     // Sleep to the next frame; a late frame does not make the following ones hurry.
     next += kFrame;
     const double now = clock.now();
@@ -122,8 +228,26 @@ int main(int argc, char** argv) {
   }
   // Components hear of the quit first (the game flushes its progress); the store is still open.
   world.quit();
+  if (events) events->quit();
+  if (recorder && !recorder->finish(events->digest())) {
+    std::fprintf(stderr, "orbelle: --record: %s was not written whole\n", opt.record.c_str());
+    rc = 1;
+  }
+  if (replayer) {
+    std::string note;
+    if (rc == 0 && !replayer->finish(events->digest(), &why, &note)) rc = 4;
+    if (!note.empty()) std::fprintf(stderr, "replay: %s\n", note.c_str());
+    if (rc == 4)
+      std::fprintf(stderr, "replay: %s\n", why.c_str());
+    else
+      std::printf("replay: %llu frames, the recorded game\n",
+                  static_cast<unsigned long long>(world.frameCount()));
+  }
+  if (eventFile && (std::fflush(eventFile.get()) != 0 || std::ferror(eventFile.get()))) {
+    std::fprintf(stderr, "orbelle: --event-log: %s was not written whole\n", opt.eventLog.c_str());
+    rc = 1;
+  }
 
-  int rc = 0;
   if (!opt.screenshot.empty()) {
     scene::OffscreenRenderer shot(world.screenSize());
     shot.draw(world);

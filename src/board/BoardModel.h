@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board/BoardGrid.h"
+#include "board/BoardObserver.h"
 #include "board/CellData.h"
 #include "board/CellRules.h"
 #include "board/CellTmp.h"
@@ -92,6 +94,8 @@ class BoardModel {
     std::function<void(int type, float x, float y, int squares)> showLaser;
   };
   Services services;
+  // Installed by a host that logs games; weak, so a host that goes first leaves none behind.
+  std::weak_ptr<BoardObserver> observer;
 
   BoardModel() { copyConfig(); }
 
@@ -517,6 +521,10 @@ class BoardModel {
   void launchRow(const FieldIndex& F);
   void playSound(int id, float wait) {
     if (services.playSound) services.playSound(id, wait);
+  }
+  template <class Tell>
+  void tellObserver(Tell&& tell) const {
+    if (const std::shared_ptr<BoardObserver> o = observer.lock()) tell(*o);
   }
 };
 

@@ -91,6 +91,7 @@ void BoardModel<GemRef, BackRef>::processMove() {
   }
 
   const bool ok = isCorrectMove(Move(*P, *Q));
+  tellObserver([&](BoardObserver& o) { o.swapTried(*P, *Q, ok); });
   if (P->I == Q->I) {
     const bool pRight = P->J > Q->J;
     a->move(pRight ? GameConfig::LEFT : GameConfig::RIGHT, !ok);

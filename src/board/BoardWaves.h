@@ -86,6 +86,7 @@ template <GemHandle GemRef, BackHandle BackRef>
 void BoardModel<GemRef, BackRef>::setLevelScore(int value) {
   BeforeScore = m_level_score;
   m_level_score = value;
+  tellObserver([&](BoardObserver& o) { o.scoreChanged(value); });
   const int d = value - BeforeScore;
   if (services.tweenScore) services.tweenScore(d, d > 149 ? d / 30 : 5);
   if (!newRecord && value > levelHigh) {
@@ -235,6 +236,8 @@ void BoardModel<GemRef, BackRef>::checkDetonation() {
     m_last_move_time = nowMs();
     return;
   }
+  tellObserver(
+      [&](BoardObserver& o) { o.waveStarted(static_cast<int>(m_detonated_cells.size())); });
   playSound(GameConfig::DestrClip, 0.15f);
   const int step = m_detonated_cells.size() > 5 ? m_detonation_delay / 2 : m_detonation_delay;
   int d = 1;

@@ -235,6 +235,11 @@ void WebClient::poll() {
 
   int running = 0;
   curl_multi_perform(impl_->multi, &running);
+  // The transfers' own time-outs bound this wait.
+  while (limits_.lockstep && running > 0) {
+    curl_multi_poll(impl_->multi, nullptr, 0, 100, nullptr);
+    curl_multi_perform(impl_->multi, &running);
+  }
   int left = 0;
   while (CURLMsg* message = curl_multi_info_read(impl_->multi, &left)) {
     if (message->msg != CURLMSG_DONE) continue;

@@ -21,6 +21,10 @@ struct WebLimits {
   std::chrono::milliseconds stallTimeout{15'000};
   std::chrono::milliseconds totalTimeout{60'000};
   long maxRedirects = 3;
+  // Each poll waits until every transfer under way has ended, so a request ends in the frame
+  // after the one that made it whatever the network's timing: replays stay exact. Only for
+  // unpaced runs and recordings, where a frame may wait.
+  bool lockstep = false;
   // Counted as the body arrives, not only from the announced length.
   std::size_t maxBodyBytes = 16u * 1024u * 1024u;
 };

@@ -74,13 +74,20 @@ Camera* World::mainCamera() const {
 }
 
 void World::pointerDown(Vec2 p) {
+  if (inputListener_) inputListener_(Input::Down, p);
   pointerQueue_.push_back({PointerEvent::Type::Down, p});
 }
 void World::pointerMove(Vec2 p) {
+  if (inputListener_) inputListener_(Input::Move, p);
   pointerQueue_.push_back({PointerEvent::Type::Move, p});
 }
 void World::pointerUp(Vec2 p) {
+  if (inputListener_) inputListener_(Input::Up, p);
   pointerQueue_.push_back({PointerEvent::Type::Up, p});
+}
+
+void World::setInputListener(std::function<void(Input, Vec2)> listener) {
+  inputListener_ = std::move(listener);
 }
 
 void World::setSortingLayers(std::vector<std::string> names) {
@@ -225,6 +232,7 @@ void World::quit() {
 }
 
 void World::focus(bool focused) {
+  if (inputListener_) inputListener_(focused ? Input::FocusGained : Input::FocusLost, {});
   broadcast([focused](Component& c) { c.onFocus(focused); });
 }
 

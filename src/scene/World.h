@@ -77,6 +77,11 @@ class World {
   // The enabled hit area under a screen point nearest the camera; the last drawn among equals.
   Node* pick(Vec2 screen) const;
 
+  // What reaches the world from outside, as it arrives: pointer events as they are queued and
+  // focus changes as they are told. For a recorder; one listener, none by default.
+  enum class Input { Down, Move, Up, FocusGained, FocusLost };
+  void setInputListener(std::function<void(Input, Vec2)> listener);
+
   // Drawing order: sorting layer, order in layer, depth (far first), tree order.
   void setSortingLayers(std::vector<std::string> names);
   int sortingLayerIndex(std::string_view name) const;
@@ -125,6 +130,7 @@ class World {
     Vec2 pos;
   };
   std::vector<PointerEvent> pointerQueue_;
+  std::function<void(Input, Vec2)> inputListener_;
   Vec2 pointer_{};
   bool held_ = false;
   Ref<Node> pressed_;

@@ -60,6 +60,29 @@ TEST(Options, ParseTable) {
       {{"--link-feedback", "-x"}, 2, nullptr},
       {{"--link-store", "https://s.example/a b"}, 2, nullptr},
       {{"--link-facebook"}, 2, nullptr},
+      {{"--headless", "--autoplay", "1-20", "--repeat", "100", "--event-log", "e.log"},
+       std::nullopt,
+       [](const AppOptions& o) {
+         return o.autoplay == std::pair{1, 20} && o.rounds == 100 && o.eventLog == "e.log";
+       }},
+      {{"--autoplay", "3-4"}, std::nullopt, [](const AppOptions& o) { return o.rounds == 1; }},
+      {{"--autoplay", "1-2", "--record", "r.rec"},
+       std::nullopt,
+       [](const AppOptions& o) { return o.record == "r.rec" && o.replay.empty() && !o.headless; }},
+      // A replay is played headless, whether or not it is asked for.
+      {{"--replay", "r.rec"},
+       std::nullopt,
+       [](const AppOptions& o) { return o.replay == "r.rec" && o.headless; }},
+      {{"--repeat", "3"}, 2, nullptr},
+      {{"--autoplay", "1-2", "--repeat", "0"}, 2, nullptr},
+      {{"--autoplay", "1-2", "--repeat", "100001"}, 2, nullptr},
+      {{"--event-log"}, 2, nullptr},
+      {{"--record", ""}, 2, nullptr},
+      {{"--replay", "r.rec", "--autoplay", "1-2"}, 2, nullptr},
+      {{"--replay", "r.rec", "--record", "s.rec"}, 2, nullptr},
+      {{"--replay", "r.rec", "--check-levels"}, 2, nullptr},
+      {{"--record", "r.rec", "--content-host", "http://127.0.0.1:7539/"}, 2, nullptr},
+      {{"--replay", "r.rec", "--server-host", "http://127.0.0.1/"}, 2, nullptr},
   };
   for (const Row& row : rows) {
     std::string joined;
@@ -81,9 +104,12 @@ TEST(Options, HelpListsEveryOptionThePlayerMayUse) {
   parseOptions({"--help"});
   const std::string help = testing::internal::GetCapturedStdout();
   for (const char* opt :
-       {"--data-dir", "--screen", "--headless", "--frames", "--screenshot", "--seed", "--debug",
-        "--developer", "--renderer", "--server-host", "--content-host", "--link-more-games",
-        "--link-facebook", "--link-feedback", "--link-store"})
+       {"--data-dir",      "--screen",        "--headless",     "--frames",
+        "--screenshot",    "--seed",          "--debug",        "--developer",
+        "--renderer",      "--server-host",   "--content-host", "--link-more-games",
+        "--link-facebook", "--link-feedback", "--link-store",   "--autoplay",
+        "--repeat",        "--event-log",     "--record",       "--replay",
+        "--check-levels",  "--plays"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 

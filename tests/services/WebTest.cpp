@@ -64,6 +64,9 @@ void routes(const LoopbackServer::Request& request, LoopbackServer::Reply& reply
     reply.pause(20s);
   } else if (target == "/stall-headers") {
     reply.pause(20s);
+  } else if (target == "/slow") {
+    reply.pause(150ms);
+    reply.send(LoopbackServer::response(200, "late"));
   } else {
     reply.send(LoopbackServer::response(404, "not here"));
   }
@@ -216,6 +219,31 @@ TEST_F(WebTest, ImageDecodesPngBody) {
   ASSERT_TRUE(image.has_value()) << request->error();
   EXPECT_EQ(image->width, 2);
   EXPECT_EQ(image->rgba, picture.rgba);
+}
+
+// A replay needs each request to end in the same frame every time, however slow the network.
+TEST_F(WebTest, InLockstepARequestEndsAtTheFirstPoll) {
+  WebLimits limits = quickLimits();
+  limits.lockstep = true;
+  WebClient lockstep(limits);
+  auto slow = lockstep.get(server.url("/slow"));
+  auto refused =
+      lockstep.get("http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()) + "/");
+  EXPECT_FALSE(slow->done());
+  lockstep.poll();
+  ASSERT_TRUE(slow->done());
+  EXPECT_EQ(slow->error(), "");
+  EXPECT_EQ(slow->text(), "late");
+  ASSERT_TRUE(refused->done());
+  EXPECT_NE(refused->error().find("connect"), std::string::npos) << refused->error();
+  EXPECT_EQ(lockstep.pendingCount(), 0u);
+
+  // Without it the slow reply is still under way after the first poll.
+  auto unhurried = client.get(server.url("/slow"));
+  client.poll();
+  EXPECT_FALSE(unhurried->done());
+  runFrames(client, *unhurried);
+  EXPECT_EQ(unhurried->text(), "late");
 }
 
 TEST(WebFileTest, FileAddressesReadTheCacheWhenAllowed) {
