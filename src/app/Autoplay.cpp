@@ -30,6 +30,8 @@ namespace {
 
 // A window's buttons answer once it has come in; this is comfortably after that.
 constexpr int kWindowSettleFrames = 90;
+// Times a level is asked for before it counts as one that cannot be loaded.
+constexpr int kMaxLevelRequests = 3;
 // Frames between the steps of a tap or a drag, and after a swap before looking again.
 constexpr int kStepFrames = 2;
 
@@ -187,6 +189,7 @@ void Autoplay::beforeFrame() {
       if (pageSwitching()) return;
       if (MainPage* page = board(); page && page->level() == level_) {
         page_ = page;
+        asked_ = 0;
         levelFrames_ = 0;
         swaps_ = 0;
         lastScore_ = 0;
@@ -205,6 +208,15 @@ void Autoplay::beforeFrame() {
           state_ = State::Navigate;
         }
       } else if (cur && cur->getComponent<LevelPage>() && cur->getComponent<LevelPage>()->init) {
+        // Back on the map after asking: the level could not be loaded. Note it, go on.
+        if (asked_ >= kMaxLevelRequests) {
+          fail("the level cannot be loaded");
+          stuck_ = true;
+          asked_ = 0;
+          ++level_;
+          return;
+        }
+        ++asked_;
         if (chosen_) chosen_(level_);
         c->LevelSelectHandle(level_);
       }

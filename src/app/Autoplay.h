@@ -99,6 +99,7 @@ class Autoplay {
   std::vector<std::string> broken_;
   bool stuck_ = false;
   bool recorded_ = false;
+  int asked_ = 0;  // requests for the current level that led back to the map
   // The windows of the board just left; each must be gone with it.
   std::vector<scene::Ref<WindowsBase>> windows_;
   int windowFrames_ = 0;
