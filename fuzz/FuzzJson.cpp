@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "board/GameConfig.h"
 #include "levels/LevelCatalog.h"
 #include "scene/Json.h"
 #include "scene/Log.h"
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const scene::JsonParseResult r = scene::parseJson(text, 64 * 1024);
   (void)r;
+  // A fresh catalogue each time, or the accepted lists pile up over the run.
+  GameConfig::levelList = {};
   LevelCatalog::AnalysisJson(text, false);
   return 0;
 }
