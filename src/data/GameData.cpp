@@ -14,6 +14,7 @@
 #include "scene/Log.h"
 #include "scene/Prefs.h"
 #include "scene/Random.h"
+#include "scene/Split.h"
 
 namespace {
 
@@ -56,23 +57,18 @@ struct LevelPieces {
 
 LevelPieces splitLevelString(std::string_view text) {
   LevelPieces out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t bar = text.find('|', start);
-    const std::string_view piece =
-        text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-    if (out.values.size() >= kMaxLevelPieces) {
-      out.fault = LevelStringFault::TooLong;
-      return out;
-    }
+  const std::vector<std::string_view> pieces = scene::splitOn(text, '|');
+  if (pieces.size() > kMaxLevelPieces) {
+    out.fault = LevelStringFault::TooLong;
+    return out;
+  }
+  for (const std::string_view piece : pieces) {
     const std::optional<std::int32_t> v = scene::parseDecimalInt(piece);
     if (!v) {
       out.fault = LevelStringFault::NotDecimal;
       return out;
     }
     out.values.push_back(*v);
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
   }
   return out;
 }
@@ -476,14 +472,7 @@ void GameData::CheckSignIn() {
 void GameData::InitHintAry(std::optional<std::string_view> HintTmp) {
   HintArr.assign(static_cast<std::size_t>(std::max(0, cmaxHint)), 2);
   if (!HintTmp) return;
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t bar = HintTmp->find('|', start);
-    pieces.push_back(HintTmp->substr(start, bar == std::string_view::npos ? bar : bar - start));
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
+  const std::vector<std::string_view> pieces = scene::splitOn(*HintTmp, '|');
   if (static_cast<std::int64_t>(pieces.size()) <= cmaxLevel) return;
   for (std::size_t i = 0; i < HintArr.size() && i < pieces.size(); ++i) {
     if (const std::optional<std::int32_t> v = scene::parseDecimalInt(pieces[i])) {

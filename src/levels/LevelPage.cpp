@@ -17,31 +17,20 @@
 #include "platform/UHttp.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
+#include "scene/Split.h"
 #include "scene/World.h"
 #include "shell/GameControl.h"
 #include "text/GameScoreScript.h"
 
 namespace {
 
-std::vector<std::string> splitBars(const std::string& s) {
-  std::vector<std::string> out;
-  size_t from = 0;
-  while (true) {
-    const size_t bar = s.find('|', from);
-    out.push_back(s.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
-    if (bar == std::string::npos) break;
-    from = bar + 1;
-  }
-  return out;
-}
-
-bool toInt(const std::string& s, int& v) {
+bool toInt(std::string_view s, int& v) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, v);
   return ec == std::errc() && p == end;
 }
 
-bool toFloat(const std::string& s, float& v) {
+bool toFloat(std::string_view s, float& v) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, v);
   return ec == std::errc() && p == end;
@@ -225,7 +214,7 @@ void LevelPage::flipPage(const std::string& type) {
     info = getMapInfo(start_id - 1);
     page->setPosition({-W, 0, 0});
   }
-  const std::vector<std::string> parts = splitBars(info);
+  const std::vector<std::string_view> parts = scene::splitOn(info, '|');
   if (parts.size() != 3 || !toInt(parts[0], map_id) || !toInt(parts[1], start_id) ||
       !toInt(parts[2], end_id)) {
     scene::Log::error("flipPage===bad map info===", info);
@@ -246,7 +235,7 @@ void LevelPage::flipPage(const std::string& type) {
   for (size_t i = 0; i < strings.size(); ++i) {
     const int levelid = start_id + static_cast<int>(i);
     if (levelid > total) continue;
-    const std::vector<std::string> nums = splitBars(strings[i]);
+    const std::vector<std::string_view> nums = scene::splitOn(strings[i], '|');
     std::vector<float> v(nums.size());
     bool ok = nums.size() >= 2;
     for (size_t k = 0; ok && k < nums.size(); ++k) ok = toFloat(nums[k], v[k]);

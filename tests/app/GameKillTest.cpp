@@ -25,6 +25,7 @@
 #include "scene/Json.h"
 #include "scene/Prefs.h"
 #include "server/ServerTestSupport.h"
+#include "support/LevelStrings.h"
 
 extern char** environ;
 
@@ -35,19 +36,6 @@ namespace {
 // The sample content: levels 21-25 and their list, which the game downloads into its cache.
 fs::path contentFolder() {
   return server_test::sampleContent() / "GameConfig" / "Vantacrest";
-}
-
-std::vector<int> pieces(const std::string& text) {
-  std::vector<int> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t bar = text.find('|', start);
-    const auto v = scene::parseDecimalInt(
-        std::string_view(text).substr(start, bar == std::string::npos ? bar : bar - start));
-    out.push_back(v ? *v : -1);
-    if (bar == std::string::npos) return out;
-    start = bar + 1;
-  }
 }
 
 // One run of the game, its stdout on a pipe.
@@ -182,8 +170,8 @@ std::string storeProblems(const fs::path& data, const std::map<int, int>& acknow
   }
   if (acknowledged.empty()) return {};
   const std::string scoreString = store.getString("levelScoreString");
-  const std::vector<int> scores = pieces(scoreString);
-  const std::vector<int> stars = pieces(store.getString("levelStarString"));
+  const std::vector<int> scores = testsupport::levelPieces(scoreString);
+  const std::vector<int> stars = testsupport::levelPieces(store.getString("levelStarString"));
   const int unlocked = GameData::GetUnlockLevel(scoreString);
   std::string out;
   for (const auto& [level, printed] : acknowledged) {

@@ -19,6 +19,7 @@
 #include "scene/Log.h"
 #include "scene/Prefs.h"
 #include "services/ServiceTestSupport.h"
+#include "support/LevelStrings.h"
 
 namespace data_test {
 namespace {
@@ -29,19 +30,6 @@ constexpr int kLevels = 20;
 // score name the save that wrote them.
 int levelOf(int k) {
   return k % kLevels + 1;
-}
-
-std::vector<int> pieces(const std::string& text) {
-  std::vector<int> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t bar = text.find('|', start);
-    const auto v = scene::parseDecimalInt(
-        std::string_view(text).substr(start, bar == std::string::npos ? bar : bar - start));
-    out.push_back(v ? *v : -1);
-    if (bar == std::string::npos) return out;
-    start = bar + 1;
-  }
 }
 
 // In the child: completes levels from where the store stands, reporting each finished save.
@@ -72,8 +60,8 @@ std::string wholeSaves(scene::SqlitePreferences& store, int reported, int& held)
   if (!store.persistent() || !store.movedAsidePath().empty()) {
     return "the store failed its check: " + store.problem() + store.movedAsidePath();
   }
-  const std::vector<int> stars = pieces(store.getString("levelStarString"));
-  const std::vector<int> scores = pieces(store.getString("levelScoreString"));
+  const std::vector<int> stars = testsupport::levelPieces(store.getString("levelStarString"));
+  const std::vector<int> scores = testsupport::levelPieces(store.getString("levelScoreString"));
   if (reported == 0 && stars.size() == 1 && scores.size() == 1) return {};  // no save yet
   if (stars.size() != kLevels || scores.size() != kLevels) {
     return "level strings of " + std::to_string(stars.size()) + " and " +
