@@ -242,21 +242,11 @@ void Autoplay::beforeFrame() {
       return;
     }
     case State::Navigate:
-      if (!pending_.empty()) {
-        send(pending_.front());
-        pending_.erase(pending_.begin());
-        waitFrames_ = kStepFrames;
-        return;
-      }
+      if (sendPending()) return;
       state_ = State::StartLevel;
       return;
     case State::LeaveLevel:
-      if (!pending_.empty()) {
-        send(pending_.front());
-        pending_.erase(pending_.begin());
-        waitFrames_ = kStepFrames;
-        return;
-      }
+      if (sendPending()) return;
       if (MainPage* page = page_.get()) {
         // Still there: the press did not reach the button yet; press it again.
         if (!page->destroying()) pressWindowButton(*page);
@@ -280,13 +270,17 @@ void Autoplay::beforeFrame() {
   }
 }
 
+// One pointer step of the gesture under way, then a pause so the page sees it as a player's.
+bool Autoplay::sendPending() {
+  if (pending_.empty()) return false;
+  send(pending_.front());
+  pending_.erase(pending_.begin());
+  waitFrames_ = kStepFrames;
+  return true;
+}
+
 void Autoplay::play(MainPage& page) {
-  if (!pending_.empty()) {
-    send(pending_.front());
-    pending_.erase(pending_.begin());
-    waitFrames_ = kStepFrames;
-    return;
-  }
+  if (sendPending()) return;
   Board& b = page.board;
   if (page.board.m_level_score < lastScore_) fail("the score went down");
   lastScore_ = b.m_level_score;

@@ -74,6 +74,7 @@ class Autoplay {
   void checkInvariants(MainPage& page);
   void queueSwap(MainPage& page);
   void send(const PointerStep& step);
+  bool sendPending();
   scene::Vec2 screenOf(scene::Vec2 design) const;
   scene::Vec2 screenOfNode(const scene::Node& n) const;
   void fail(const std::string& what);
