@@ -12,7 +12,6 @@
 #include "scene/Component.h"
 #include "scene/Device.h"
 #include "scene/Log.h"
-#include "scene/MessageBox.h"
 #include "scene/Node.h"
 #include "scene/World.h"
 
@@ -50,9 +49,6 @@ DesktopActivity::Hooks DesktopActivity::desktopHooks() {
   Hooks h;
   h.interfaceUp = nonLoopbackInterfaceUp;
   h.openLink = openWithDesktop;
-  h.messageWindow = [](const std::string& title, const std::string& text) {
-    scene::showMessageBox(title, text);
-  };
   h.levelScoreString = [] { return GameData::ReadStringPrefs("levelScoreString", ""); };
   return h;
 }
@@ -78,11 +74,9 @@ void DesktopActivity::onEvent(const std::string& rawName, const std::string& arg
     scene::Log::info("host: toast: ", arg);
     showToast(arg);
   } else if (name == "ShowWindows") {
-    // After this frame's updates, so the game is not stopped in the middle of one.
-    std::function<void(const std::string&, const std::string&)> show = hooks_.messageWindow;
-    world_.post([show, arg] {
-      if (show) show(kWindowTitle, arg);
-    });
+    scene::Log::info("host: message: ", arg);
+    waiting_.push_back(arg);
+    if (!message_) showNextMessage();
   } else if (name == "ShowLeaderBoard") {
     scene::Log::info("host: leaderboard shown, ", board_.entries().size(), " scores");
     showLeaderboard();
@@ -153,6 +147,34 @@ void DesktopActivity::showLeaderboard() {
     });
   }
   leaderboard_ = board;
+}
+
+void DesktopActivity::showNextMessage() {
+  if (waiting_.empty()) return;
+  scene::Node* message =
+      world_.instantiate(prefabs::kDesktopMessageLink, &prefabs::overlayParent(world_));
+  if (!message) {
+    scene::Log::error("host: no message window; not shown: ", waiting_.front());
+    waiting_.clear();
+    return;
+  }
+  prefabs::setMessageText(*message, kWindowTitle, waiting_.front());
+  waiting_.pop_front();
+  message_ = message;
+  scene::Node* n = message->findDeep(prefabs::kMessageOk);
+  GameButton* ok = n ? n->getComponent<GameButton>() : nullptr;
+  if (!ok) {
+    scene::Log::error("host: message window without ", prefabs::kMessageOk);
+    return;
+  }
+  scene::Ref<scene::Node> self(message);
+  ok->addEventListener(UEvent::EVENT_MOUSE_UP, [this, self] {
+    scene::Node* m = self.get();
+    if (!m || m->destroying()) return;
+    m->destroy();
+    message_ = nullptr;
+    showNextMessage();
+  });
 }
 
 void DesktopActivity::closeLeaderboard() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -18,7 +19,8 @@ class World;
 //
 //   "GetNetWork"       CallBackNetState "1" or "0" (see NetworkState.h for the rule)
 //   "TostMessage"      the text as a toast over the game for two seconds
-//   "ShowWindows"      a native message window (only logged without a window)
+//   "ShowWindows"      a message window over the game with an OK button; the game goes on
+//                      behind it, and messages that come while one is up wait their turn
 //   "ShowLeaderBoard"  the local leaderboard over the game, until tapped or closed
 //   "SubmitScoreAuto"  (with or without its NUL) the score into the local leaderboard, with the
 //                      level score string of the moment as the saved progress
@@ -35,10 +37,9 @@ class DesktopActivity final : public scene::HostActivity {
   struct Hooks {
     std::function<bool()> interfaceUp;                     // network probe
     std::function<bool(const std::string& url)> openLink;  // page opener
-    std::function<void(const std::string& title, const std::string& text)> messageWindow;
-    std::function<std::string()> levelScoreString;  // the game's current level score string
+    std::function<std::string()> levelScoreString;         // the game's current level score string
   };
-  // The real probe, opener, message window and the game's preference store.
+  // The real probe, opener and the game's preference store.
   static Hooks desktopHooks();
 
   DesktopActivity(scene::World& world, scene::HostChannel& channel, LocalLeaderboard& board,
@@ -49,12 +50,15 @@ class DesktopActivity final : public scene::HostActivity {
   // What is on screen now; null when nothing.
   scene::Node* toast() const { return toast_.get(); }
   scene::Node* leaderboard() const { return leaderboard_.get(); }
+  scene::Node* message() const { return message_.get(); }
+  size_t messagesWaiting() const { return waiting_.size(); }
   void closeLeaderboard();
 
  private:
   void answer(const std::string& callback, const std::string& arg);
   void showToast(const std::string& text);
   void showLeaderboard();
+  void showNextMessage();
   void submitScore(const std::string& arg);
   void openLink(const std::string& what, const std::string& url);
 
@@ -65,4 +69,6 @@ class DesktopActivity final : public scene::HostActivity {
   Hooks hooks_;
   scene::Ref<scene::Node> toast_;
   scene::Ref<scene::Node> leaderboard_;
+  scene::Ref<scene::Node> message_;
+  std::deque<std::string> waiting_;
 };

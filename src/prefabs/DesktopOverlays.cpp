@@ -9,8 +9,10 @@
 #include "prefabs/TextPrefabs.h"
 #include "scene/Camera.h"
 #include "scene/Drawable.h"
+#include "scene/Image.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
+#include "scene/TextImage.h"
 #include "scene/World.h"
 #include "text/UFont.h"
 
@@ -64,6 +66,23 @@ constexpr const char* kCloseArt = "art/buttons/round_off_cross.png";
 constexpr const char* kTitle = "High Scores";
 constexpr const char* kEmpty = "No scores yet";
 constexpr const char* kHint = "Tap to close";
+
+// Message window: a panel over a dimmed screen, its height following the text.
+constexpr float kMessageWidth = 4.1f;
+constexpr float kMessageTextWidth = 3.5f;
+constexpr float kMessagePadTop = 0.3f;
+constexpr float kMessageTitleHeight = 0.45f;
+constexpr float kMessageTitleScale = 0.7f;
+constexpr float kMessageGap = 0.3f;
+constexpr float kMessageFontHeight = 0.2f;
+// Text pictures are drawn at twice the design density, so they stay sharp on a 2x window.
+constexpr float kMessagePxPerUnit = 200;
+constexpr int kMessageMaxLines = 12;
+constexpr scene::Vec2 kOkSize{1.4f, 0.55f};
+constexpr float kOkScale = 0.6f;
+constexpr float kMessagePadBottom = 0.3f;
+constexpr int kMessageOrder = 20;  // over the leaderboard and the toast
+constexpr scene::Color kOkFace{0.22f, 0.32f, 0.62f, 1};
 
 scene::Node* quad(scene::World& w, scene::Node& parent, std::string name, scene::Vec3 pos,
                   scene::Vec2 size, scene::Color color, int order) {
@@ -203,6 +222,31 @@ scene::Node* buildLeaderboard(scene::World& w, scene::Node& parent) {
   return root;
 }
 
+scene::Node* buildMessage(scene::World& w, scene::Node& parent) {
+  scene::Node* root = overlayRoot(w, parent, prefabs::kMessageObject);
+  scene::Node* backdrop = quad(w, *root, std::string(prefabs::kMessageBackdrop), {0, 0, 0.1f},
+                               {10, 14}, kDim, kMessageOrder);
+  backdrop->addHitArea().size = {10, 14};
+  backdrop->addComponent<GameButton>()->PressAlpha = 1;
+
+  scene::Node* body = w.createNode("Body", root);
+  glassPanel(w, *body, {0, 0, 0}, {kMessageWidth, 2}, kGlass, kMessageOrder + 1);
+  w.createNode("Title", body);
+  w.createNode("Text", body);
+  scene::Node* ok = quad(w, *body, std::string(prefabs::kMessageOk), {0, 0, -0.1f}, kOkSize,
+                         kOkFace, kMessageOrder + 3);
+  ok->addHitArea().size = {kOkSize.x + 0.1f, kOkSize.y + 0.1f};
+  ok->addComponent<GameButton>()->PressAlpha = 0.7f;
+  caption(w, *ok, {0, 0}, kOkScale, "OK", kMessageOrder + 4);
+  return root;
+}
+
+// A unique name for each text picture: the texture cache keeps a name's first picture.
+std::string nextMessageTexture() {
+  static int serial = 0;
+  return std::string(scene::kRuntimeImagePrefix) + "message/" + std::to_string(++serial);
+}
+
 }  // namespace
 
 namespace prefabs {
@@ -214,6 +258,7 @@ void registerDesktopOverlays(scene::World& world, std::vector<std::string> scene
   world.setSortingLayers(std::move(sceneLayers));
   world.registerTemplate(std::string(kDesktopToastLink), buildToast);
   world.registerTemplate(std::string(kDesktopLeaderboardLink), buildLeaderboard);
+  world.registerTemplate(std::string(kDesktopMessageLink), buildMessage);
 }
 
 scene::Node& overlayParent(scene::World& world) {
@@ -257,6 +302,56 @@ void setToastText(scene::Node& toast, std::string_view text) {
     panel->drawable()->setSize(size);
   if (scene::Node* rim = body->find("Rim"); rim && rim->drawable())
     rim->drawable()->setSize({size.x + 2 * kRimWidth, size.y + 2 * kRimWidth});
+}
+
+void setMessageText(scene::Node& message, std::string_view title, std::string_view text) {
+  scene::Node* body = message.find("Body");
+  scene::Node* titleHolder = body ? body->find("Title") : nullptr;
+  scene::Node* textHolder = body ? body->find("Text") : nullptr;
+  scene::Node* ok = body ? body->find(kMessageOk) : nullptr;
+  if (!titleHolder || !textHolder || !ok) {
+    scene::Log::error("overlays: not a message window: ", message.name());
+    return;
+  }
+  scene::World& w = message.world();
+  for (scene::Node* holder : {titleHolder, textHolder})
+    for (size_t i = 0; i < holder->childCount(); ++i)
+      if (scene::Node* c = holder->child(i)) c->destroy();
+
+  scene::TextBlockStyle style;
+  style.widthPx = static_cast<int>(kMessageTextWidth * kMessagePxPerUnit);
+  style.fontPx = kMessageFontHeight * kMessagePxPerUnit;
+  style.maxLines = kMessageMaxLines;
+  style.r = kSoftText.r;
+  style.g = kSoftText.g;
+  style.b = kSoftText.b;
+  std::optional<scene::Image> picture = scene::renderTextBlock(text, style);
+  const float textHeight = picture ? static_cast<float>(picture->height) / kMessagePxPerUnit : 0.0f;
+
+  const float height = kMessagePadTop + kMessageTitleHeight + kMessageGap + textHeight +
+                       kMessageGap + kOkSize.y + kMessagePadBottom;
+  float y = height / 2 - kMessagePadTop - kMessageTitleHeight / 2;
+  caption(w, *titleHolder, {0, y}, kMessageTitleScale, std::string(title), kMessageOrder + 3);
+  y -= kMessageTitleHeight / 2 + kMessageGap;
+  if (picture) {
+    const std::string texture = nextMessageTexture();
+    if (scene::setRuntimeImage(texture,
+                               std::make_shared<const scene::Image>(std::move(*picture)))) {
+      scene::Node* n = w.createNode("Lines", textHolder);
+      n->setLocalPosition({0, y - textHeight / 2, 0});
+      scene::Drawable& d = n->addDrawable();
+      d.setTexture(texture);
+      d.setSize({kMessageTextWidth, textHeight});
+      d.setSortingLayer(std::string(kOverlayLayer));
+      d.setOrderInLayer(kMessageOrder + 3);
+    }
+  }
+  y -= textHeight + kMessageGap + kOkSize.y / 2;
+  ok->setLocalPosition({0, y, -0.1f});
+  if (scene::Node* panel = body->find("Panel"); panel && panel->drawable())
+    panel->drawable()->setSize({kMessageWidth, height});
+  if (scene::Node* rim = body->find("Rim"); rim && rim->drawable())
+    rim->drawable()->setSize({kMessageWidth + 2 * kRimWidth, height + 2 * kRimWidth});
 }
 
 void setLeaderboardLines(scene::Node& board, const std::vector<LeaderboardLine>& lines) {

@@ -9,12 +9,14 @@ class Node;
 class World;
 }  // namespace scene
 
-// What the desktop host shows over the game in place of the phone's own: the toast and the local
-// leaderboard. Built under the main camera's node so they stay put while the camera slides.
+// What the desktop host shows over the game in place of the phone's own: the toast, the message
+// window and the local leaderboard. Built under the main camera's node so they stay put while the
+// camera slides.
 namespace prefabs {
 
 inline constexpr std::string_view kDesktopToastLink = "DesktopToast_link";
 inline constexpr std::string_view kDesktopLeaderboardLink = "DesktopLeaderboard_link";
+inline constexpr std::string_view kDesktopMessageLink = "DesktopMessage_link";
 // The topmost sorting layer; everything of the overlays draws on it.
 inline constexpr std::string_view kOverlayLayer = "Overlay";
 
@@ -27,6 +29,11 @@ inline constexpr std::string_view kLeaderboardBackdrop = "Backdrop";
 inline constexpr std::string_view kLeaderboardClose = "CloseButton";
 // Holder of the laid-out rows.
 inline constexpr std::string_view kLeaderboardRows = "Rows";
+inline constexpr std::string_view kMessageObject = "DesktopMessage_obj";
+// The message's full-screen catcher (a GameButton that does nothing: the page below stays
+// untouched while the message is up) and its OK button.
+inline constexpr std::string_view kMessageBackdrop = "Backdrop";
+inline constexpr std::string_view kMessageOk = "OkButton";
 
 // Registers both templates and puts the overlay layer on top of the scene's own layers (the
 // text prefabs must be registered too).
@@ -38,6 +45,11 @@ scene::Node& overlayParent(scene::World& world);
 // Lays a message into a toast made from the template: wrapped to the panel's width (at most
 // four lines, the rest cut), panel sized to the text.
 void setToastText(scene::Node& toast, std::string_view text);
+
+// Lays a title and a text into a message made from the template. The text may hold anything
+// (paths, punctuation): it is set in the system's sans face, wrapped to the panel, and the panel
+// grows to fit it.
+void setMessageText(scene::Node& message, std::string_view title, std::string_view text);
 
 // One row of the leaderboard, already formatted.
 struct LeaderboardLine {

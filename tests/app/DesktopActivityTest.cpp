@@ -19,6 +19,7 @@
 #include "scene/Device.h"
 #include "scene/Handlers.h"
 #include "scene/Host.h"
+#include "scene/Image.h"
 #include "scene/Node.h"
 #include "scene/Prefs.h"
 #include "scene/TestDriver.h"
@@ -100,9 +101,6 @@ class DesktopActivityTest : public ::testing::Test {
       opened.push_back(url);
       return true;
     };
-    hooks.messageWindow = [this](const std::string& title, const std::string& text) {
-      windows.emplace_back(title, text);
-    };
     hooks.levelScoreString = [] { return GameData::ReadStringPrefs("levelScoreString", ""); };
   }
   void TearDown() override {
@@ -124,7 +122,6 @@ class DesktopActivityTest : public ::testing::Test {
   scene::LocalDateTime today{2024, 5, 17, 20, 15, 0, 5};
   bool interfaceUp = false;
   std::vector<std::string> opened;
-  std::vector<Call> windows;
   DesktopActivity::Hooks hooks;
   CallbackRecorder* recorder = nullptr;
 };
@@ -226,7 +223,7 @@ TEST_F(DesktopActivityTest, EachMessageAnswersAsADesktopShould) {
     EXPECT_EQ(recorder->calls, row.callbacks);
     EXPECT_TRUE(log.contains(row.logged)) << row.logged;
     EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(windows.empty());
+    EXPECT_EQ(activity.message(), nullptr);
   }
 }
 
@@ -408,13 +405,46 @@ TEST_F(DesktopActivityTest, LinksOpenOnlyWhenConfigured) {
                                       "https://store.example.org/app?id=com.trel.other"}));
 }
 
-TEST_F(DesktopActivityTest, MessageWindowOpensAfterTheFrameWithTheText) {
+// The message window is the game's own: the frames go on behind it, a tap on the page below
+// reaches the window instead, and messages that come meanwhile wait for OK.
+TEST_F(DesktopActivityTest, MessageWindowsOverTheGameOneAtATimeUntilOk) {
   DesktopActivity activity = make();
   activity.onEvent("ShowWindows", "Please open the network to Update More game levels!");
-  EXPECT_TRUE(windows.empty());
+  activity.onEvent("ShowWindows", "Your progress cannot be saved right now: (/tmp/x/prefs.sqlite)");
+  scene::Node* first = activity.message();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(activity.messagesWaiting(), 1u);
+  const double before = hw.world().time();
   hw.step();
-  EXPECT_EQ(windows, (std::vector<Call>{{DesktopActivity::kWindowTitle,
-                                         "Please open the network to Update More game levels!"}}));
+  EXPECT_GT(hw.world().time(), before);
+
+  scene::Node* title = first->findDeep("Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(captions(*title), (std::vector<std::string>{"ORBELLE"}));
+  scene::Node* lines = first->findDeep("Lines");
+  ASSERT_NE(lines, nullptr);
+  ASSERT_NE(lines->drawable(), nullptr);
+  EXPECT_NE(scene::runtimeImage(lines->drawable()->texture()), nullptr);
+
+  // A tap beside the panel lands on the window's backdrop and leaves it up.
+  ASSERT_NE(hw.world().pick(hw.designToScreen({20, 20})), nullptr);
+  EXPECT_TRUE(hw.world().pick(hw.designToScreen({20, 20}))->isDescendantOf(*first));
+  hw.tap({20, 20});
+  EXPECT_EQ(activity.message(), first);
+
+  const auto pressOk = [&] {
+    scene::Node* ok = activity.message()->findDeep(prefabs::kMessageOk);
+    ASSERT_NE(ok, nullptr);
+    const scene::Vec3 at = ok->position();
+    hw.tap({at.x * 100 + 240, 400 - at.y * 100});
+  };
+  pressOk();
+  scene::Node* second = activity.message();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(activity.messagesWaiting(), 0u);
+  pressOk();
+  EXPECT_EQ(activity.message(), nullptr);
 }
 
 }  // namespace

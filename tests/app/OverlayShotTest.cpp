@@ -86,4 +86,30 @@ TEST_F(OverlayShot, ToastAndLeaderboardOverTheMenu) {
   EXPECT_GT(light, 200);
 }
 
+TEST_F(OverlayShot, MessageWindowOverTheMenuShowsAnyText) {
+  hw.run(1.5);
+  ASSERT_EQ(GameControl::GAME_STATE, GameControl::MENU_INDEX);
+  scene::HostChannel channel(w);
+  LocalLeaderboard board("");
+  DesktopActivity activity(w, channel, board, {}, {});
+  activity.onEvent("ShowWindows",
+                   "Your progress cannot be saved right now: the disk is full "
+                   "(/home/player/.local/share/orbelle/prefs.sqlite). You can play on: the game "
+                   "keeps your progress and tries to save it again each time it saves.");
+  hw.step();
+  scene::OffscreenRenderer r({480, 800});
+  ASSERT_TRUE(r.ok());
+  r.draw(w);
+  ASSERT_TRUE(r.savePng(testsupport::shotPath("desktop_message.png")));
+
+  // Light text on the dark glass across the middle band, where the body's lines are; the
+  // corners stay dimmed menu.
+  int light = 0;
+  for (int x = 80; x < 400; ++x)
+    for (int y = 330; y < 470; ++y)
+      if (brightness(r.pixel(x, y)) > 150) ++light;
+  EXPECT_GT(light, 400);
+  EXPECT_LT(brightness(r.pixel(5, 5)), 60);
+}
+
 }  // namespace
