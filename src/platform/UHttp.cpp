@@ -123,10 +123,14 @@ std::optional<std::string> findResource(const std::string& stem,
   return std::nullopt;
 }
 
+// A cache write takes milliseconds; a temporary this old was left by a game that was killed.
+constexpr std::chrono::minutes kStaleTemporaryAge{10};
+
 }  // namespace
 
 void UHttp::SetDataFolder(std::string path) {
   dataFolderSlot() = scene::DataFolder(std::move(path)).path();
+  scene::sweepStaleTemporaries(GetLocalDataPath(), kStaleTemporaryAge);
 }
 
 void UHttp::ResetForTests() {

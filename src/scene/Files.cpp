@@ -41,6 +41,9 @@ void syncFolder(const fs::path& folder) {
   ::close(fd);
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempSuffix = 6;  // mkostemp's XXXXXX
+
 bool writeAtomically(const std::string& path, const std::uint8_t* data, std::size_t size) {
   fs::path target(path);
   if (target.filename().empty()) {
@@ -49,7 +52,8 @@ bool writeAtomically(const std::string& path, const std::uint8_t* data, std::siz
   }
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  std::string pattern =
+      (folder / ("." + target.filename().string() + std::string(kTempMark) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -77,6 +81,12 @@ bool writeAtomically(const std::string& path, const std::uint8_t* data, std::siz
   return true;
 }
 
+bool isTemporaryName(const std::string& name) {
+  if (name.size() < 1 + kTempMark.size() + kTempSuffix || name.front() != '.') return false;
+  return name.compare(name.size() - kTempSuffix - kTempMark.size(), kTempMark.size(), kTempMark) ==
+         0;
+}
+
 fs::path executableFolder() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -95,6 +105,25 @@ std::optional<std::string>& resourceRootSlot() {
 }
 
 }  // namespace
+
+int sweepStaleTemporaries(const std::string& folder, std::chrono::seconds maxAge) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  const auto now = fs::file_time_type::clock::now();
+  int removed = 0;
+  for (const fs::directory_entry& e : it) {
+    const std::string name = e.path().filename().string();
+    if (!isTemporaryName(name) || !e.is_regular_file(ec)) continue;
+    const auto written = e.last_write_time(ec);
+    if (ec || now - written < maxAge) continue;
+    if (fs::remove(e.path(), ec)) {
+      ++removed;
+      Log::info("files: removed ", e.path().string(), ", left by a write that never finished");
+    }
+  }
+  return removed;
+}
 
 bool folderExists(const std::string& path) {
   return isFolder(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,9 @@ bool deleteFile(const std::string& path);
 // target: a crash leaves the old file or the new one, never half of one.
 bool writeAllBytes(const std::string& path, std::span<const std::uint8_t> bytes);
 bool writeText(const std::string& path, std::string_view text);
+// Removes what killed writes left in a folder: temporaries of those writes older than maxAge
+// (younger ones may belong to another game writing right now). How many went.
+int sweepStaleTemporaries(const std::string& folder, std::chrono::seconds maxAge);
 
 std::optional<std::vector<std::uint8_t>> readAllBytes(const std::string& path,
                                                       std::size_t cap = kDefaultReadCap);

@@ -119,6 +119,32 @@ TEST(FilesTest, WritesReplaceWholeFilesAndLeaveNoTemporaries) {
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"icon.png"});
 }
 
+TEST(FilesTest, StaleTemporariesOfKilledWritesAreSweptAndNothingElse) {
+  TempDir dir;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::vector<std::string> stale = {".levels.txt.tmp-a1B2c3", ".icon.png.tmp-ZZZZZZ"};
+  const std::vector<std::string> kept = {
+      ".levels.txt.tmp-young1",  // may be another game's write under way
+      "levels.txt",
+      "Level21.txt.tmp-abcdef",
+      ".tmp-abcdef",
+      ".notes.tmp-abc",
+      "x.tmp-abcdef"};
+  for (const std::string& name : stale) {
+    ASSERT_TRUE(scene::writeText(dir.file(name), "half"));
+    fs::last_write_time(dir.file(name), old);
+  }
+  for (const std::string& name : kept) {
+    ASSERT_TRUE(scene::writeText(dir.file(name), "whole"));
+    if (name != ".levels.txt.tmp-young1") fs::last_write_time(dir.file(name), old);
+  }
+  EXPECT_EQ(scene::sweepStaleTemporaries(dir.path(), std::chrono::minutes(10)), 2);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folderEntries(dir.path()), expected);
+  EXPECT_EQ(scene::sweepStaleTemporaries(dir.file("missing"), std::chrono::minutes(10)), 0);
+}
+
 TEST(FilesTest, FailedWritesAreReportedAndChangeNothing) {
   TempDir dir;
   LogCapture log;
