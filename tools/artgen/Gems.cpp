@@ -554,6 +554,25 @@ void addGems(ImageList& list) {
     sparkle(cr, 61, 61, 6, 0.8);
   });
 
+  // The keyboard cursor's top-left bracket, mirrored into the other three corners: bright ice
+  // white on a dark edge, square-cornered, so it reads apart from the round gold selector.
+  list.add("art/ui/key_cursor_corner.png", 20, 20, [](cairo_t* cr) {
+    cairo_move_to(cr, 2, 19);
+    cairo_line_to(cr, 2, 2);
+    cairo_line_to(cr, 19, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_source_rgba(cr, 0.02, 0.04, 0.12, 0.85);
+    cairo_set_line_width(cr, 5.5);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgba(cr, 0.55, 0.95, 1.0, 1);
+    cairo_set_line_width(cr, 3.2);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_set_line_width(cr, 1.4);
+    cairo_stroke(cr);
+  });
+
   list.add("art/bricks/brick_0.png", 58, 58, [](cairo_t* cr) { brickBase(cr); });
   list.add("art/bricks/brick_1.png", 58, 58, [](cairo_t* cr) {
     brickBase(cr);
