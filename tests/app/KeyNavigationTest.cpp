@@ -21,8 +21,10 @@
 #include "prefabs/GameScene.h"
 #include "prefabs/KeyCursorPrefabs.h"
 #include "scene/Camera.h"
+#include "scene/RenderOffscreen.h"
 #include "shell/HelpPage.h"
 #include "shell/MenuPage.h"
+#include "support/Screenshots.h"
 #include "windows/PausedWin.h"
 
 namespace {
@@ -295,6 +297,37 @@ TEST_F(KeyNavigation, APromptAnswersEnterAndEscape) {
   ASSERT_EQ(presses.size(), 1u);
   hw.run(0.8);
   EXPECT_FALSE(menu->PopupObj);
+}
+
+// The cursor's brackets draw over the board, clearly apart from the gem under them, and are
+// gone from the picture once the mouse is used.
+TEST_F(KeyNavigation, TheCursorIsDrawnAndGoesWithTheMouse) {
+  MainPage* page = boardByKeys();
+  ASSERT_NE(page, nullptr);
+  key(scene::Key::Down);
+  key(scene::Key::Down);
+  const FieldIndex F = input.navigator().boardCursor();
+  const auto at = page->board.getPointFromIndex(F);
+  // A point on the top-left bracket's upright, just outside the square's corner: the margin
+  // out, then three design units of the bracket's edge in.
+  const int out = page->board.m_cell_size / 2 + 5 - 3;
+  const int bx = at.x - out, by = at.y - out + 6;
+  scene::OffscreenRenderer r({480, 800});
+  ASSERT_TRUE(r.ok());
+  r.draw(w);
+  ASSERT_TRUE(r.savePng(testsupport::shotPath("key_cursor_board.png")));
+  const auto on = r.pixel(bx, by);
+  InputEvent press;
+  press.kind = InputEvent::Kind::Pointer;
+  press.press = true;
+  input.handle(press);
+  hw.step();
+  input.afterFrame();
+  r.draw(w);
+  const auto off = r.pixel(bx, by);
+  // Ice white where the bracket is; the board's own colours without it.
+  EXPECT_GT(on.r + on.g + on.b, 600);
+  EXPECT_LT(off.r + off.g + off.b, on.r + on.g + on.b - 150);
 }
 
 TEST_F(KeyNavigation, FullscreenKeysReachTheWindowOnly) {
