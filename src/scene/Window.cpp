@@ -124,6 +124,13 @@ struct Window::Impl {
     if (!window || isFullscreen()) return;
     SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
     SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+    // The position asked for at creation is the frame's (title bar included), the one read
+    // back the inside's: keep the frame's, so the window does not creep down run after run.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+      windowed.x -= left;
+      windowed.y -= top;
+    }
   }
   bool create(const WindowOptions& o, int x, int y, int w, int h) {
     if (software) {
