@@ -6,8 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/DesktopActivity.h"
 #include "app/DesktopInput.h"
 #include "app/InputNavigator.h"
+#include "app/LocalLeaderboard.h"
 #include "board/MainPage.h"
 #include "board/MouseEvent.h"
 #include "data/GameData.h"
@@ -21,6 +23,7 @@
 #include "prefabs/GameScene.h"
 #include "prefabs/KeyCursorPrefabs.h"
 #include "scene/Camera.h"
+#include "scene/Host.h"
 #include "scene/RenderOffscreen.h"
 #include "shell/HelpPage.h"
 #include "shell/MenuPage.h"
@@ -328,6 +331,25 @@ TEST_F(KeyNavigation, TheCursorIsDrawnAndGoesWithTheMouse) {
   // Ice white where the bracket is; the board's own colours without it.
   EXPECT_GT(on.r + on.g + on.b, 600);
   EXPECT_LT(off.r + off.g + off.b, on.r + on.g + on.b - 150);
+}
+
+// The desktop's leaderboard lies over the page: Escape is its close button, not the page's.
+TEST_F(KeyNavigation, EscapeClosesTheLeaderboard) {
+  ASSERT_NE(shown<MenuPage>(), nullptr);
+  scene::HostChannel channel(w);
+  LocalLeaderboard scores("");
+  DesktopActivity activity(w, channel, scores, {}, DesktopActivity::Hooks{});
+  activity.onEvent("ShowLeaderBoard", "trel");
+  hw.step();
+  scene::Node* board = prefabs::overlayParent(w).find(prefabs::kLeaderboardObject);
+  ASSERT_NE(board, nullptr);
+  const scene::Node* close = board->findDeep(prefabs::kLeaderboardClose);
+  ASSERT_NE(close, nullptr);
+  key(scene::Key::Escape);
+  expectPressedOn(close);  // compared as an address: the board is gone by now
+  hw.step();
+  EXPECT_EQ(prefabs::overlayParent(w).find(prefabs::kLeaderboardObject), nullptr);
+  EXPECT_NE(shown<MenuPage>(), nullptr);
 }
 
 TEST_F(KeyNavigation, FullscreenKeysReachTheWindowOnly) {
