@@ -28,6 +28,8 @@
 #include "shell/HelpPage.h"
 #include "shell/MenuPage.h"
 #include "support/Screenshots.h"
+#include "windows/ComlpetedWin.h"
+#include "windows/OverWin.h"
 #include "windows/PausedWin.h"
 
 namespace {
@@ -272,6 +274,38 @@ TEST_F(KeyNavigation, TheControllerPlaysTheSameWay) {
   expectPressedOn(&page->PausedWinObj->ResumeButton->node());
   hw.run(0.8);
   EXPECT_FALSE(page->board.m_paused);
+}
+
+// The level's end windows: Enter and Escape both leave through the window's one way out (next
+// level, play again), as its button does, and the map comes back.
+TEST_F(KeyNavigation, TheEndWindowsAnswerEnterAndEscape) {
+  struct Case {
+    bool completed;
+    scene::Key key;
+  };
+  for (const Case c : {Case{true, scene::Key::Enter}, Case{true, scene::Key::Escape},
+                       Case{false, scene::Key::Enter}, Case{false, scene::Key::Escape}}) {
+    SCOPED_TRACE(std::string(c.completed ? "completed" : "failed") +
+                 (c.key == scene::Key::Enter ? ", Enter" : ", Escape"));
+    MainPage* page = shown<LevelPage>() ? nullptr : boardByKeys();
+    if (!page) {
+      key(scene::Key::Enter);  // from the map: the current level again
+      hw.run(1.6);
+      page = shown<MainPage>();
+    }
+    ASSERT_NE(page, nullptr);
+    if (c.completed)
+      page->onLevelCompleted();
+    else
+      page->onLevelFailed();
+    hw.run(0.8);  // the window has come in
+    const scene::Node* way = c.completed ? &page->ComlpetedWinObj->NextLevel->node()
+                                         : &page->OverWinObj->PlayAgain->node();
+    key(c.key);
+    expectPressedOn(way);
+    hw.run(1.6);
+    ASSERT_NE(shown<LevelPage>(), nullptr);
+  }
 }
 
 TEST_F(KeyNavigation, APromptAnswersEnterAndEscape) {
