@@ -175,6 +175,53 @@ TEST_F(KeyNavigation, TheMapStartsFlipsAndGoesBack) {
   EXPECT_NE(shown<MenuPage>(), nullptr);
 }
 
+// With several levels open the arrows walk between them the way they point, over the locked
+// ones, and Enter starts the one in focus.
+TEST_F(KeyNavigation, TheArrowsWalkBetweenOpenLevels) {
+  LevelConfig::unlock_level = 6;
+  LevelConfig::current_level = 6;
+  key(scene::Key::Enter);
+  hw.run(0.8);
+  ASSERT_NE(shown<LevelPage>(), nullptr);
+  auto focusedLevel = [this] {
+    const scene::Node* n = input.navigator().focused();
+    const auto* t = n ? n->getComponent<LevelSelectThume>() : nullptr;
+    return t ? t->levelId : -1;
+  };
+  key(scene::Key::Down);  // shows the focus on the current level
+  EXPECT_EQ(focusedLevel(), 6);
+  struct Step {
+    scene::Key key;
+    float dx, dy;  // the way the focus must have moved (y up)
+  };
+  int moved = 0;
+  for (const Step& st : {Step{scene::Key::Up, 0, 1}, Step{scene::Key::Left, -1, 0},
+                         Step{scene::Key::Right, 1, 0}, Step{scene::Key::Down, 0, -1}}) {
+    const scene::Node* before = input.navigator().focused();
+    ASSERT_NE(before, nullptr);
+    const scene::Vec3 a = before->position();
+    key(st.key);
+    EXPECT_TRUE(presses.empty());
+    const scene::Node* after = input.navigator().focused();
+    ASSERT_NE(after, nullptr);
+    const scene::Vec3 b = after->position();
+    if (after == before) continue;  // nothing open that way
+    ++moved;
+    EXPECT_GT((b.x - a.x) * st.dx + (b.y - a.y) * st.dy, 0.1f);
+    EXPECT_LE(focusedLevel(), 6);
+  }
+  EXPECT_GE(moved, 3);  // levels 1-6 lie on two rows of the map
+  key(scene::Key::Left);
+  const int chosen = focusedLevel();
+  ASSERT_GE(chosen, 1);
+  key(scene::Key::Enter);
+  ASSERT_EQ(presses.size(), 1u);
+  hw.run(1.6);
+  MainPage* board = shown<MainPage>();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->level(), chosen);
+}
+
 TEST_F(KeyNavigation, EnterOnTheMapStartsTheCurrentLevel) {
   key(scene::Key::Enter);
   hw.run(0.8);
