@@ -12,14 +12,17 @@
 
 #include "app/Autoplay.h"
 #include "app/DesktopApp.h"
+#include "app/DesktopInput.h"
 #include "app/EventLog.h"
 #include "app/LevelChecker.h"
 #include "app/Options.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
+#include "app/WindowSettings.h"
 #include "platform/UHttp.h"
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/GameScene.h"
+#include "prefabs/KeyCursorPrefabs.h"
 #include "scene/Audio.h"
 #include "scene/Clock.h"
 #include "scene/Device.h"
@@ -138,8 +141,10 @@ int main(int argc, char** argv) {
   if (replay) replayer = std::make_unique<Replayer>(world, *replay);
 
   std::unique_ptr<scene::Window> window;
+  const std::string windowFile = windowsettings::defaultPath();
   if (!opt.headless) {
-    window = scene::Window::open({"Orbelle", opt.screen, opt.renderer});
+    window = scene::Window::open(
+        {"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowFile)});
     if (!window) {
       scene::Log::error("no window could be opened; try --headless");
       scene::setAudioBackend(nullptr);
@@ -158,6 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
+  prefabs::registerKeyCursor(world);
 
   // Unpaced (headless autoplay or a replay): nothing sleeps and nothing is drawn. Stepped: the
   // frame clock moves one step a frame, and a web request ends in the frame after it was made,
@@ -189,6 +195,12 @@ int main(int argc, char** argv) {
     });
     if (recorder) autoplay->onLevelChosen([&recorder](int level) { recorder->levelChosen(level); });
   }
+  // Keys and controllers for a player at the window; never while the game plays by itself.
+  std::unique_ptr<DesktopInput> input;
+  if (window && !autoplay && !replayer) {
+    input = std::make_unique<DesktopInput>(world, [&window] { window->toggleFullscreen(); });
+    window->setInputListener([&input](const scene::InputEvent& e) { input->handle(e); });
+  }
   const auto started = std::chrono::steady_clock::now();
   auto elapsed = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -205,8 +217,10 @@ int main(int argc, char** argv) {
       rc = 4;
       break;
     }
+    if (input) input->beforeFrame();
     // The n-th frame at n steps: one rounding, however long the game.
     world.runFrame(stepped ? static_cast<double>(world.frameCount() + 1) * kFrame : clock.now());
+    if (input) input->afterFrame();
     if (events) events->afterFrame();
     if (recorder) recorder->afterFrame(events->digest());
     if (replayer && !replayer->afterFrame(events->digest(), &why)) {
@@ -257,6 +271,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", autoplay->summary(elapsed()).c_str());
     if (rc == 0) rc = autoplay->exitCode();
   }
+  if (window) windowsettings::save(windowFile, window->placement());
+  input.reset();
   window.reset();
   scene::setAudioBackend(nullptr);
   return rc;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "scene/InputSdl.h"
 #include "scene/Log.h"
 #include "scene/RenderSdl.h"
 #include "scene/World.h"
@@ -19,6 +20,38 @@ bool looksGpuLess() {
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
     if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
   return true;
+}
+
+ScreenSize fitWindowSize(ScreenSize screen, ScreenSize usable) {
+  const int sw = std::max(screen.width, 1), sh = std::max(screen.height, 1);
+  float scale = 1;
+  if (usable.width > 0 && usable.height > 0) {
+    // Leave room for the title bar and panels.
+    const float fit = std::min(static_cast<float>(usable.width) / static_cast<float>(sw),
+                               static_cast<float>(usable.height) * 0.92f / static_cast<float>(sh));
+    scale = fit >= 1 ? std::floor(fit) : fit;
+  }
+  return {std::max(1, static_cast<int>(std::lround(static_cast<float>(sw) * scale))),
+          std::max(1, static_cast<int>(std::lround(static_cast<float>(sh) * scale)))};
+}
+
+std::optional<WindowPlacement> restorablePlacement(const WindowPlacement& saved,
+                                                   const std::vector<DisplayArea>& displays) {
+  if (saved.width < kMinWindowSide || saved.height < kMinWindowSide) return std::nullopt;
+  if (displays.empty()) return saved;
+  // The middle of the window's top edge, where the title bar is grabbed.
+  const int gx = saved.x + saved.width / 2, gy = saved.y;
+  for (const DisplayArea& d : displays) {
+    if (gx < d.x || gx >= d.x + d.width || gy < d.y || gy >= d.y + d.height) continue;
+    WindowPlacement p = saved;
+    // Larger than this display (it was on a bigger one): the display's size, kept on it.
+    p.width = std::min(p.width, d.width);
+    p.height = std::min(p.height, d.height);
+    p.x = std::clamp(p.x, d.x, d.x + d.width - p.width);
+    p.y = std::clamp(p.y, d.y, d.y + d.height - p.height);
+    return p;
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -42,19 +75,15 @@ bool glIsSoftware(SDL_Renderer* renderer) {
          s.find("swrast") != std::string::npos || s.find("Software") != std::string::npos;
 }
 
-// The design screen at a whole-number scale when the display has room, else shrunk to fit.
-void windowSizeFor(ScreenSize screen, int& w, int& h) {
-  float scale = 1;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    // Leave room for the title bar and panels.
-    const float fit =
-        std::min(static_cast<float>(usable.w) / static_cast<float>(screen.width),
-                 static_cast<float>(usable.h) * 0.92f / static_cast<float>(screen.height));
-    scale = fit >= 1 ? std::floor(fit) : fit;
+std::vector<DisplayArea> usableAreas() {
+  std::vector<DisplayArea> out;
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+      out.push_back({r.x, r.y, r.w, r.h});
   }
-  w = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen.width) * scale)));
-  h = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen.height) * scale)));
+  return out;
 }
 }  // namespace
 
@@ -67,8 +96,13 @@ struct Window::Impl {
   bool videoInit = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false;
+  std::unique_ptr<Gamepads> gamepads;
+  std::function<void(const InputEvent&)> input;
+  // The last windowed placement, kept while fullscreen.
+  WindowPlacement windowed;
 
   ~Impl() {
+    gamepads.reset();
     painter.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -83,14 +117,31 @@ struct Window::Impl {
     renderer = nullptr;
     window = nullptr;
   }
-  bool create(const WindowOptions& o, int w, int h) {
+  bool isFullscreen() const {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  }
+  void noteWindowed() {
+    if (!window || isFullscreen()) return;
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+    // The position asked for at creation is the frame's (title bar included), the one read
+    // back the inside's: keep the frame's, so the window does not creep down run after run.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+      windowed.x -= left;
+      windowed.y -= top;
+    }
+  }
+  bool create(const WindowOptions& o, int x, int y, int w, int h) {
     if (software) {
       // A plain X11 framebuffer, not one behind a (CPU-emulated) GL context.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
-    window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_RESIZABLE);
+    // High-DPI: the renderer's output is in device pixels, where the art (drawn at twice the
+    // design size) is prescaled, so it stays sharp.
+    window = SDL_CreateWindow(o.title.c_str(), x, y, w, h,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return false;
     renderer = software ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
                         : SDL_CreateRenderer(window, -1,
@@ -116,9 +167,26 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     return nullptr;
   }
   impl->videoInit = true;
-  int w = 0, h = 0;
-  windowSizeFor(options.screen, w, h);
-  if (!impl->create(options, w, h)) {
+  // The game does not hold the screen awake: the hint is the default, this makes it sure.
+  SDL_EnableScreenSaver();
+  const std::vector<DisplayArea> displays = usableAreas();
+  const ScreenSize fitted = fitWindowSize(
+      options.screen,
+      displays.empty() ? ScreenSize{0, 0} : ScreenSize{displays[0].width, displays[0].height});
+  int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = x, w = fitted.width, h = fitted.height;
+  bool fullscreen = false;
+  if (options.placement) {
+    if (const auto p = restorablePlacement(*options.placement, displays)) {
+      x = p->x;
+      y = p->y;
+      w = p->width;
+      h = p->height;
+      fullscreen = p->fullscreen;
+    } else {
+      Log::info("window: the kept placement does not fit the displays; opening at ", w, "x", h);
+    }
+  }
+  if (!impl->create(options, x, y, w, h)) {
     if (impl->software) {
       Log::error("no window: ", SDL_GetError());
       return nullptr;
@@ -126,7 +194,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     Log::warn("accelerated renderer unavailable (", SDL_GetError(), "), using software");
     impl->destroyWindow();
     impl->software = true;
-    if (!impl->create(options, w, h)) {
+    if (!impl->create(options, x, y, w, h)) {
       Log::error("no window: ", SDL_GetError());
       return nullptr;
     }
@@ -134,7 +202,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
              glIsSoftware(impl->renderer)) {
     impl->destroyWindow();
     impl->software = true;
-    if (!impl->create(options, w, h)) {
+    if (!impl->create(options, x, y, w, h)) {
       Log::error("no window: ", SDL_GetError());
       return nullptr;
     }
@@ -143,7 +211,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   SDL_GetRendererInfo(impl->renderer, &info);
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
-  return std::unique_ptr<Window>(new Window(std::move(impl)));
+  impl->noteWindowed();
+  impl->gamepads = std::make_unique<Gamepads>();
+  auto made = std::unique_ptr<Window>(new Window(std::move(impl)));
+  if (fullscreen) made->setFullscreen(true);
+  return made;
 }
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -157,6 +229,32 @@ ScreenSize Window::outputSize() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
   return {w, h};
+}
+
+void Window::setInputListener(std::function<void(const InputEvent&)> listener) {
+  impl_->input = std::move(listener);
+}
+
+bool Window::fullscreen() const {
+  return impl_->isFullscreen();
+}
+
+void Window::setFullscreen(bool on) {
+  if (on == fullscreen()) return;
+  if (on) impl_->noteWindowed();
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::warn("window: fullscreen ", on ? "on" : "off", " refused: ", SDL_GetError());
+    return;
+  }
+  Log::info("window: fullscreen ", on ? "on" : "off");
+  invalidate();
+}
+
+WindowPlacement Window::placement() const {
+  impl_->noteWindowed();
+  WindowPlacement p = impl_->windowed;
+  p.fullscreen = fullscreen();
+  return p;
 }
 
 size_t Window::render(const World& world, const std::vector<Node*>& list) {
@@ -183,6 +281,9 @@ bool Window::pumpEvents(World& world, double seconds) {
     return toScreen(f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
   };
   auto handle = [&](const SDL_Event& e) {
+    if (impl_->gamepads) impl_->gamepads->handle(e);
+    if (impl_->input)
+      if (const auto in = translateInput(e)) impl_->input(*in);
     switch (e.type) {
       case SDL_QUIT:
         impl_->closed = true;
@@ -202,6 +303,10 @@ bool Window::pumpEvents(World& world, double seconds) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
             invalidate();
+            impl_->noteWindowed();
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            impl_->noteWindowed();
             break;
           default:
             break;

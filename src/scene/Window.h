@@ -1,19 +1,54 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "scene/Input.h"
 #include "scene/Renderer.h"
 
 namespace scene {
 
 class World;
 
+// Where the window stands on the desktop and how large it is, in window coordinates, and
+// whether it fills its display. Outside fullscreen this is what a player left it at.
+struct WindowPlacement {
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+  bool fullscreen = false;
+};
+
+// A display's usable area (without panels and docks), in desktop coordinates.
+struct DisplayArea {
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+};
+
+// The window a game screen opens in on a display of that usable size: the screen at a
+// whole-number scale when the display has room for it (with space left for a title bar), else
+// shrunk to fit.
+ScreenSize fitWindowSize(ScreenSize screen, ScreenSize usable);
+
+// The smallest window kept from an earlier run; anything smaller opens at the fitted size.
+inline constexpr int kMinWindowSide = 160;
+
+// A placement kept from an earlier run, if it still makes sense on these displays: at least the
+// smallest size, no larger than the display it is on, and with its title bar on one of them
+// (displays come and go between runs). Nothing when it does not.
+std::optional<WindowPlacement> restorablePlacement(const WindowPlacement& saved,
+                                                   const std::vector<DisplayArea>& displays);
+
 struct WindowOptions {
   std::string title = "Orbelle";
   // The game's screen; the window shows it scaled to fit the display, letterboxed on resize.
   ScreenSize screen{480, 800};
   RendererKind renderer = RendererKind::Auto;
+  // From an earlier run; used when restorablePlacement accepts it, else the fitted size,
+  // centred.
+  std::optional<WindowPlacement> placement;
 };
 
 // The desktop window: an SDL window with its renderer, and its events turned into the world's
@@ -31,6 +66,19 @@ class Window final : public Renderer {
 
   bool software() const;
   ScreenSize outputSize() const override;
+
+  // Keyboard, controller and pointer activity as it arrives, for the host's key mapping. One
+  // listener; none by default.
+  void setInputListener(std::function<void(const InputEvent&)> listener);
+
+  // Desktop fullscreen: the window covers its display at the display's own mode, which is
+  // never switched.
+  void setFullscreen(bool on);
+  bool fullscreen() const;
+  void toggleFullscreen() { setFullscreen(!fullscreen()); }
+  // The placement to keep for the next run: the windowed position and size even while in
+  // fullscreen.
+  WindowPlacement placement() const;
 
  protected:
   size_t render(const World& world, const std::vector<Node*>& list) override;

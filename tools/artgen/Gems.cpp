@@ -554,6 +554,25 @@ void addGems(ImageList& list) {
     sparkle(cr, 61, 61, 6, 0.8);
   });
 
+  // The keyboard cursor's top-left bracket, mirrored into the other three corners: bright ice
+  // white on a dark edge, square-cornered, so it reads apart from the round gold selector.
+  list.add("art/ui/key_cursor_corner.png", 20, 20, [](cairo_t* cr) {
+    cairo_move_to(cr, 3, 19.5);
+    cairo_line_to(cr, 3, 3);
+    cairo_line_to(cr, 19.5, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_source_rgba(cr, 0.02, 0.04, 0.12, 0.9);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgba(cr, 0.45, 0.9, 1.0, 1);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke_preserve(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+  });
+
   list.add("art/bricks/brick_0.png", 58, 58, [](cairo_t* cr) { brickBase(cr); });
   list.add("art/bricks/brick_1.png", 58, 58, [](cairo_t* cr) {
     brickBase(cr);

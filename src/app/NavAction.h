@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+// What a key or a controller button asks of the game, whatever pressed it.
+enum class NavAction {
+  None,
+  Up,
+  Down,
+  Left,
+  Right,
+  Activate,  // a tap at the cursor, or the focused button
+  Back,      // the visible page's or window's way back or out
+  Pause,     // the board's pause button; elsewhere as Activate
+  Hint,
+  PrevPage,
+  NextPage,
+  ToggleFullscreen,
+};
+
+std::string_view navActionName(NavAction a);
