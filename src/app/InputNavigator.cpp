@@ -116,6 +116,16 @@ GameControl* InputNavigator::control() const {
 
 InputNavigator::Context InputNavigator::context() const {
   Context c;
+  // A message window lies over everything, the leaderboard included: its OK is the only button.
+  if (scene::Node* message = prefabs::overlayParent(world_).find(prefabs::kMessageObject);
+      message && !message->destroying()) {
+    if (scene::Node* ok = message->findDeep(prefabs::kMessageOk)) {
+      c.where = Where::Buttons;
+      c.buttons.list = {ok};
+      c.buttons.main = c.buttons.back = ok;
+      return c;
+    }
+  }
   GameControl* game = control();
   // Nothing answers during a page slide, as the pages' own buttons are one-shot.
   if (!game || game->PreGameView || !game->CurGameView) return c;

@@ -433,6 +433,30 @@ TEST_F(KeyNavigation, EscapeClosesTheLeaderboard) {
   EXPECT_NE(shown<MenuPage>(), nullptr);
 }
 
+// A message window lies over everything: Enter and Escape are its OK, and the next one waits.
+TEST_F(KeyNavigation, EnterAndEscapeAnswerTheMessageWindow) {
+  ASSERT_NE(shown<MenuPage>(), nullptr);
+  scene::HostChannel channel(w);
+  LocalLeaderboard scores("");
+  DesktopActivity activity(w, channel, scores, {}, DesktopActivity::Hooks{});
+  activity.onEvent("ShowLeaderBoard", "trel");
+  activity.onEvent("ShowWindows", "first");
+  activity.onEvent("ShowWindows", "second");
+  hw.step();
+  for (scene::Key k : {scene::Key::Enter, scene::Key::Escape}) {
+    scene::Node* message = activity.message();
+    ASSERT_NE(message, nullptr);
+    const scene::Node* ok = message->findDeep(prefabs::kMessageOk);
+    ASSERT_NE(ok, nullptr);
+    key(k);
+    expectPressedOn(ok);
+    hw.step();
+    EXPECT_NE(activity.message(), message);
+  }
+  EXPECT_EQ(activity.message(), nullptr);
+  EXPECT_NE(activity.leaderboard(), nullptr);  // still there, under the messages
+}
+
 TEST_F(KeyNavigation, FullscreenKeysReachTheWindowOnly) {
   key(scene::Key::F11);
   key(scene::Key::Enter, /*alt=*/true);
