@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "scene/DesktopIdentity.h"
+#include "scene/Image.h"
 #include "scene/Log.h"
 #include "scene/RenderSdl.h"
 #include "scene/World.h"
@@ -55,6 +57,21 @@ void windowSizeFor(ScreenSize screen, int& w, int& h) {
   }
   w = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen.width) * scale)));
   h = std::max(1, static_cast<int>(std::lround(static_cast<float>(screen.height) * scale)));
+}
+void setIcon(SDL_Window* window, const std::string& file) {
+  std::optional<Image> icon = loadPngFile(file);
+  if (!icon || !icon->valid()) {
+    Log::warn("window icon ", file, " not read");
+    return;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height,
+                                                      32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    Log::warn("window icon: ", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, s);  // SDL keeps its own copy
+  SDL_FreeSurface(s);
 }
 }  // namespace
 
@@ -116,6 +133,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     return nullptr;
   }
   impl->videoInit = true;
+  // With no display SDL may settle for a driver that draws nowhere; a window there is no window.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); isInvisibleVideoDriver(driver)) {
+    Log::error("no window: the only video driver SDL found is \"", driver,
+               "\", which shows nothing");
+    return nullptr;
+  }
   int w = 0, h = 0;
   windowSizeFor(options.screen, w, h);
   if (!impl->create(options, w, h)) {
@@ -143,6 +166,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   SDL_GetRendererInfo(impl->renderer, &info);
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
+  if (!options.icon.empty()) setIcon(impl->window, options.icon);
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 

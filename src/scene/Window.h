@@ -14,6 +14,7 @@ struct WindowOptions {
   // The game's screen; the window shows it scaled to fit the display, letterboxed on resize.
   ScreenSize screen{480, 800};
   RendererKind renderer = RendererKind::Auto;
+  std::string icon;  // PNG file of the window's icon; empty or unreadable: the desktop's default
 };
 
 // The desktop window: an SDL window with its renderer, and its events turned into the world's

@@ -52,6 +52,61 @@ TEST_P(Layout, RowsStackDownwardAndTheStackIsCentredOnTheOwner) {
   pop->Dispose();
 }
 
+// The panel covers every row with a margin, its three pieces meet, and it is drawn under the
+// rows' pictures: the page's buttons never show between or through the rows.
+TEST_P(Layout, ThePanelSitsBehindEveryRow) {
+  const LayoutCase c = GetParam();
+  PromptScene p;
+  scene::Node* obj = p.s.w.instantiate(prefabs::kPopUpLink, &p.page()->node());
+  ASSERT_NE(obj, nullptr);
+  Popup* pop = obj->getComponent<Popup>();
+  ASSERT_NE(pop, nullptr);
+  std::vector<poppara> rows;
+  for (int t : c.types) rows.push_back({t, 0, "close", ""});
+  pop->init(rows);
+  p.s.hw.run(0.6);  // the entry animation is over: the pop-up is at its full size
+
+  struct Edge {
+    float top, bottom, left, right;
+  };
+  auto edges = [](const scene::Node& n) {
+    const scene::Vec3 at = n.position();
+    const scene::Vec2 size = n.drawable()->size();
+    return Edge{at.y + size.y / 2, at.y - size.y / 2, at.x - size.x / 2, at.x + size.x / 2};
+  };
+  std::vector<Edge> pieces;
+  int panelOrder = 0;
+  for (const char* name : {"PanelTop", "PanelMiddle", "PanelBottom"}) {
+    scene::Node* n = obj->findDeep(name);
+    ASSERT_NE(n, nullptr) << name;
+    ASSERT_NE(n->drawable(), nullptr) << name;
+    EXPECT_TRUE(n->activeInHierarchy()) << name;
+    pieces.push_back(edges(*n));
+    panelOrder = n->drawable()->orderInLayer();
+  }
+  EXPECT_NEAR(pieces[0].bottom, pieces[1].top, 1e-4f);
+  EXPECT_NEAR(pieces[1].bottom, pieces[2].top, 1e-4f);
+
+  const scene::Vec3 owner = p.page()->node().position();
+  const float rowsTop = owner.y + c.up;
+  const float rowsBottom = rowsTop - c.height / 100.0f;
+  EXPECT_GT(pieces[0].top, rowsTop);
+  EXPECT_LT(pieces[2].bottom, rowsBottom);
+  for (const auto& row : pop->ObjAry) {
+    ASSERT_TRUE(row);
+    for (size_t i = 0; i < row->childCount(); ++i) {
+      const scene::Node* picture = row->child(i);
+      // The icon's holder stays empty (and on its own layer once filled).
+      if (!picture || !picture->drawable() || picture->drawable()->color().a == 0) continue;
+      const Edge e = edges(*picture);
+      EXPECT_GE(e.left, pieces[1].left) << picture->name();
+      EXPECT_LE(e.right, pieces[1].right) << picture->name();
+      EXPECT_LT(panelOrder, picture->drawable()->orderInLayer()) << picture->name();
+    }
+  }
+  pop->Dispose();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Prompts, Layout,
     ::testing::Values(LayoutCase{"Rating", {0, 1, 2, 2, 3}, 192, 1},
