@@ -70,26 +70,28 @@ int main(int argc, char** argv) {
   if (parsed.exitCode) return *parsed.exitCode;
   AppOptions opt = parsed.options;
   scene::Log::setDebug(opt.debug);
+  // Said before anything starts, so a player without a desktop reads one line, not a log.
+  if (const std::string why = opt.headless || opt.checkLevels ? "" : scene::missingDisplay();
+      !why.empty()) {
+    std::fprintf(stderr, "orbelle: %s. %s\n", why.c_str(), kRunAdvice);
+    return 1;
+  }
   // Without its levels, art and sound the game would open on an empty screen: say where it
   // looked instead.
   if (const std::string root = scene::findResourceRoot(); !root.empty()) {
     scene::setResourceRoot(root);
     scene::Log::info("built-in resources: ", root);
   } else {
-    return fail("the game's levels, art and sound are not installed where it looks: " +
-                scene::describeResourceSearch());
+    std::fprintf(stderr,
+                 "orbelle: the game's levels, art and sound are not installed where it looks: %s\n",
+                 scene::describeResourceSearch().c_str());
+    return 1;
   }
   if (opt.checkLevels) {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     return LevelChecker::run(
         {*opt.checkLevels, opt.plays, opt.seed.value_or(1), ec ? std::string(argv[0]) : self});
-  }
-
-  // Said before anything starts, so a player without a desktop reads one line, not a log.
-  if (const std::string why = opt.headless ? "" : scene::missingDisplay(); !why.empty()) {
-    std::fprintf(stderr, "orbelle: %s. %s\n", why.c_str(), kRunAdvice);
-    return 1;
   }
 
   // A recorded game and its replay start alike: the recorded seed, screen and local clock, no

@@ -7,9 +7,11 @@
 namespace scene {
 
 void setDesktopIdentity(const std::string& appId, const std::string& appName) {
-  // Hints rather than the environment, so a class the user set himself still wins.
-  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", appId.c_str());
-  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str());
+  // SDL reads the class from the environment when video starts; a class the user set himself
+  // is left alone. Later SDLs take the app id as a hint instead.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
+  SDL_SetHint("SDL_APP_ID", appId.c_str());
   SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
 }
 
