@@ -317,6 +317,7 @@ void drawAppIcon(cairo_t* cr, double side) {
   cairo_clip_preserve(cr);
   nightSky(cr, 128, 128, 61);
   cairo_restore(cr);
+  roundedRect(cr, inset, inset, 128 - 2 * inset, 128 - 2 * inset, small ? 22 : 26);
   goldStroke(cr, inset, 128 - inset, small ? 9 : 3);
   cairo_new_path(cr);
   if (small) {
