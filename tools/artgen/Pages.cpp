@@ -311,14 +311,16 @@ void drawAppIcon(cairo_t* cr, double side) {
   cairo_save(cr);
   cairo_scale(cr, side / 128, side / 128);
   const bool small = side < 40;
-  const double inset = small ? 1 : 4;
+  // The rim's outer half stays inside the square, so the corners stay clear.
+  const double rim = small ? 9 : 3;
+  const double inset = rim / 2 + 1.5;
   roundedRect(cr, inset, inset, 128 - 2 * inset, 128 - 2 * inset, small ? 22 : 26);
   cairo_save(cr);
   cairo_clip_preserve(cr);
   nightSky(cr, 128, 128, 61);
   cairo_restore(cr);
   roundedRect(cr, inset, inset, 128 - 2 * inset, 128 - 2 * inset, small ? 22 : 26);
-  goldStroke(cr, inset, 128 - inset, small ? 9 : 3);
+  goldStroke(cr, inset, 128 - inset, rim);
   cairo_new_path(cr);
   if (small) {
     drawGem(cr, 6, 64, 66, 92);
