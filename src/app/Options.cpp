@@ -108,13 +108,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     };
     std::string v;
     if (a == "--help") {
-      const std::string resources = scene::findResourceRoot();
+      std::string resources = scene::findResourceRoot();
+      if (resources.empty()) resources = "not found; searched " + scene::describeResourceSearch();
       std::printf(
           "%s\n\n%s\nSaved progress and the download cache: %s (--data-dir moves them)\n"
           "Built-in levels, art and sound: %s\n",
-          usageLine(), kHelp, scene::DataFolder::defaultPath().c_str(),
-          resources.empty() ? ("not found; searched " + scene::describeResourceSearch()).c_str()
-                            : resources.c_str());
+          usageLine(), kHelp, scene::DataFolder::defaultPath().c_str(), resources.c_str());
       r.exitCode = 0;
       return r;
     } else if (a == "--version") {
