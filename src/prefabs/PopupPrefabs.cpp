@@ -44,6 +44,7 @@ constexpr int kPanelOrder = 5;       // over the shade, under the rows
 constexpr float kPanelWidth = 3.4f;  // the widest row picture, margins and all
 constexpr float kPanelPad = 0.2f;    // above the first row and below the last
 constexpr float kPanelCap = 0.4f;    // the caps' own height; the middle strip stretches
+constexpr float kNearer = 0.01f;     // engine units towards the camera
 constexpr float kShadeWidth = 4.8f;  // the design screen, with room for a taller one
 constexpr float kShadeHeight = 10.0f;
 constexpr int kBackOrder = 10;
@@ -109,7 +110,11 @@ class PopupPanel final : public scene::Component {
     m->setLocalPosition({x, upper - tall / 2, 0});
     b->drawable()->setSize({kPanelWidth, cap});
     b->setLocalPosition({x, upper - tall + cap / 2, 0});
-    for (scene::Node* n : {t, m, b}) n->setActive(true);
+    // What the panel hides cannot be pressed: presses on it stop there.
+    for (scene::Node* n : {t, m, b}) {
+      if (scene::HitArea* h = n->hitArea()) h->size = n->drawable()->size();
+      n->setActive(true);
+    }
   }
 };
 
@@ -119,7 +124,8 @@ scene::Node* buttonRow(scene::World& w, scene::Node& p, const char* name) {
   auto* row = n->addComponent<Row>();
   row->title = links(kButtons);
   const float h = static_cast<float>(row->height) / 100.0f;
-  scene::Node* bg = holder(w, *n, "ButtonBG", rowMiddle(row->height));
+  // A hair nearer than the panel behind it, so a press on the button reaches the button.
+  scene::Node* bg = holder(w, *n, "ButtonBG", rowMiddle(row->height) + scene::Vec3{0, 0, -kNearer});
   bg->addHitArea().size = drawnSize(kButtons[0], {.height = h});
   row->ButtonBG = bg->addComponent<GameButton>();
   return n;
@@ -185,6 +191,7 @@ void registerPopupPrefabs(scene::World& world) {
                                    std::tuple{&panel->middle, "PanelMiddle", kPanelMiddleArt},
                                    std::tuple{&panel->bottom, "PanelBottom", kPanelBottomArt}}) {
       scene::Node* piece = picture(w, *n, name, art, {}, face);
+      piece->addHitArea();
       piece->setActive(false);  // until the rows are there to fit
       *slot = piece;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "prompts/PromptScene.h"
+#include "scene/Camera.h"
 #include "scene/Drawable.h"
 #include "services/LoopbackServer.h"
 #include "shell/MenuPage.h"
@@ -129,6 +130,39 @@ TEST(PromptPopup, PicturesSitCentredOnTheOwnerAndABadPictureIndexIsSkipped) {
   EXPECT_EQ(pop->ObjAry[1]->findDeep("Picture"), nullptr);
   EXPECT_EQ(pop->ObjAry[2]->findDeep("Picture"), nullptr);
   pop->Dispose();
+}
+
+// The panel hides the menu's START button; a press there stops on the panel, and the prompt's
+// own buttons, which lie over the panel, still answer.
+TEST(PromptPopup, APressOnThePanelStopsThereAndItsButtonsStillAnswer) {
+  PromptScene p;
+  p.page()->ShowPopUpRate(true);
+  ASSERT_NE(p.popup(), nullptr);
+  p.s.hw.run(0.6);
+  scene::Node* start = p.s.part("PlayButton");
+  ASSERT_NE(start, nullptr);
+  scene::Node* menu = p.s.page();
+  // On START's left part, clear of the Close button that lies over its middle.
+  const scene::Vec2 at =
+      p.s.w.mainCamera()->worldToScreen(start->position() + scene::Vec3{-0.85f, 0, 0});
+  ASSERT_NE(p.s.w.pick(at), nullptr);
+  EXPECT_EQ(p.s.w.pick(at)->name().rfind("Panel", 0), 0u) << p.s.w.pick(at)->name();
+  p.s.w.pointerDown(at);
+  p.s.hw.step();
+  p.s.w.pointerUp(at);
+  p.s.hw.run(0.8);
+  EXPECT_EQ(p.s.page(), menu) << "the menu was left through the prompt";
+  ASSERT_NE(p.popup(), nullptr);
+  ASSERT_TRUE(p.press("close"));
+  EXPECT_EQ(p.popup(), nullptr);
+  EXPECT_EQ(p.s.page(), menu);
+  // With the prompt gone, the same press starts the game.
+  EXPECT_EQ(p.s.w.pick(at), start);
+  p.s.w.pointerDown(at);
+  p.s.hw.step();
+  p.s.w.pointerUp(at);
+  p.s.hw.run(0.8);
+  EXPECT_NE(p.s.page(), menu);
 }
 
 TEST(PromptIcon, FirstRequestOnlyFetchesThenTheCachedIconIsShown) {
