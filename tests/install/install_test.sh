@@ -48,6 +48,12 @@ for side in 16 22 24 32 48 64 128 256 512; do
   [ "$w" = "$side" ] && [ "$h" = "$side" ] || fail "the ${side}x${side} icon is ${w}x${h}"
 done
 
+# Nothing in the installed game points back into the build tree's resources.
+build_resources="$(cd "$build" && pwd)/resources"
+if grep -aq "$build_resources" "$root/bin/orbelle"; then
+  fail "bin/orbelle names $build_resources"
+fi
+
 # The installed game plays from the moved prefix and says where its resources are.
 "$root/bin/orbelle" --headless --frames 60 --data-dir "$tmp/data" --screenshot "$tmp/shot.png" \
   > "$tmp/run.log" 2>&1 || { cat "$tmp/run.log"; fail "the installed game did not run"; }
