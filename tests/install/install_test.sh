@@ -6,8 +6,8 @@
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$1
-source_dir=$2
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
 tmp=$(mktemp -d)
 server_pid=""
 cleanup() {
@@ -49,7 +49,7 @@ for side in 16 22 24 32 48 64 128 256 512; do
 done
 
 # Nothing in the installed game points back into the build tree's resources.
-build_resources="$(cd "$build" && pwd)/resources"
+build_resources="$build/resources"
 if grep -aq "$build_resources" "$root/bin/orbelle"; then
   fail "bin/orbelle names $build_resources"
 fi
