@@ -5,13 +5,16 @@ TEST_DIR ?= build/test
 BENCH_DIR ?= build/bench
 FUZZ_DIR ?= build/fuzz
 SOAK_DIR ?= build/soak
+INSTALL_BUILD_DIR ?= build/install
+# Where `make install` puts the game; DESTDIR (staging for a package) is honoured as well.
+PREFIX ?= /usr/local
 SOAK_ROUNDS ?= 100
 FUZZ_SECONDS ?= 30
 FUZZ_SMOKE_SECONDS ?= 12
 # Empty: every target (see fuzz/run.sh).
 FUZZ_TARGETS ?=
 
-.PHONY: deps run build test bench soak fuzz-build fuzz fuzz-smoke format clean
+.PHONY: deps run build install test bench soak fuzz-build fuzz fuzz-smoke format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +25,14 @@ build: deps
 
 run: build
 	$(RUN_DIR)/src/orbelle $(ARGS)
+
+# The game, orbelle-server, the resources, the desktop entry, icons, metainfo and man pages
+# under PREFIX (bin/, share/...), built for that prefix in their own folder.
+install: deps
+	cmake -S . -B $(INSTALL_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(INSTALL_BUILD_DIR) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD_DIR)
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DORBELLE_SANITIZE=ON -DORBELLE_WERROR=ON

@@ -11,7 +11,8 @@ PACKAGES=(
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   libcpp-httplib-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth x11-utils
+  desktop-file-utils appstream
 )
 
 missing=()

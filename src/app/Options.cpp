@@ -6,6 +6,7 @@
 
 #include "app/LinkOpener.h"
 #include "board/GameConfig.h"
+#include "scene/Files.h"
 
 namespace {
 
@@ -15,15 +16,19 @@ bool parseUint(std::string_view s, uint64_t& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool parseSize(std::string_view s, scene::ScreenSize& out) {
+enum class SizeCheck { Ok, NotASize, TooSmall, TooLarge };
+
+SizeCheck parseSize(std::string_view s, scene::ScreenSize& out) {
   const size_t x = s.find('x');
   uint64_t w = 0, h = 0;
   if (x == std::string_view::npos || !parseUint(s.substr(0, x), w) ||
       !parseUint(s.substr(x + 1), h))
-    return false;
-  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    return SizeCheck::NotASize;
+  if (w < static_cast<uint64_t>(kMinScreen.width) || h < static_cast<uint64_t>(kMinScreen.height))
+    return SizeCheck::TooSmall;
+  if (w > 8192 || h > 8192) return SizeCheck::TooLarge;
   out = {static_cast<int>(w), static_cast<int>(h)};
-  return true;
+  return SizeCheck::Ok;
 }
 
 // "3-17": levels 1 to the highest the board accepts, first not after last.
@@ -45,7 +50,8 @@ const char* kHelp =
     "  --help               this text\n"
     "  --version            the version\n"
     "  --data-dir DIR       keep saved data in DIR\n"
-    "  --screen WxH         the screen size the game lays out for (default 480x800)\n"
+    "  --screen WxH         the screen size the game lays out for (default 480x800, least\n"
+    "                       320x480)\n"
     "  --headless           no window and no sound device\n"
     "  --frames N           stop after N frames\n"
     "  --screenshot FILE    draw the last frame offscreen into a PNG file\n"
@@ -102,7 +108,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     };
     std::string v;
     if (a == "--help") {
-      std::printf("%s\n\n%s", usageLine(), kHelp);
+      std::string resources = scene::findResourceRoot();
+      if (resources.empty()) resources = "not found; searched " + scene::describeResourceSearch();
+      std::printf(
+          "%s\n\n%s\nSaved progress and the download cache: %s (--data-dir moves them)\n"
+          "Built-in levels, art and sound: %s\n",
+          usageLine(), kHelp, scene::DataFolder::defaultPath().c_str(), resources.c_str());
       r.exitCode = 0;
       return r;
     } else if (a == "--version") {
@@ -118,7 +129,19 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--data-dir") {
       if (!value(o.dataDir) || o.dataDir.empty()) return bad("--data-dir needs a folder");
     } else if (a == "--screen") {
-      if (!value(v) || !parseSize(v, o.screen)) return bad("--screen needs WxH, like 480x800");
+      if (!value(v)) return bad("--screen needs WxH, like 480x800");
+      switch (parseSize(v, o.screen)) {
+        case SizeCheck::Ok:
+          break;
+        case SizeCheck::NotASize:
+          return bad("--screen needs WxH, like 480x800");
+        case SizeCheck::TooSmall:
+          return bad("--screen " + v +
+                     " is smaller than the game can be laid out on; the least is " +
+                     std::to_string(kMinScreen.width) + "x" + std::to_string(kMinScreen.height));
+        case SizeCheck::TooLarge:
+          return bad("--screen " + v + " is larger than 8192 pixels a side");
+      }
     } else if (a == "--frames") {
       uint64_t n = 0;
       if (!value(v) || !parseUint(v, n) || n == 0) return bad("--frames needs a count above 0");

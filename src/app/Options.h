@@ -10,6 +10,11 @@
 #include "scene/Renderer.h"
 #include "scene/World.h"
 
+// The least screen the game is laid out on: the smallest phone screen of its design's day.
+// There a board square is about 38 pixels and a caption letter about 14; any smaller and they
+// get too small to hit or read. The window's size is another matter: it fits the display.
+inline constexpr scene::ScreenSize kMinScreen{320, 480};
+
 // What the command line asked of the desktop host. The game reads the server hosts later.
 struct AppOptions {
   std::string dataDir;                 // empty: the default data folder

@@ -25,6 +25,7 @@
 #include "prefabs/KeyCursorPrefabs.h"
 #include "scene/Audio.h"
 #include "scene/Clock.h"
+#include "scene/DesktopIdentity.h"
 #include "scene/Device.h"
 #include "scene/Files.h"
 #include "scene/Log.h"
@@ -47,6 +48,10 @@ constexpr const char* kOfflineHost = "http://127.0.0.1:9";
 // A recording of hours of play stays far below this.
 constexpr size_t kRecordingCap = 1u << 30;
 
+constexpr const char* kRunAdvice =
+    "Run it on a desktop, under a virtual display (xvfb-run orbelle), or without a window "
+    "(orbelle --headless).";
+
 int fail(const std::string& why) {
   std::fprintf(stderr, "orbelle: %s\n", why.c_str());
   return 2;
@@ -68,6 +73,23 @@ int main(int argc, char** argv) {
   if (parsed.exitCode) return *parsed.exitCode;
   AppOptions opt = parsed.options;
   scene::Log::setDebug(opt.debug);
+  // Said before anything starts, so a player without a desktop reads one line, not a log.
+  if (const std::string why = opt.headless || opt.checkLevels ? "" : scene::missingDisplay();
+      !why.empty()) {
+    std::fprintf(stderr, "orbelle: %s. %s\n", why.c_str(), kRunAdvice);
+    return 1;
+  }
+  // Without its levels, art and sound the game would open on an empty screen: say where it
+  // looked instead.
+  if (const std::string root = scene::findResourceRoot(); !root.empty()) {
+    scene::setResourceRoot(root);
+    scene::Log::info("built-in resources: ", root);
+  } else {
+    std::fprintf(stderr,
+                 "orbelle: the game's levels, art and sound are not installed where it looks: %s\n",
+                 scene::describeResourceSearch().c_str());
+    return 1;
+  }
   if (opt.checkLevels) {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
@@ -127,6 +149,7 @@ int main(int argc, char** argv) {
   }
   DesktopSession session(world, *storage, opt);
 
+  scene::setDesktopIdentity(ORBELLE_APP_ID, "Orbelle");
   std::shared_ptr<scene::AudioBackend> audio;
   if (!opt.headless) audio = scene::openMixerAudio();
   scene::setAudioBackend(audio);  // null: the silent backend
@@ -143,10 +166,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<scene::Window> window;
   const std::string windowFile = windowsettings::defaultPath();
   if (!opt.headless) {
+    const std::string icon = scene::resourcePath("art/app_icon.png").value_or("");
     window = scene::Window::open(
-        {"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowFile)});
+        {"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowFile), icon});
     if (!window) {
-      scene::Log::error("no window could be opened; try --headless");
+      std::fprintf(stderr, "orbelle: no window could be opened. %s\n", kRunAdvice);
       scene::setAudioBackend(nullptr);
       return 1;
     }

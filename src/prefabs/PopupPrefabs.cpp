@@ -1,6 +1,8 @@
 #include "prefabs/PopupPrefabs.h"
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "display/GameButton.h"
@@ -33,7 +35,16 @@ const std::vector<std::string> kButtons = {"art/prompt/button_0.png", "art/promp
                                            "art/prompt/button_2.png", "art/prompt/button_3.png"};
 const char* const kIconRowArt = "art/prompt/icon_row.png";
 
+const char* const kPanelTopArt = "art/prompt/panel_top.png";
+const char* const kPanelMiddleArt = "art/prompt/panel_middle.png";
+const char* const kPanelBottomArt = "art/prompt/panel_bottom.png";
+
 constexpr int kShadeOrder = 0;
+constexpr int kPanelOrder = 5;       // over the shade, under the rows
+constexpr float kPanelWidth = 3.4f;  // the widest row picture, margins and all
+constexpr float kPanelPad = 0.2f;    // above the first row and below the last
+constexpr float kPanelCap = 0.4f;    // the caps' own height; the middle strip stretches
+constexpr float kNearer = 0.01f;     // engine units towards the camera
 constexpr float kShadeWidth = 4.8f;  // the design screen, with room for a taller one
 constexpr float kShadeHeight = 10.0f;
 constexpr int kBackOrder = 10;
@@ -65,13 +76,56 @@ std::vector<std::string> links(const std::vector<std::string>& arts) {
   return out;
 }
 
+// The prompt's panel behind its rows. The rows come from the list the page hands the pop-up, so
+// the panel is fitted once they are built: caps at the top and bottom, the middle stretched.
+class PopupPanel final : public scene::Component {
+ public:
+  scene::Ref<Popup> popup;
+  scene::Ref<scene::Node> top, middle, bottom;
+
+  void update() override { fit(); }
+  void lateUpdate() override { fit(); }
+
+ private:
+  float fitted_ = -1;
+
+  void fit() {
+    Popup* p = popup.get();
+    if (!p || p->init_y == fitted_ || p->ObjAry.empty()) return;
+    scene::Node* first = p->ObjAry.front().get();
+    scene::Node* t = top.get();
+    scene::Node* m = middle.get();
+    scene::Node* b = bottom.get();
+    if (!first || !t || !m || !b || !t->drawable() || !m->drawable() || !b->drawable()) return;
+    fitted_ = p->init_y;
+    // Rows hang down from their own position and centre their pictures 1.1 to the right.
+    const scene::Vec3 at = first->localPosition();
+    const float x = at.x + rowMiddle(0).x;
+    const float tall = p->init_y / 100 + 2 * kPanelPad;
+    const float cap = std::min(kPanelCap, tall / 2);
+    const float upper = at.y + kPanelPad;
+    t->drawable()->setSize({kPanelWidth, cap});
+    t->setLocalPosition({x, upper - cap / 2, 0});
+    m->drawable()->setSize({kPanelWidth, tall - 2 * cap});
+    m->setLocalPosition({x, upper - tall / 2, 0});
+    b->drawable()->setSize({kPanelWidth, cap});
+    b->setLocalPosition({x, upper - tall + cap / 2, 0});
+    // What the panel hides cannot be pressed: presses on it stop there.
+    for (scene::Node* n : {t, m, b}) {
+      if (scene::HitArea* h = n->hitArea()) h->size = n->drawable()->size();
+      n->setActive(true);
+    }
+  }
+};
+
 template <class Row>
 scene::Node* buttonRow(scene::World& w, scene::Node& p, const char* name) {
   scene::Node* n = w.createNode(name, &p);
   auto* row = n->addComponent<Row>();
   row->title = links(kButtons);
   const float h = static_cast<float>(row->height) / 100.0f;
-  scene::Node* bg = holder(w, *n, "ButtonBG", rowMiddle(row->height));
+  // A hair nearer than the panel behind it, so a press on the button reaches the button.
+  scene::Node* bg = holder(w, *n, "ButtonBG", rowMiddle(row->height) + scene::Vec3{0, 0, -kNearer});
   bg->addHitArea().size = drawnSize(kButtons[0], {.height = h});
   row->ButtonBG = bg->addComponent<GameButton>();
   return n;
@@ -130,6 +184,17 @@ void registerPopupPrefabs(scene::World& world) {
     scene::Node* shade = plate(w, *n, "Shade", {}, {kShadeWidth, kShadeHeight},
                                {.layer = kWinLayer, .order = kShadeOrder});
     shade->drawable()->setColor({0.02f, 0.0f, 0.06f, 0.62f});
+    auto* panel = n->addComponent<PopupPanel>();
+    panel->popup = pop;
+    const PictureStyle face{.layer = kWinLayer, .order = kPanelOrder};
+    for (auto [slot, name, art] : {std::tuple{&panel->top, "PanelTop", kPanelTopArt},
+                                   std::tuple{&panel->middle, "PanelMiddle", kPanelMiddleArt},
+                                   std::tuple{&panel->bottom, "PanelBottom", kPanelBottomArt}}) {
+      scene::Node* piece = picture(w, *n, name, art, {}, face);
+      piece->addHitArea();
+      piece->setActive(false);  // until the rows are there to fit
+      *slot = piece;
+    }
     pop->wintop_link = kRowTop;
     pop->wintopMess_link = kRowMess;
     pop->wincenterbutton_link = kRowCenter;

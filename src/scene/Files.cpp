@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -244,27 +245,47 @@ std::optional<std::string> DataFolder::cachePath(std::string_view name) const {
   return cacheFolder() + std::string(name);
 }
 
-std::string findResourceRoot() {
-  if (const char* env = std::getenv("ORBELLE_RESOURCES"); env != nullptr && env[0] != '\0') {
-    if (isFolder(env)) return fs::path(env).lexically_normal().string();
-    Log::warn("files: ORBELLE_RESOURCES=", env, " is not a folder");
-  }
+std::vector<std::string> resourceSearchPath() {
   std::vector<fs::path> candidates;
   fs::path exeFolder = executableFolder();
   if (!exeFolder.empty()) {
     candidates.push_back(exeFolder / "resources");
     candidates.push_back(exeFolder / ".." / "resources");
+#ifdef ORBELLE_DATADIR_FROM_BINDIR
+    // An installed tree moved elsewhere as a whole still finds its own share folder.
+    candidates.push_back(exeFolder / ORBELLE_DATADIR_FROM_BINDIR);
+#endif
     candidates.push_back(exeFolder / ".." / "share" / "orbelle");
   }
-#ifdef ORBELLE_INSTALL_PREFIX
-  candidates.push_back(fs::path(ORBELLE_INSTALL_PREFIX) / "share" / "orbelle");
+#ifdef ORBELLE_INSTALL_DATADIR
+  candidates.push_back(ORBELLE_INSTALL_DATADIR);
 #endif
   candidates.push_back("/usr/local/share/orbelle");
   candidates.push_back("/usr/share/orbelle");
+  std::vector<std::string> out;
   for (const auto& candidate : candidates) {
-    if (isFolder(candidate)) return candidate.lexically_normal().string();
+    std::string path = candidate.lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (std::find(out.begin(), out.end(), path) == out.end()) out.push_back(std::move(path));
+  }
+  return out;
+}
+
+std::string findResourceRoot() {
+  if (const char* env = std::getenv("ORBELLE_RESOURCES"); env != nullptr && env[0] != '\0') {
+    if (isFolder(env)) return fs::path(env).lexically_normal().string();
+    Log::warn("files: ORBELLE_RESOURCES=", env, " is not a folder");
+  }
+  for (const auto& candidate : resourceSearchPath()) {
+    if (isFolder(candidate)) return candidate;
   }
   return {};
+}
+
+std::string describeResourceSearch() {
+  std::string out;
+  for (const auto& candidate : resourceSearchPath()) out += (out.empty() ? "" : ", ") + candidate;
+  return out + " (or the folder ORBELLE_RESOURCES names)";
 }
 
 const std::string& resourceRoot() {
@@ -272,7 +293,7 @@ const std::string& resourceRoot() {
   if (!slot) {
     slot = findResourceRoot();
     if (slot->empty()) {
-      Log::error("files: no built-in resources found");
+      Log::error("files: no built-in resources found; searched ", describeResourceSearch());
     } else {
       Log::info("files: built-in resources in ", *slot);
     }

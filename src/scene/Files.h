@@ -54,10 +54,15 @@ class DataFolder {
   std::string path_;
 };
 
-// Built-in resources. The root is ORBELLE_RESOURCES if set, else "resources" next to the
-// executable or one folder up (build and test binaries sit in subfolders of the build tree),
-// else the installed share folder.
+// Built-in resources. The root is ORBELLE_RESOURCES if set, else the first folder of
+// resourceSearchPath that exists.
 std::string findResourceRoot();
+// "resources" next to the executable or one folder up (build and test binaries sit in
+// subfolders of the build tree), the share folder beside an installed executable, the
+// install's own share folder, then the system's.
+std::vector<std::string> resourceSearchPath();
+// The search path as one line, for a message that says where nothing was found.
+std::string describeResourceSearch();
 // The root used by resourcePath; found once on first use unless set (host, tests).
 const std::string& resourceRoot();
 void setResourceRoot(std::string root);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "scene/DesktopIdentity.h"
+#include "scene/Image.h"
 #include "scene/InputSdl.h"
 #include "scene/Log.h"
 #include "scene/RenderSdl.h"
@@ -84,6 +86,21 @@ std::vector<DisplayArea> usableAreas() {
       out.push_back({r.x, r.y, r.w, r.h});
   }
   return out;
+}
+void setIcon(SDL_Window* window, const std::string& file) {
+  std::optional<Image> icon = loadPngFile(file);
+  if (!icon || !icon->valid()) {
+    Log::warn("window icon ", file, " not read");
+    return;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height,
+                                                      32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    Log::warn("window icon: ", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, s);  // SDL keeps its own copy
+  SDL_FreeSurface(s);
 }
 }  // namespace
 
@@ -167,6 +184,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     return nullptr;
   }
   impl->videoInit = true;
+  // With no display SDL may settle for a driver that draws nowhere; a window there is no window.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); isInvisibleVideoDriver(driver)) {
+    Log::error("no window: the only video driver SDL found is \"", driver,
+               "\", which shows nothing");
+    return nullptr;
+  }
   // The game does not hold the screen awake: the hint is the default, this makes it sure.
   SDL_EnableScreenSaver();
   const std::vector<DisplayArea> displays = usableAreas();
@@ -211,6 +234,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   SDL_GetRendererInfo(impl->renderer, &info);
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
+  if (!options.icon.empty()) setIcon(impl->window, options.icon);
   impl->noteWindowed();
   impl->gamepads = std::make_unique<Gamepads>();
   auto made = std::unique_ptr<Window>(new Window(std::move(impl)));

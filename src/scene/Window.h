@@ -49,6 +49,7 @@ struct WindowOptions {
   // From an earlier run; used when restorablePlacement accepts it, else the fitted size,
   // centred.
   std::optional<WindowPlacement> placement;
+  std::string icon;  // PNG file of the window's icon; empty or unreadable: the desktop's default
 };
 
 // The desktop window: an SDL window with its renderer, and its events turned into the world's

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "scene/Files.h"
 
 namespace {
 
@@ -50,6 +51,14 @@ TEST(Options, ParseTable) {
       {{"--bogus"}, 2, nullptr},
       {{"--screen", "480"}, 2, nullptr},
       {{"--screen", "8x8"}, 2, nullptr},
+      // The least screen the game lays out on, and one pixel less either way.
+      {{"--screen", "320x480"},
+       std::nullopt,
+       [](const AppOptions& o) { return o.screen.width == 320 && o.screen.height == 480; }},
+      {{"--screen", "319x480"}, 2, nullptr},
+      {{"--screen", "320x479"}, 2, nullptr},
+      {{"--screen", "100x100"}, 2, nullptr},
+      {{"--screen", "8193x1000"}, 2, nullptr},
       {{"--frames", "0"}, 2, nullptr},
       {{"--frames"}, 2, nullptr},
       {{"--seed", "-1"}, 2, nullptr},
@@ -111,6 +120,25 @@ TEST(Options, HelpListsEveryOptionThePlayerMayUse) {
         "--repeat",        "--event-log",     "--record",       "--replay",
         "--check-levels",  "--plays"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
+
+TEST(Options, TooSmallAScreenIsRefusedWithTheLeast) {
+  testing::internal::CaptureStderr();
+  const ParseResult r = parseOptions({"--screen", "100x100"});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(err.find("100x100"), std::string::npos) << err;
+  EXPECT_NE(err.find("320x480"), std::string::npos) << err;
+}
+
+TEST(Options, HelpNamesTheDataAndResourceFolders) {
+  testing::internal::CaptureStdout();
+  parseOptions({"--help"});
+  const std::string help = testing::internal::GetCapturedStdout();
+  EXPECT_NE(help.find(scene::DataFolder::defaultPath()), std::string::npos) << help;
+  const std::string resources = scene::findResourceRoot();
+  ASSERT_FALSE(resources.empty());
+  EXPECT_NE(help.find(resources), std::string::npos) << help;
 }
 
 }  // namespace

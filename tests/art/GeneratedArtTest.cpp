@@ -155,19 +155,21 @@ TEST(GeneratedArt, PicturesTheGameNamesExistWithTheirFrameGrids) {
     int rows, cols;
   };
   std::vector<Named> named = {
-      {"art/gems/bomb.png", 1, 1},          {"art/gems/bomb_2x.png", 1, 1},
-      {"art/gems/bomb_4x.png", 1, 1},       {"art/gems/bomb_glow.png", 1, 1},
-      {"art/gems/selector.png", 1, 1},      {"art/effects/gem_explosion.png", 2, 5},
-      {"art/effects/bomb_blast.png", 4, 4}, {"art/effects/laser_h.png", 1, 16},
-      {"art/effects/laser_v.png", 1, 16},   {"art/board/field_frame.png", 1, 1},
-      {"art/board/progress_bar.png", 1, 1}, {"art/board/progress_tip.png", 1, 1},
-      {"art/board/loading.png", 1, 1},      {"art/pages/logo.png", 1, 1},
-      {"art/levels/lock.png", 1, 1},        {"art/levels/marker.png", 1, 1},
-      {"art/prompt/title_0.png", 1, 1},     {"art/prompt/title_2.png", 1, 1},
-      {"art/prompt/message_0.png", 1, 1},   {"art/prompt/message_1.png", 1, 1},
-      {"art/prompt/button_0.png", 1, 1},    {"art/prompt/button_1.png", 1, 1},
-      {"art/prompt/button_2.png", 1, 1},    {"art/prompt/button_3.png", 1, 1},
-      {"art/promo/icon_frame.png", 1, 1},   {"art/app_icon.png", 1, 1},
+      {"art/gems/bomb.png", 1, 1},           {"art/gems/bomb_2x.png", 1, 1},
+      {"art/gems/bomb_4x.png", 1, 1},        {"art/gems/bomb_glow.png", 1, 1},
+      {"art/gems/selector.png", 1, 1},       {"art/effects/gem_explosion.png", 2, 5},
+      {"art/effects/bomb_blast.png", 4, 4},  {"art/effects/laser_h.png", 1, 16},
+      {"art/effects/laser_v.png", 1, 16},    {"art/board/field_frame.png", 1, 1},
+      {"art/board/progress_bar.png", 1, 1},  {"art/board/progress_tip.png", 1, 1},
+      {"art/board/loading.png", 1, 1},       {"art/pages/logo.png", 1, 1},
+      {"art/levels/lock.png", 1, 1},         {"art/levels/marker.png", 1, 1},
+      {"art/prompt/title_0.png", 1, 1},      {"art/prompt/title_2.png", 1, 1},
+      {"art/prompt/message_0.png", 1, 1},    {"art/prompt/message_1.png", 1, 1},
+      {"art/prompt/button_0.png", 1, 1},     {"art/prompt/button_1.png", 1, 1},
+      {"art/prompt/button_2.png", 1, 1},     {"art/prompt/button_3.png", 1, 1},
+      {"art/promo/icon_frame.png", 1, 1},    {"art/app_icon.png", 1, 1},
+      {"art/prompt/panel_top.png", 1, 1},    {"art/prompt/panel_middle.png", 1, 1},
+      {"art/prompt/panel_bottom.png", 1, 1},
   };
   for (int c = 1; c <= 7; ++c)
     named.push_back({"art/gems/gem_" + std::to_string(c) + ".png", 1, 1});
@@ -280,6 +282,56 @@ TEST(GeneratedSound, MusicLoopsForAtLeast40SecondsWithoutAClick) {
   }
   const int seam = std::abs(s.front() - s.back());
   EXPECT_LE(seam, 2 * localStep + 16) << "local step " << localStep;
+}
+
+TEST(GeneratedArt, ThePromptPanelSlicesLineUp) {
+  const PngEntry& top = manifest().pngs.at("art/prompt/panel_top.png");
+  const PngEntry& middle = manifest().pngs.at("art/prompt/panel_middle.png");
+  const PngEntry& bottom = manifest().pngs.at("art/prompt/panel_bottom.png");
+  EXPECT_EQ(top.designW, middle.designW);
+  EXPECT_EQ(top.designW, bottom.designW);
+  EXPECT_EQ(top.designH, bottom.designH);
+  // The middle is stretched: it must be the same from its top row to its bottom row.
+  const std::optional<scene::Image> m = scene::loadPngFile(kRoot + "/art/prompt/panel_middle.png");
+  ASSERT_TRUE(m.has_value());
+  const auto row = [&](int y) {
+    const auto at = m->rgba.begin() + static_cast<std::ptrdiff_t>(y) * m->width * 4;
+    return std::vector<std::uint8_t>(at, at + m->width * 4);
+  };
+  int differing = 0;
+  const std::vector<std::uint8_t> first = row(0), last = row(m->height - 1);
+  for (std::size_t i = 0; i < first.size(); ++i)
+    differing += std::abs(int(first[i]) - int(last[i])) > 24 ? 1 : 0;
+  EXPECT_LT(differing, static_cast<int>(first.size()) / 50);
+}
+
+// The desktop's icons: every size of the icon theme, drawn at that size, a rounded square
+// (clear corners, an opaque middle).
+TEST(GeneratedArt, DesktopIconsAtEveryThemeSize) {
+  for (const int side : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    const std::string path =
+        std::string(ORBELLE_ICON_DIR) + "/hicolor/" + size + "/apps/" + ORBELLE_APP_ID + ".png";
+    SCOPED_TRACE(path);
+    const std::optional<scene::Image> icon = scene::loadPngFile(path);
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->width, side);
+    EXPECT_EQ(icon->height, side);
+    const auto alpha = [&](int x, int y) {
+      return icon->rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                         static_cast<std::size_t>(x)) *
+                            4 +
+                        3];
+    };
+    EXPECT_LT(alpha(0, 0), 16);
+    EXPECT_LT(alpha(side - 1, side - 1), 16);
+    EXPECT_EQ(alpha(side / 2, side / 2), 255);
+  }
+  std::ifstream svg(std::string(ORBELLE_ICON_DIR) + "/hicolor/scalable/apps/" + ORBELLE_APP_ID +
+                    ".svg");
+  std::stringstream text;
+  text << svg.rdbuf();
+  EXPECT_NE(text.str().find("<svg"), std::string::npos);
 }
 
 }  // namespace

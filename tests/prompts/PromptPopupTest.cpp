@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "prompts/PromptScene.h"
+#include "scene/Camera.h"
 #include "scene/Drawable.h"
 #include "services/LoopbackServer.h"
 #include "shell/MenuPage.h"
@@ -52,6 +53,61 @@ TEST_P(Layout, RowsStackDownwardAndTheStackIsCentredOnTheOwner) {
   pop->Dispose();
 }
 
+// The panel covers every row with a margin, its three pieces meet, and it is drawn under the
+// rows' pictures: the page's buttons never show between or through the rows.
+TEST_P(Layout, ThePanelSitsBehindEveryRow) {
+  const LayoutCase c = GetParam();
+  PromptScene p;
+  scene::Node* obj = p.s.w.instantiate(prefabs::kPopUpLink, &p.page()->node());
+  ASSERT_NE(obj, nullptr);
+  Popup* pop = obj->getComponent<Popup>();
+  ASSERT_NE(pop, nullptr);
+  std::vector<poppara> rows;
+  for (int t : c.types) rows.push_back({t, 0, "close", ""});
+  pop->init(rows);
+  p.s.hw.run(0.6);  // the entry animation is over: the pop-up is at its full size
+
+  struct Edge {
+    float top, bottom, left, right;
+  };
+  auto edges = [](const scene::Node& n) {
+    const scene::Vec3 at = n.position();
+    const scene::Vec2 size = n.drawable()->size();
+    return Edge{at.y + size.y / 2, at.y - size.y / 2, at.x - size.x / 2, at.x + size.x / 2};
+  };
+  std::vector<Edge> pieces;
+  int panelOrder = 0;
+  for (const char* name : {"PanelTop", "PanelMiddle", "PanelBottom"}) {
+    scene::Node* n = obj->findDeep(name);
+    ASSERT_NE(n, nullptr) << name;
+    ASSERT_NE(n->drawable(), nullptr) << name;
+    EXPECT_TRUE(n->activeInHierarchy()) << name;
+    pieces.push_back(edges(*n));
+    panelOrder = n->drawable()->orderInLayer();
+  }
+  EXPECT_NEAR(pieces[0].bottom, pieces[1].top, 1e-4f);
+  EXPECT_NEAR(pieces[1].bottom, pieces[2].top, 1e-4f);
+
+  const scene::Vec3 owner = p.page()->node().position();
+  const float rowsTop = owner.y + c.up;
+  const float rowsBottom = rowsTop - c.height / 100.0f;
+  EXPECT_GT(pieces[0].top, rowsTop);
+  EXPECT_LT(pieces[2].bottom, rowsBottom);
+  for (const auto& row : pop->ObjAry) {
+    ASSERT_TRUE(row);
+    for (size_t i = 0; i < row->childCount(); ++i) {
+      const scene::Node* picture = row->child(i);
+      // The icon's holder stays empty (and on its own layer once filled).
+      if (!picture || !picture->drawable() || picture->drawable()->color().a == 0) continue;
+      const Edge e = edges(*picture);
+      EXPECT_GE(e.left, pieces[1].left) << picture->name();
+      EXPECT_LE(e.right, pieces[1].right) << picture->name();
+      EXPECT_LT(panelOrder, picture->drawable()->orderInLayer()) << picture->name();
+    }
+  }
+  pop->Dispose();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Prompts, Layout,
     ::testing::Values(LayoutCase{"Rating", {0, 1, 2, 2, 3}, 192, 1},
@@ -74,6 +130,39 @@ TEST(PromptPopup, PicturesSitCentredOnTheOwnerAndABadPictureIndexIsSkipped) {
   EXPECT_EQ(pop->ObjAry[1]->findDeep("Picture"), nullptr);
   EXPECT_EQ(pop->ObjAry[2]->findDeep("Picture"), nullptr);
   pop->Dispose();
+}
+
+// The panel hides the menu's START button; a press there stops on the panel, and the prompt's
+// own buttons, which lie over the panel, still answer.
+TEST(PromptPopup, APressOnThePanelStopsThereAndItsButtonsStillAnswer) {
+  PromptScene p;
+  p.page()->ShowPopUpRate(true);
+  ASSERT_NE(p.popup(), nullptr);
+  p.s.hw.run(0.6);
+  scene::Node* start = p.s.part("PlayButton");
+  ASSERT_NE(start, nullptr);
+  scene::Node* menu = p.s.page();
+  // On START's left part, clear of the Close button that lies over its middle.
+  const scene::Vec2 at =
+      p.s.w.mainCamera()->worldToScreen(start->position() + scene::Vec3{-0.85f, 0, 0});
+  ASSERT_NE(p.s.w.pick(at), nullptr);
+  EXPECT_EQ(p.s.w.pick(at)->name().rfind("Panel", 0), 0u) << p.s.w.pick(at)->name();
+  p.s.w.pointerDown(at);
+  p.s.hw.step();
+  p.s.w.pointerUp(at);
+  p.s.hw.run(0.8);
+  EXPECT_EQ(p.s.page(), menu) << "the menu was left through the prompt";
+  ASSERT_NE(p.popup(), nullptr);
+  ASSERT_TRUE(p.press("close"));
+  EXPECT_EQ(p.popup(), nullptr);
+  EXPECT_EQ(p.s.page(), menu);
+  // With the prompt gone, the same press starts the game.
+  EXPECT_EQ(p.s.w.pick(at), start);
+  p.s.w.pointerDown(at);
+  p.s.hw.step();
+  p.s.w.pointerUp(at);
+  p.s.hw.run(0.8);
+  EXPECT_NE(p.s.page(), menu);
 }
 
 TEST(PromptIcon, FirstRequestOnlyFetchesThenTheCachedIconIsShown) {

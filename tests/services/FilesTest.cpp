@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "scene/Files.h"
@@ -210,6 +212,26 @@ TEST(ResourceTest, RootFromEnvironmentOrNextToTheBinary) {
   ASSERT_FALSE(found.empty());
   std::error_code ec;
   EXPECT_TRUE(fs::equivalent(found, ORBELLE_RESOURCE_DIR, ec)) << found;
+}
+
+// Beside the executable first (build tree, then an installed tree wherever it was moved), then
+// where the build installs, then the system's folders; each folder once, and all of them named
+// in the message for a game that finds none.
+TEST(ResourceTest, SearchPathGoesFromTheExecutableOutwards) {
+  const std::vector<std::string> path = scene::resourceSearchPath();
+  const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path();
+  ASSERT_GE(path.size(), 4u);
+  EXPECT_EQ(path[0], (exe / "resources").lexically_normal().string());
+  EXPECT_EQ(path[1], (exe / ".." / "resources").lexically_normal().string());
+  EXPECT_NE(std::find(path.begin(), path.end(),
+                      (exe / ".." / "share" / "orbelle").lexically_normal().string()),
+            path.end());
+  EXPECT_EQ(path.back(), "/usr/share/orbelle");
+  for (size_t i = 0; i < path.size(); ++i)
+    for (size_t j = i + 1; j < path.size(); ++j) EXPECT_NE(path[i], path[j]);
+  const std::string said = scene::describeResourceSearch();
+  for (const std::string& folder : path) EXPECT_NE(said.find(folder), std::string::npos) << folder;
+  EXPECT_NE(said.find("ORBELLE_RESOURCES"), std::string::npos);
 }
 
 TEST(ResourceTest, ReadsByNameAndRefusesEscapes) {

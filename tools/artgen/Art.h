@@ -102,6 +102,8 @@ void addGems(ImageList& list);
 void addBoardItems(ImageList& list);
 void addPages(ImageList& list);
 void addText(ImageList& list, std::string& widthsText);
+// The application's icon filling a square of `side` units from the context's origin.
+void drawAppIcon(cairo_t* cr, double side);
 
 // ---- sound (Sound.cpp): writes sound/*.wav and returns their manifest lines
 std::vector<std::string> writeSounds(const std::string& outDir);

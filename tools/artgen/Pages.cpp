@@ -306,6 +306,33 @@ void textPicture(ImageList& list, const std::string& path, const std::string& te
 
 }  // namespace
 
+void drawAppIcon(cairo_t* cr, double side) {
+  // Drawn on a 128-unit square; small icons keep one big gem, as three more would blur.
+  cairo_save(cr);
+  cairo_scale(cr, side / 128, side / 128);
+  const bool small = side < 40;
+  // The rim's outer half stays inside the square, so the corners stay clear.
+  const double rim = small ? 9 : 3;
+  const double inset = rim / 2 + 1.5;
+  roundedRect(cr, inset, inset, 128 - 2 * inset, 128 - 2 * inset, small ? 22 : 26);
+  cairo_save(cr);
+  cairo_clip_preserve(cr);
+  nightSky(cr, 128, 128, 61);
+  cairo_restore(cr);
+  roundedRect(cr, inset, inset, 128 - 2 * inset, 128 - 2 * inset, small ? 22 : 26);
+  goldStroke(cr, inset, 128 - inset, rim);
+  cairo_new_path(cr);
+  if (small) {
+    drawGem(cr, 6, 64, 66, 92);
+  } else {
+    drawGem(cr, 6, 64, 46, 52);
+    drawGem(cr, 0, 36, 92, 30);
+    drawGem(cr, 2, 64, 96, 30);
+    drawGem(cr, 4, 92, 92, 30);
+  }
+  cairo_restore(cr);
+}
+
 void addBoardItems(ImageList& list) {
   list.add("art/board/background.png", 480, 800, [](cairo_t* cr) { nightSky(cr, 480, 800, 11); });
   // Frame of the 8 x 8 field: the squares fill the 464 x 464 hole.
@@ -597,6 +624,34 @@ void addPages(ImageList& list) {
     }
   });
 
+  // The prompt's panel in three slices: the caps keep their corners and the middle strip is
+  // stretched to the rows' height, which differs from prompt to prompt.
+  constexpr int kPanelW = 340, kPanelCap = 40, kPanelMid = 20;
+  constexpr int kPanelH = 2 * kPanelCap + kPanelMid;
+  const auto panel = [](cairo_t* cr) {
+    // Opaque under the glass: the menu's buttons must not show through the prompt.
+    roundedRect(cr, 4, 4, kPanelW - 8, kPanelH - 8, 26);
+    cairo_set_source_rgb(cr, 0.07, 0.04, 0.17);
+    cairo_fill(cr);
+    glassPanel(cr, 0, 0, kPanelW, kPanelH, 26);
+    sparkle(cr, 22, 20, 9, 0.9);
+    sparkle(cr, kPanelW - 22, kPanelH - 18, 7, 0.7);
+  };
+  const struct {
+    const char* file;
+    int top, height;
+  } slices[3] = {{"panel_top", 0, kPanelCap},
+                 {"panel_middle", kPanelCap, kPanelMid},
+                 {"panel_bottom", kPanelCap + kPanelMid, kPanelCap}};
+  for (const auto& sl : slices) {
+    const int top = sl.top;
+    list.add(std::string("art/prompt/") + sl.file + ".png", kPanelW, sl.height,
+             [panel, top](cairo_t* cr) {
+               cairo_translate(cr, 0, -top);
+               panel(cr);
+             });
+  }
+
   // Promotion icon frame: a gold bezel; the downloaded icon shows through the hole.
   list.add("art/promo/icon_frame.png", 100, 100, [](cairo_t* cr) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -615,20 +670,7 @@ void addPages(ImageList& list) {
     cairo_stroke(cr);
     sparkle(cr, 14, 14, 10, 1);
   });
-  list.add("art/app_icon.png", 128, 128, [](cairo_t* cr) {
-    roundedRect(cr, 4, 4, 120, 120, 26);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    nightSky(cr, 128, 128, 61);
-    cairo_restore(cr);
-    roundedRect(cr, 4, 4, 120, 120, 26);
-    goldStroke(cr, 4, 124, 3);
-    cairo_new_path(cr);
-    drawGem(cr, 6, 64, 46, 52);
-    drawGem(cr, 0, 36, 92, 30);
-    drawGem(cr, 2, 64, 96, 30);
-    drawGem(cr, 4, 92, 92, 30);
-  });
+  list.add("art/app_icon.png", 128, 128, [](cairo_t* cr) { drawAppIcon(cr, 128); });
 }
 
 }  // namespace artgen

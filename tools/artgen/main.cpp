@@ -7,6 +7,9 @@
 //   artgen --board-grey FILE    a random 8 x 8 board in greyscale, to check the gems apart
 //   artgen --board FILE         the same board in colour
 //   artgen --caption TEXT --caption-out FILE   TEXT laid out with the caption font
+//   artgen --icons DIR --app-id ID   the desktop's icons of the game:
+//                               DIR/hicolor/<N>x<N>/apps/ID.png and
+//                               DIR/hicolor/scalable/apps/ID.svg
 //
 // The manifest is the contract with the game: prefabs name files by the paths listed there.
 #include <algorithm>
@@ -21,6 +24,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <cairo-svg.h>
 
 #include "Art.h"
 
@@ -296,18 +301,53 @@ bool writeCaption(const std::string& text, const std::string& file) {
   return cairo_surface_write_to_png(out.get(), file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+// The sizes desktops look for in the hicolor theme, each drawn at its own size rather than
+// scaled down from one picture, so the small ones stay crisp.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
+bool writeIcons(const std::string& dir, const std::string& appId) {
+  bool ok = true;
+  for (const int side : kIconSizes) {
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    const fs::path file = fs::path(dir) / "hicolor" / size / "apps" / (appId + ".png");
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
+    cairo_t* cr = cairo_create(s.get());
+    drawAppIcon(cr, side);
+    cairo_destroy(cr);
+    if (cairo_surface_write_to_png(s.get(), file.c_str()) != CAIRO_STATUS_SUCCESS) {
+      std::fprintf(stderr, "artgen: cannot write %s\n", file.c_str());
+      ok = false;
+    }
+  }
+  const fs::path svg = fs::path(dir) / "hicolor" / "scalable" / "apps" / (appId + ".svg");
+  std::error_code ec;
+  fs::create_directories(svg.parent_path(), ec);
+  Surface s(cairo_svg_surface_create(svg.c_str(), 128, 128));
+  cairo_t* cr = cairo_create(s.get());
+  drawAppIcon(cr, 128);
+  cairo_destroy(cr);
+  cairo_surface_finish(s.get());
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "artgen: cannot write %s\n", svg.c_str());
+    ok = false;
+  }
+  return ok;
+}
+
 int usage() {
-  std::fprintf(
-      stderr,
-      "usage: artgen [--out DIR] [--sheet FILE.png [--filter TEXT] [--width PIXELS]] "
-      "[--board FILE.png] [--board-grey FILE.png] [--caption TEXT --caption-out FILE.png]\n");
+  std::fprintf(stderr,
+               "usage: artgen [--out DIR] [--sheet FILE.png [--filter TEXT] [--width PIXELS]] "
+               "[--board FILE.png] [--board-grey FILE.png] [--caption TEXT --caption-out FILE.png] "
+               "[--icons DIR --app-id ID]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, sheet, filter, grey, colour, caption, captionOut;
+  std::string out, sheet, filter, grey, colour, caption, captionOut, icons, appId;
   double sheetWidth = 2080;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -329,11 +369,16 @@ int main(int argc, char** argv) {
       colour = value;
     else if (arg == "--board-grey")
       grey = value;
+    else if (arg == "--icons")
+      icons = value;
+    else if (arg == "--app-id")
+      appId = value;
     else
       return usage();
   }
-  if (caption.empty() != captionOut.empty()) return usage();
-  if (out.empty() && sheet.empty() && grey.empty() && colour.empty() && caption.empty())
+  if (caption.empty() != captionOut.empty() || icons.empty() != appId.empty()) return usage();
+  if (out.empty() && sheet.empty() && grey.empty() && colour.empty() && caption.empty() &&
+      icons.empty())
     return usage();
   bool ok = true;
   if (!out.empty()) ok = writeOutputs(out) && ok;
@@ -341,5 +386,6 @@ int main(int argc, char** argv) {
   if (!grey.empty()) ok = writeBoard(grey, true) && ok;
   if (!colour.empty()) ok = writeBoard(colour, false) && ok;
   if (!caption.empty()) ok = writeCaption(caption, captionOut) && ok;
+  if (!icons.empty()) ok = writeIcons(icons, appId) && ok;
   return ok ? 0 : 1;
 }
