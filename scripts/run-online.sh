@@ -19,7 +19,7 @@ content="$build/tools/server/content"
 config="$here/online-config.json"
 sync_port=${ORBELLE_SYNC_PORT:-7538}
 content_port=${ORBELLE_CONTENT_PORT:-7539}
-log="${TMPDIR:-/tmp}/orbelle-server-$(id -u).log"
+log="$build/orbelle-server.log"
 
 # True when something accepts connections on the loopback port.
 listening() {
