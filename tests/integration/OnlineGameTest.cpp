@@ -215,6 +215,8 @@ TEST_F(OnlineGame, FirstStartDownloadsThePackAndTheNextPlaysFortyLevels) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("level 21: completed"), std::string::npos) << run.output;
   EXPECT_EQ(server->served(kLevel21), 1u) << "read from the cache, not asked again";
+  EXPECT_EQ(countLines(server->log(), "upload app 27"), 1u)
+      << "the progress was sent when the game quit";
   EXPECT_EQ(server->served("/images/icon/orbelle_icon.png"), 1u)
       << "the activated device fetched the promotion icon the service names";
 }
