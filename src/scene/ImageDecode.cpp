@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gif_lib.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -65,8 +67,7 @@ std::optional<Size> headerSize(ImageFormat format, std::span<const std::uint8_t>
     case ImageFormat::Jpeg:
       return jpegSize(b);
     case ImageFormat::Gif:
-      if (b.size() < 10) return std::nullopt;
-      return Size{le16(&b[6]), le16(&b[8])};
+      return std::nullopt;  // giflib reads GIF, its sizes checked on the way
     case ImageFormat::Bmp: {
       if (b.size() < 26) return std::nullopt;
       const std::int64_t header = le32signed(&b[14]);
@@ -84,20 +85,98 @@ std::optional<Size> headerSize(ImageFormat format, std::span<const std::uint8_t>
   return std::nullopt;
 }
 
-const char* sdlType(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::Png:
-      return "PNG";
-    case ImageFormat::Jpeg:
-      return "JPG";
-    case ImageFormat::Gif:
-      return "GIF";
-    case ImageFormat::Bmp:
-      return "BMP";
-    case ImageFormat::WebP:
-      return "WEBP";
+struct GifInput {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+int readGif(GifFileType* gif, GifByteType* out, int wanted) {
+  auto* in = static_cast<GifInput*>(gif->UserData);
+  const std::size_t n =
+      std::min(static_cast<std::size_t>(std::max(wanted, 0)), in->bytes.size() - in->at);
+  std::memcpy(out, in->bytes.data() + in->at, n);
+  in->at += n;
+  return static_cast<int>(n);
+}
+
+struct CloseGif {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
   }
-  return "";
+};
+
+// The first frame of a GIF at its own size, with its transparent colour as alpha 0. giflib
+// rather than SDL2_image: Debian's SDL2_image frees memory it never allocated on some damaged
+// GIFs. Frames are read one record at a time, so a frame's size is checked before its pixels
+// are allocated and later frames are never read.
+std::optional<Image> decodeGif(std::span<const std::uint8_t> bytes) {
+  GifInput input{bytes};
+  int error = 0;
+  std::unique_ptr<GifFileType, CloseGif> gif(DGifOpen(&input, &readGif, &error));
+  if (!gif) return std::nullopt;
+  if (gif->SWidth > kMaxImageSide || gif->SHeight > kMaxImageSide) {
+    Log::warn("image: refused a ", gif->SWidth, " x ", gif->SHeight, " GIF picture");
+    return std::nullopt;
+  }
+  int transparent = -1;
+  while (true) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return std::nullopt;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return std::nullopt;
+      // Graphic control: flags, delay (2 bytes), transparent index.
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+        transparent = (block[1] & 1) ? block[4] : -1;
+      while (block)
+        if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return std::nullopt;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) return std::nullopt;  // the end, before any frame
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return std::nullopt;
+    const GifImageDesc& desc = gif->Image;
+    if (desc.Width <= 0 || desc.Height <= 0 || desc.Width > kMaxImageSide ||
+        desc.Height > kMaxImageSide) {
+      Log::warn("image: refused a ", desc.Width, " x ", desc.Height, " GIF frame");
+      return std::nullopt;
+    }
+    const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!colours || !colours->Colors) return std::nullopt;
+    const auto width = static_cast<std::size_t>(desc.Width);
+    const auto height = static_cast<std::size_t>(desc.Height);
+    std::vector<GifPixelType> pixels(width * height);
+    auto readRow = [&](std::size_t y) {
+      return DGifGetLine(gif.get(), pixels.data() + y * width, desc.Width) != GIF_ERROR;
+    };
+    if (desc.Interlace) {
+      constexpr std::size_t kStart[] = {0, 4, 2, 1};
+      constexpr std::size_t kStep[] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass)
+        for (std::size_t y = kStart[pass]; y < height; y += kStep[pass])
+          if (!readRow(y)) return std::nullopt;
+    } else {
+      for (std::size_t y = 0; y < height; ++y)
+        if (!readRow(y)) return std::nullopt;
+    }
+    Image image;
+    image.width = desc.Width;
+    image.height = desc.Height;
+    image.rgba.reserve(width * height * 4u);
+    for (const GifPixelType index : pixels) {
+      if (index == transparent) {
+        image.rgba.insert(image.rgba.end(), {0, 0, 0, 0});
+      } else if (index < colours->ColorCount) {
+        const GifColorType& c = colours->Colors[index];
+        image.rgba.insert(image.rgba.end(), {c.Red, c.Green, c.Blue, 255});
+      } else {
+        image.rgba.insert(image.rgba.end(), {0, 0, 0, 255});  // no such colour: black
+      }
+    }
+    if (!image.valid()) return std::nullopt;
+    return image;
+  }
 }
 
 struct FreeSurface {
@@ -136,10 +215,28 @@ std::string_view imageFormatName(ImageFormat format) {
   return "?";
 }
 
+// libwebp rather than SDL2_image, whose WebP path loses memory on some damaged files.
+std::optional<Image> decodeWebP(std::span<const std::uint8_t> bytes, int width, int height) {
+  int w = 0;
+  int h = 0;
+  std::uint8_t* rgba = WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h);
+  if (!rgba) return std::nullopt;
+  Image image;
+  if (w == width && h == height) {
+    image.width = w;
+    image.height = h;
+    image.rgba.assign(rgba, rgba + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+  }
+  WebPFree(rgba);
+  if (!image.valid()) return std::nullopt;
+  return image;
+}
+
 std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes) {
   const std::optional<ImageFormat> format = imageFormatOf(bytes);
   if (!format) return std::nullopt;
   if (*format == ImageFormat::Png) return decodePng(bytes);
+  if (*format == ImageFormat::Gif) return decodeGif(bytes);
 
   const std::string_view name = imageFormatName(*format);
   const std::optional<Size> size = headerSize(*format, bytes);
@@ -151,14 +248,18 @@ std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes) {
       Log::debug("image: no size in the ", name, " header");
     return std::nullopt;
   }
+  if (*format == ImageFormat::WebP)
+    return decodeWebP(bytes, static_cast<int>(size->width), static_cast<int>(size->height));
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (rw == nullptr) return std::nullopt;
-  Surface decoded(IMG_LoadTyped_RW(rw, 1, sdlType(*format)));
+  // The format's own loader: IMG_LoadTyped_RW would first try every format SDL2_image knows on
+  // the bytes (SVG, TGA, XCF...), whatever the type asked for.
+  Surface decoded(*format == ImageFormat::Jpeg ? IMG_LoadJPG_RW(rw) : IMG_LoadBMP_RW(rw));
+  SDL_RWclose(rw);
   if (!decoded) {
     Log::debug("image: ", name, " not decoded: ", IMG_GetError());
     return std::nullopt;
   }
-  // A colour key (GIF transparency) becomes alpha 0 in the conversion.
   Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
   if (!rgba || rgba->w != size->width || rgba->h != size->height) {
     Log::debug("image: ", name, " picture not converted: ", SDL_GetError());

@@ -16,8 +16,8 @@ enum class ImageFormat { Png, Jpeg, Gif, Bmp, WebP };
 std::optional<ImageFormat> imageFormatOf(std::span<const std::uint8_t> bytes);
 std::string_view imageFormatName(ImageFormat format);
 
-// A PNG, JPEG, GIF (its first frame), BMP or WebP picture as RGBA. The size in the header is
-// checked against kMaxImageSide before anything is decoded; garbage, another format or a
+// A PNG, JPEG, GIF (its first frame, at its own size), BMP or WebP picture as RGBA. The size in the
+// header is checked against kMaxImageSide before anything is decoded; garbage, another format or a
 // too-large picture gives nullopt.
 std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes);
 
