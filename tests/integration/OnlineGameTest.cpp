@@ -217,7 +217,7 @@ TEST_F(OnlineGame, FirstStartDownloadsThePackAndTheNextPlaysFortyLevels) {
   EXPECT_EQ(server->served(kLevel21), 1u) << "read from the cache, not asked again";
   EXPECT_EQ(countLines(server->log(), "upload app 27"), 1u)
       << "the progress was sent when the game quit";
-  EXPECT_EQ(server->served("/images/icon/orbelle_icon.png"), 1u)
+  EXPECT_EQ(server->served("/images/icon/orbelle_stars.png"), 1u)
       << "the activated device fetched the promotion icon the service names";
 }
 
