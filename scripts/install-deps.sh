@@ -12,6 +12,7 @@ PACKAGES=(
   libcpp-httplib-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  python3
 )
 
 missing=()
