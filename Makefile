@@ -14,7 +14,7 @@ FUZZ_SMOKE_SECONDS ?= 12
 # Empty: every target (see fuzz/run.sh).
 FUZZ_TARGETS ?=
 
-.PHONY: deps run build install test bench soak fuzz-build fuzz fuzz-smoke format clean
+.PHONY: deps run run-offline build install test bench soak fuzz-build fuzz fuzz-smoke format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,7 +23,12 @@ build: deps
 	cmake -S . -B $(RUN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_TESTS=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
+# Online: orbelle-server on loopback for as long as the game runs (scripts/run-online.sh).
 run: build
+	@bash scripts/run-online.sh $(RUN_DIR) $(ARGS)
+
+# The game alone, against whatever answers on its default hosts (offline when nothing does).
+run-offline: build
 	$(RUN_DIR)/src/orbelle $(ARGS)
 
 # The game, orbelle-server, the resources, the desktop entry, icons, metainfo and man pages

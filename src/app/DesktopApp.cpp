@@ -37,6 +37,7 @@ DesktopSession::DesktopSession(scene::World& world, const AppStorage& storage,
   if (options.developer) GameData::SetDebug(true);
   if (options.debug) scene::Log::setDebug(true);
   if (!options.serverHost.empty()) GameData::SetServerHost(options.serverHost);
+  if (!options.syncPort.empty()) GameData::SyncServicePort = options.syncPort;
   if (!options.contentHost.empty()) GameData::SetContentHost(options.contentHost);
   activity_ = std::make_unique<DesktopActivity>(world, channel_, leaderboard_, options.links,
                                                 std::move(hooks));

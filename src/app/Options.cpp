@@ -61,7 +61,8 @@ const char* kHelp =
     "                       every start, a fixed device id, nothing sent to the desktop host\n"
     "  --renderer KIND      auto, software or accelerated (default auto: software without a "
     "GPU)\n"
-    "  --server-host URL    the sync service\n"
+    "  --server-host URL    the sync service's host (it listens on the sync port there)\n"
+    "  --sync-port N        the sync service's port (default 7538)\n"
     "  --content-host URL   the content server\n"
     "  --link-more-games URL, --link-facebook URL, --link-feedback URL\n"
     "                       web pages to open when the game asks for the maker's other games,\n"
@@ -85,7 +86,8 @@ const char* kHelp =
 const char* usageLine() {
   return "usage: orbelle [--help] [--version] [--data-dir DIR] [--screen WxH] [--headless] "
          "[--frames N] [--screenshot FILE] [--seed N] [--debug] [--developer] "
-         "[--renderer auto|software|accelerated] [--server-host URL] [--content-host URL] "
+         "[--renderer auto|software|accelerated] [--server-host URL] [--sync-port N] "
+         "[--content-host URL] "
          "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL] "
          "[--autoplay FIRST-LAST] [--repeat N] [--event-log FILE] [--record FILE] "
          "[--replay FILE] [--check-levels [DIR]] [--plays N]";
@@ -164,6 +166,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         return bad("unknown renderer " + v);
     } else if (a == "--server-host") {
       if (!value(o.serverHost)) return bad("--server-host needs a URL");
+    } else if (a == "--sync-port") {
+      uint64_t n = 0;
+      if (!value(v) || !parseUint(v, n) || n == 0 || n > 65535)
+        return bad("--sync-port needs a port from 1 to 65535");
+      o.syncPort = std::to_string(n);
     } else if (a == "--content-host") {
       if (!value(o.contentHost)) return bad("--content-host needs a URL");
     } else if (a == "--link-more-games" || a == "--link-facebook" || a == "--link-feedback" ||
@@ -204,8 +211,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if (!o.replay.empty() && (o.autoplay || !o.record.empty() || o.checkLevels))
     return bad("--replay plays a recording alone, without --autoplay, --record or --check-levels");
   // A server's answers come when the network brings them; no replay could repeat them.
-  if ((!o.record.empty() || !o.replay.empty()) && (!o.serverHost.empty() || !o.contentHost.empty()))
-    return bad("--record and --replay play offline, without --server-host or --content-host");
+  if ((!o.record.empty() || !o.replay.empty()) &&
+      (!o.serverHost.empty() || !o.syncPort.empty() || !o.contentHost.empty()))
+    return bad(
+        "--record and --replay play offline, without --server-host, --sync-port or "
+        "--content-host");
   if (!o.replay.empty()) o.headless = true;
   return r;
 }

@@ -27,6 +27,7 @@ struct AppOptions {
   bool developer = false;  // the game's developer switch: it wipes saved progress at start
   scene::RendererKind renderer = scene::RendererKind::Auto;
   std::string serverHost;
+  std::string syncPort;  // empty: the game's own
   std::string contentHost;
   DesktopLinks links;  // pages opened for the game's requests; none by default
   std::optional<std::pair<int, int>> autoplay;  // levels to play by itself

@@ -267,6 +267,16 @@ int main(int argc, char** argv) {
   // Components hear of the quit first (the game flushes its progress); the store is still open.
   world.quit();
   if (events) events->quit();
+  // The quit's progress upload is under way: let it go out instead of dropping it with the
+  // process, for a few seconds at most. A recorded game is offline and ends as recorded.
+  if (!recorded) {
+    scene::WebClient& web = platform::webClient(world);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (web.pendingCount() > 0 && std::chrono::steady_clock::now() < until) {
+      web.poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   if (recorder && !recorder->finish(events->digest())) {
     std::fprintf(stderr, "orbelle: --record: %s was not written whole\n", opt.record.c_str());
     rc = 1;

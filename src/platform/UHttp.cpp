@@ -103,7 +103,7 @@ scene::WaitUntil finished(const scene::WebRequest& request) {
   return scene::WaitUntil{[pending] { return pending->done(); }};
 }
 
-// The picture of a request that arrived whole; none when it failed or is not a PNG.
+// The picture of a request that arrived whole; none when it failed or is no picture we read.
 std::optional<scene::Image> pictureOf(const scene::WebRequest& request) {
   if (!request.ok() || request.progress() < 1.0f) return std::nullopt;
   return request.image();
@@ -310,8 +310,9 @@ scene::Routine UHttp::ReadWebImage(std::optional<std::string> Path, std::string 
   request_.reset();
   std::optional<scene::Image> picture = pictureOf(*request);
   if (!picture) {
-    scene::Log::warn("UHttp: image ", address,
-                     " failed: ", request->ok() ? "not a PNG picture" : request->error());
+    scene::Log::warn(
+        "UHttp: image ", address, " failed: ",
+        request->ok() ? "not a PNG, JPEG, GIF, BMP or WebP picture" : request->error());
     fail();
     co_return;
   }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "scene/ImageDecode.h"
 #include "scene/Log.h"
 
 #ifndef ORBELLE_VERSION
@@ -34,7 +35,7 @@ std::string WebRequest::text() const {
 
 std::optional<Image> WebRequest::image() const {
   if (!ok()) return std::nullopt;
-  return decodePng(body_);
+  return decodeImage(body_);
 }
 
 struct WebClient::Impl {
@@ -216,6 +217,10 @@ std::shared_ptr<WebRequest> WebClient::post(std::string_view url, const WebFormF
   curl_easy_setopt(transfer.easy, CURLOPT_POSTFIELDSIZE_LARGE,
                    static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(transfer.easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  // A redirected form goes on as the same POST with the same fields, whatever the status: by
+  // default curl turns a POST into a bodiless GET on 301, 302 and 303, and the reply to that
+  // would be read as the service's answer.
+  curl_easy_setopt(transfer.easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
   // No "Expect: 100-continue" round trip for larger forms.
   transfer.headers = curl_slist_append(nullptr, "Expect:");
   curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headers);

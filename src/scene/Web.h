@@ -50,7 +50,8 @@ class WebRequest {
   // The body as text; a leading UTF-8 byte order mark is dropped.
   std::string text() const;
   const std::vector<std::uint8_t>& bytes() const { return body_; }
-  // The body decoded as PNG (decoded on each call); nullopt when it is not one.
+  // The body decoded as a picture, PNG, JPEG, GIF, BMP or WebP (decoded on each call); nullopt
+  // when it is none of them.
   std::optional<Image> image() const;
 
  private:

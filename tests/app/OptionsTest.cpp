@@ -35,8 +35,17 @@ TEST(Options, ParseTable) {
       {{"--server-host", "http://127.0.0.1/", "--content-host", "http://127.0.0.1:7539/"},
        std::nullopt,
        [](const AppOptions& o) {
-         return o.serverHost == "http://127.0.0.1/" && o.contentHost == "http://127.0.0.1:7539/";
+         return o.serverHost == "http://127.0.0.1/" && o.contentHost == "http://127.0.0.1:7539/" &&
+                o.syncPort.empty();
        }},
+      {{"--sync-port", "17538"},
+       std::nullopt,
+       [](const AppOptions& o) { return o.syncPort == "17538"; }},
+      {{"--sync-port", "0"}, 2, nullptr},
+      {{"--sync-port", "65536"}, 2, nullptr},
+      {{"--sync-port", "x1"}, 2, nullptr},
+      {{"--sync-port"}, 2, nullptr},
+      {{"--record", "r.rec", "--sync-port", "7538"}, 2, nullptr},
       {{"--link-more-games", "https://a.example/games", "--link-facebook", "http://b.example/",
         "--link-feedback", "https://c.example/f", "--link-store", "https://s.example/?id="},
        std::nullopt,
@@ -113,12 +122,12 @@ TEST(Options, HelpListsEveryOptionThePlayerMayUse) {
   parseOptions({"--help"});
   const std::string help = testing::internal::GetCapturedStdout();
   for (const char* opt :
-       {"--data-dir",      "--screen",        "--headless",     "--frames",
-        "--screenshot",    "--seed",          "--debug",        "--developer",
-        "--renderer",      "--server-host",   "--content-host", "--link-more-games",
-        "--link-facebook", "--link-feedback", "--link-store",   "--autoplay",
-        "--repeat",        "--event-log",     "--record",       "--replay",
-        "--check-levels",  "--plays"})
+       {"--data-dir",        "--screen",        "--headless",      "--frames",
+        "--screenshot",      "--seed",          "--debug",         "--developer",
+        "--renderer",        "--server-host",   "--sync-port",     "--content-host",
+        "--link-more-games", "--link-facebook", "--link-feedback", "--link-store",
+        "--autoplay",        "--repeat",        "--event-log",     "--record",
+        "--replay",          "--check-levels",  "--plays"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 

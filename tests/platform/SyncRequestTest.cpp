@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/PhoneInterface.h"
 #include "platform/SyncFixture.h"
 #include "platform/SyncService.h"
+#include "services/LoopbackServer.h"
 
 namespace {
 
@@ -137,3 +139,35 @@ TEST_F(SyncTest, RequestOfADestroyedBridgeIsDropped) {
 }
 
 }  // namespace
+
+// A service that moved: whatever the redirect, each request arrives at the new address as the
+// same form POST, and what that address would answer a bare GET is never applied.
+TEST_F(SyncTest, RedirectedRequestsArriveAsTheSamePost) {
+  using services_test::LoopbackServer;
+  LoopbackServer moved{[](const LoopbackServer::Request& r, LoopbackServer::Reply& out) {
+    out.send(LoopbackServer::response(200, r.method == "POST"
+                                               ? R"({"state":"success","iosid":"posted"})"
+                                               : R"({"state":"success","iosid":"bait"})"));
+  }};
+  ASSERT_TRUE(moved.started());
+  for (const int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    {
+      std::lock_guard lock(replyMutex);
+      reply = LoopbackServer::response(status, "", "Location: " + moved.url("/") + "\r\n");
+    }
+    GameData::RateAppId = "";
+    Upload();
+    EXPECT_EQ(GameData::RateAppId, "posted");
+    AskProgress();
+    EXPECT_EQ(GameData::RateAppId, "posted");
+    EXPECT_EQ(GameData::NetAvailable, 1);
+  }
+  const std::vector<LoopbackServer::Request> arrived = moved.received();
+  const std::vector<std::string> sent = bodies();
+  ASSERT_EQ(arrived.size(), sent.size());
+  for (size_t k = 0; k < arrived.size(); ++k) {
+    EXPECT_EQ(arrived[k].method, "POST");
+    EXPECT_EQ(arrived[k].body, sent[k]);
+  }
+}

@@ -31,7 +31,8 @@ TEST(Layering, EngineIncludesNoGameFolderAndGameIncludesNoWrappedLibrary) {
   const std::vector<std::string> game = {"display/", "effects/",  "text/",    "sound/",
                                          "data/",    "platform/", "levels/",  "board/",
                                          "windows/", "shell/",    "prefabs/", "app/"};
-  const std::regex wrapped(R"(^(SDL|curl/|sqlite3|pugixml|nlohmann/|png\.h|cairo))");
+  const std::regex wrapped(
+      R"(^(SDL|curl/|sqlite3|pugixml|nlohmann/|png\.h|webp/|gif_lib\.h|cairo))");
   int checked = 0;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file() || !isSource(entry.path())) continue;

@@ -35,8 +35,12 @@ TEST_F(SampleContentTest, TheGameReadsTheListAndEveryLevelIsPlayable) {
   GameConfig::init();
   ASSERT_TRUE(LevelCatalog::AnalysisJson(list, false));
   ASSERT_GE(GameConfig::levelList.size(), 1u);
-  // The list is newer than the version a game starts with.
-  EXPECT_GE(nlohmann::json::parse(list).value("Version", 0), 2);
+  // The list is newer than the version a game starts with, and newer than the pack of five.
+  EXPECT_GE(nlohmann::json::parse(list).value("Version", 0), 3);
+  // Levels 21 to 40, in order, after the twenty built-in ones.
+  ASSERT_EQ(GameConfig::levelList.size(), 20u);
+  for (size_t k = 0; k < GameConfig::levelList.size(); ++k)
+    EXPECT_EQ(GameConfig::levelList[k].levelFile, "Level" + std::to_string(k + 21));
 
   const auto builtIn = scene::readResourceText("Level20.txt");
   ASSERT_TRUE(builtIn);

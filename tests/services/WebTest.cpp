@@ -56,6 +56,10 @@ void routes(const LoopbackServer::Request& request, LoopbackServer::Reply& reply
     reply.send(LoopbackServer::response(302, "", "Location: file:///etc/hostname\r\n"));
   } else if (target == "/loop") {
     reply.send(LoopbackServer::response(302, "", "Location: /loop\r\n"));
+  } else if (target.starts_with("/form-moved-")) {
+    // "/form-moved-301" and the like send the form on to /form.
+    const int status = std::stoi(target.substr(12));
+    reply.send(LoopbackServer::response(status, "", "Location: /form\r\n"));
   } else if (target == "/moved") {
     reply.send(LoopbackServer::response(301, "", "Location: /hello\r\n"));
   } else if (target == "/stall-body") {
@@ -115,6 +119,28 @@ TEST_F(WebTest, FormPostSendsFieldsEncodedInOrder) {
   EXPECT_EQ(received[0].headers["content-type"], "application/x-www-form-urlencoded");
   EXPECT_EQ(received[0].body,
             "synctype=2&appId=a+b%26c%3Dd&PName=Zo%C3%AB%2F%2B%25&Emails=&a.b-c_d*=%7E%21");
+}
+
+// However the service moves, the form arrives as the same POST with the same fields; a GET
+// without them would reach a page whose reply the game must not take for the service's.
+TEST_F(WebTest, RedirectedPostKeepsItsMethodAndFields) {
+  for (const int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    const size_t before = server.received().size();
+    auto request = client.post(server.url("/form-moved-" + std::to_string(status)),
+                               {{"synctype", "updatedata"}, {"phoneId", "a b"}});
+    runFrames(client, *request);
+    ASSERT_EQ(request->error(), "");
+    EXPECT_EQ(request->status(), 200);
+    EXPECT_EQ(request->text(), "{\"state\":\"success\"}");
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), before + 2);
+    EXPECT_EQ(received[before].target, "/form-moved-" + std::to_string(status));
+    EXPECT_EQ(received[before + 1].target, "/form");
+    EXPECT_EQ(received[before + 1].method, "POST");
+    EXPECT_EQ(received[before + 1].headers.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(received[before + 1].body, "synctype=updatedata&phoneId=a+b");
+  }
 }
 
 struct FailureCase {

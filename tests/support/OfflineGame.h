@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "data/GameData.h"
@@ -25,8 +26,18 @@ namespace testsupport {
 
 class OfflineGame {
  public:
-  explicit OfflineGame(const std::string& tag) {
-    GameData::SetPreferenceStore(&prefs);
+  explicit OfflineGame(const std::string& tag) : OfflineGame(tag, std::filesystem::path()) {}
+  // With a folder: one device met again at each launch. Its saved data is a SQLite store in the
+  // folder, as the desktop host keeps it, beside the cache; the folder stays when the game ends.
+  OfflineGame(const std::string& tag, const std::filesystem::path& device) {
+    if (!device.empty()) {
+      keep_ = true;
+      std::filesystem::create_directories(device);
+      kept_ = std::make_unique<scene::SqlitePreferences>(
+          (device / scene::SqlitePreferences::kFileName).string());
+    }
+    GameData::SetPreferenceStore(keep_ ? static_cast<scene::PreferenceStore*>(kept_.get())
+                                       : &prefs);
     GameData::SetRandom(&hw.world().random());
     // Nothing listens on the discard port: the start-up requests fail at once, as offline.
     GameData::SyncServicePort = "9";
@@ -35,8 +46,9 @@ class OfflineGame {
     // A parameterised test's name holds a '/', which would leave a parent folder behind.
     std::string name = test ? test->name() : "run";
     std::replace(name.begin(), name.end(), '/', '_');
-    data = std::filesystem::temp_directory_path() /
-           ("orbelle-" + tag + "-" + std::to_string(::getpid()) + "-" + name);
+    data = keep_ ? device
+                 : std::filesystem::temp_directory_path() /
+                       ("orbelle-" + tag + "-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::create_directories(data / "Resources");
     UHttp::SetDataFolder(data.string());
     scene::setHostActivity(&host);
@@ -45,6 +57,7 @@ class OfflineGame {
   ~OfflineGame() {
     scene::setHostActivity(nullptr);
     GameData::GameInterface.reset();
+    if (keep_) return;
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
   }
@@ -74,7 +87,13 @@ class OfflineGame {
   // Before the world: the store and the host outlive its teardown, and the statics are reset
   // after it.
   GlobalsReset globals;
-  scene::MemoryPreferences prefs;
+  scene::MemoryPreferences prefs;  // the store unless a device folder was given
+
+ private:
+  bool keep_ = false;
+  std::unique_ptr<scene::SqlitePreferences> kept_;
+
+ public:
   scene::RecordingHost host;
   scene::HeadlessWorld hw;
   std::filesystem::path data;

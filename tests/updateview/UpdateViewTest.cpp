@@ -307,7 +307,7 @@ TEST_F(UpdateViewTest, ATemplateWithoutItsPartsReportsFailureAndCloses) {
 }
 
 // The reference server's sample content through the real start-up; the next launch's
-// catalogue then holds the built-in levels and the five downloaded ones.
+// catalogue then holds the built-in levels and the twenty downloaded ones.
 TEST_F(UpdateViewTest, TheSampleLevelPackReachesTheCatalogue) {
   server_test::RunningServer server;
   ASSERT_TRUE(server.ok());
@@ -323,9 +323,9 @@ TEST_F(UpdateViewTest, TheSampleLevelPackReachesTheCatalogue) {
   GameConfig::init();
   LevelConfig::total_level = 0;
   LevelCatalog::Read(cached());
-  ASSERT_EQ(GameConfig::levelList.size(), 25u);
-  EXPECT_EQ(LevelConfig::total_level, 25);
-  for (size_t i = 20; i < 25; ++i) {
+  ASSERT_EQ(GameConfig::levelList.size(), 40u);
+  EXPECT_EQ(LevelConfig::total_level, 40);
+  for (size_t i = 20; i < 40; ++i) {
     const auto& level = GameConfig::levelList[i];
     EXPECT_EQ(level.levelFile, "Level" + std::to_string(i + 1));
     EXPECT_FALSE(level.isResources);

@@ -671,6 +671,33 @@ void addPages(ImageList& list) {
     sparkle(cr, 14, 14, 10, 1);
   });
   list.add("art/app_icon.png", 128, 128, [](cairo_t* cr) { drawAppIcon(cr, 128); });
+  // The icon of the maker's other game that the reference server promotes: a gold star on a
+  // teal sky, so it never passes for this game's own icon.
+  list.add("art/promo/stars_app_icon.png", 128, 128, [](cairo_t* cr) {
+    roundedRect(cr, 4, 4, 120, 120, 26);
+    cairo_pattern_t* sky = cairo_pattern_create_radial(64, 44, 8, 64, 64, 92);
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.20, 0.78, 0.76);
+    cairo_pattern_add_color_stop_rgb(sky, 0.55, 0.05, 0.42, 0.52);
+    cairo_pattern_add_color_stop_rgb(sky, 1, 0.02, 0.16, 0.26);
+    cairo_set_source(cr, sky);
+    cairo_fill(cr);
+    cairo_pattern_destroy(sky);
+    roundedRect(cr, 4, 4, 120, 120, 26);
+    goldStroke(cr, 4, 124, 3);
+    cairo_new_path(cr);
+    starPath(cr, 64, 68, 46, 20, 5, 0);
+    cairo_pattern_t* g = goldGradient(22, 110);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 0.35, 0.18, 0.02, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    drawGem(cr, 1, 64, 70, 26);
+    sparkle(cr, 28, 30, 9, 1);
+    sparkle(cr, 100, 96, 7, 0.9);
+    sparkle(cr, 98, 26, 5, 0.8);
+  });
 }
 
 }  // namespace artgen

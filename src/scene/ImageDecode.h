@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "scene/Image.h"
+
+namespace scene {
+
+// The picture formats a web server may send us.
+enum class ImageFormat { Png, Jpeg, Gif, Bmp, WebP };
+
+// The format told by the first bytes; nullopt for anything else.
+std::optional<ImageFormat> imageFormatOf(std::span<const std::uint8_t> bytes);
+std::string_view imageFormatName(ImageFormat format);
+
+// A PNG, JPEG, GIF (its first frame, at its own size), BMP or WebP picture as RGBA. The size in the
+// header is checked against kMaxImageSide before anything is decoded; garbage, another format or a
+// too-large picture gives nullopt.
+std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes);
+
+}  // namespace scene
