@@ -357,7 +357,7 @@ TEST(SyncService, OnlyPostsToTheRootAreServed) {
   ASSERT_TRUE(elsewhere);
   EXPECT_EQ(elsewhere->status, 404);
   EXPECT_EQ(post(server.syncPort(), configRequest("0"), "application/json").status, 415);
-  EXPECT_EQ(rawRequest(server.syncPort(), rawGet("FOO", "/")).status, 400);
+  EXPECT_EQ(rawRequest(server.syncPort(), rawGet("FOO", "/")).status, 501);
   EXPECT_EQ(rawRequest(server.syncPort(), rawGet("DELETE", "/")).status, 405);
   EXPECT_TRUE(log.contains("sync 127.0.0.1 GET / 405"));
 }

@@ -210,12 +210,20 @@ HttpReply SyncService::progressUpload(std::int32_t appId, const std::string& pho
     doc["error_type"] = kErrorUnknownApp;
     return jsonReply(doc, "upload: app " + std::to_string(appId) + " is not served");
   }
-  if (!store_.upload(appId, phoneId, score, gems, stars, scores))
+  UploadData sent;
+  sent.highScore = score;
+  sent.gems = gems;
+  sent.starString = stars;
+  sent.scoreString = scores;
+  const UploadOutcome outcome = store_.upload(appId, phoneId, sent);
+  if (outcome == UploadOutcome::Failed)
     return HttpReply::text(500, "store unavailable", "upload: store failed");
+  // An upload that was not applied is still acknowledged: what it carried is kept already.
   doc["state"] = "success";
   if (!config_.iosid.empty()) doc["iosid"] = config_.iosid;
   return jsonReply(doc, "upload app " + std::to_string(appId) + " device " + phoneId + " score " +
-                            std::to_string(score) + " gems " + std::to_string(gems));
+                            std::to_string(score) + " gems " + std::to_string(gems) + ": " +
+                            toString(outcome));
 }
 
 }  // namespace orbserver

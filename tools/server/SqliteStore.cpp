@@ -1,0 +1,190 @@
+// The embedded store: one SQLite file, one connection shared by the request threads.
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <system_error>
+
+#include "ProgressStore.h"
+#include "ServerLog.h"
+
+namespace orbserver {
+namespace {
+
+// Finalises on every path out of a function.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      ServerLog::line("store: cannot prepare a statement: ", sqlite3_errmsg(db));
+      stmt_ = nullptr;
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool bind(int index, std::int64_t v) {
+    return stmt_ && sqlite3_bind_int64(stmt_, index, v) == SQLITE_OK;
+  }
+  bool bind(int index, const std::string& v) {
+    return stmt_ && sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()),
+                                      SQLITE_TRANSIENT) == SQLITE_OK;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() {
+    if (!stmt_) return SQLITE_ERROR;
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+      ServerLog::line("store: statement failed: ", sqlite3_errmsg(db_));
+    return rc;
+  }
+  std::int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
+  std::string text(int column) {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    const int n = sqlite3_column_bytes(stmt_, column);
+    if (!p || n <= 0) return {};
+    return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool exec(sqlite3* db, const char* sql) {
+  Statement s(db, sql);
+  const int rc = s.step();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS devices ("
+    " app_id INTEGER NOT NULL,"
+    " phone_id TEXT NOT NULL,"
+    " first_seen INTEGER NOT NULL,"
+    " last_seen INTEGER NOT NULL,"
+    " uploads INTEGER NOT NULL DEFAULT 0,"
+    " high_score INTEGER NOT NULL DEFAULT 0,"
+    " gems INTEGER NOT NULL DEFAULT 0,"
+    " star_string TEXT NOT NULL DEFAULT '',"
+    " score_string TEXT NOT NULL DEFAULT '',"
+    " PRIMARY KEY (app_id, phone_id))";
+
+// Holds the connection's lock for the whole operation; BEGIN IMMEDIATE takes the file's
+// write lock, so other processes on the same file wait their turn.
+class SqliteSession final : public StoreSession {
+ public:
+  SqliteSession(sqlite3* db, std::mutex& mutex) : db_(db), lock_(mutex) {}
+  ~SqliteSession() override { rollback(); }
+
+  bool begin() override { return open_ = exec(db_, "BEGIN IMMEDIATE"); }
+  bool commit() override {
+    if (!open_ || !exec(db_, "COMMIT")) return false;
+    open_ = false;
+    return true;
+  }
+  void rollback() override {
+    if (open_) exec(db_, "ROLLBACK");
+    open_ = false;
+  }
+  bool ensureDevice(std::int32_t appId, const std::string& phoneId, std::int64_t now,
+                    bool& created) override {
+    Statement s(db_,
+                "INSERT INTO devices (app_id, phone_id, first_seen, last_seen) "
+                "VALUES (?1, ?2, ?3, ?3) ON CONFLICT (app_id, phone_id) DO NOTHING");
+    if (!s.bind(1, appId) || !s.bind(2, phoneId) || !s.bind(3, now) || s.step() != SQLITE_DONE)
+      return false;
+    created = sqlite3_changes(db_) == 1;
+    return true;
+  }
+  std::optional<DeviceRow> readDevice(std::int32_t appId, const std::string& phoneId) override {
+    Statement s(db_,
+                "SELECT uploads, high_score, gems, star_string, score_string FROM devices "
+                "WHERE app_id = ?1 AND phone_id = ?2");
+    if (!s.bind(1, appId) || !s.bind(2, phoneId) || s.step() != SQLITE_ROW) return std::nullopt;
+    DeviceRow r;
+    r.uploads = s.integer(0);
+    r.highScore = s.integer(1);
+    r.gems = s.integer(2);
+    r.starString = s.text(3);
+    r.scoreString = s.text(4);
+    return r;
+  }
+  bool writeDevice(std::int32_t appId, const std::string& phoneId, std::int64_t now,
+                   const DeviceRow& row) override {
+    Statement s(db_,
+                "UPDATE devices SET last_seen = ?3, uploads = ?4, high_score = ?5, gems = ?6, "
+                "star_string = ?7, score_string = ?8 WHERE app_id = ?1 AND phone_id = ?2");
+    return s.bind(1, appId) && s.bind(2, phoneId) && s.bind(3, now) && s.bind(4, row.uploads) &&
+           s.bind(5, row.highScore) && s.bind(6, row.gems) && s.bind(7, row.starString) &&
+           s.bind(8, row.scoreString) && s.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  }
+  bool touchDevice(std::int32_t appId, const std::string& phoneId, std::int64_t now) override {
+    Statement s(db_, "UPDATE devices SET last_seen = ?3 WHERE app_id = ?1 AND phone_id = ?2");
+    return s.bind(1, appId) && s.bind(2, phoneId) && s.bind(3, now) && s.step() == SQLITE_DONE;
+  }
+
+ private:
+  sqlite3* db_;
+  std::unique_lock<std::mutex> lock_;
+  bool open_ = false;
+};
+
+class SqliteStore final : public ProgressStore {
+ public:
+  SqliteStore(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+  ~SqliteStore() override { sqlite3_close(db_); }
+  std::string describe() const override { return "SQLite " + file_.string(); }
+
+ protected:
+  std::unique_ptr<StoreSession> session() override {
+    return std::make_unique<SqliteSession>(db_, mutex_);
+  }
+
+ private:
+  sqlite3* db_;
+  std::filesystem::path file_;
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressStore> openSqliteStore(const std::filesystem::path& file,
+                                               std::string& error) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) {
+    error = "cannot create the data folder " + file.parent_path().string() + ": " + ec.message();
+    return nullptr;
+  }
+  sqlite3* db = nullptr;
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error = "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return nullptr;
+  }
+  auto store = std::make_unique<SqliteStore>(db, file);
+  // Other processes on the same file hold its write lock for one short transaction at a time.
+  sqlite3_busy_timeout(db, 10000);
+  {
+    Statement check(db, "PRAGMA integrity_check");
+    const bool sound = check.step() == SQLITE_ROW && check.text(0) == "ok";
+    if (!sound) {
+      error = file.string() +
+              " fails its integrity check (or is not a database); move it aside to start afresh";
+      return nullptr;
+    }
+  }
+  if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
+      !exec(db, kSchema)) {
+    error = file.string() + ": cannot set up the store: " + sqlite3_errmsg(db);
+    return nullptr;
+  }
+  return store;
+}
+
+}  // namespace orbserver
