@@ -88,8 +88,10 @@ class RunningServer {
  public:
   explicit RunningServer(orbserver::SyncConfig config = {},
                          std::filesystem::path content = sampleContent(),
-                         std::optional<std::filesystem::path> data = std::nullopt) {
+                         std::optional<std::filesystem::path> data = std::nullopt,
+                         std::string database = {}) {
     orbserver::ServerOptions options;
+    options.database = std::move(database);
     options.syncPort = 0;
     options.contentPort = 0;
     options.dataDir = data ? *data : data_.path();

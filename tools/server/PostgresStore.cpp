@@ -76,7 +76,7 @@ bool command(PGconn* conn, const char* sql) {
   return ok(conn, r, PGRES_COMMAND_OK, sql);
 }
 
-PGconn* connect(const std::string& conninfo, std::string& error) {
+PGconn* connectOnly(const std::string& conninfo, std::string& error) {
   // The caller's own settings come last and win over these defaults.
   const char* keys[] = {"connect_timeout", "application_name", "options", "dbname", nullptr};
   const char* values[] = {"5", "orbelle-server", "-c statement_timeout=10000", conninfo.c_str(),
@@ -88,13 +88,29 @@ PGconn* connect(const std::string& conninfo, std::string& error) {
     PQfinish(conn);
     return nullptr;
   }
+  // Notices ("relation already exists, skipping") are not errors; keep them off stderr.
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
+  return conn;
+}
+
+bool prepareAll(PGconn* conn, std::string& error) {
   for (const Prepared* p : kStatements) {
     Result r(PQprepare(conn, p->name, p->sql, p->params, nullptr));
     if (!ok(conn, r, PGRES_COMMAND_OK, p->name)) {
       error = std::string("cannot prepare ") + p->name;
-      PQfinish(conn);
-      return nullptr;
+      return false;
     }
+  }
+  return true;
+}
+
+// A connection with the store's statements prepared on it.
+PGconn* connect(const std::string& conninfo, std::string& error) {
+  PGconn* conn = connectOnly(conninfo, error);
+  if (conn && !prepareAll(conn, error)) {
+    PQfinish(conn);
+    return nullptr;
   }
   return conn;
 }
@@ -253,7 +269,7 @@ PostgresSession::~PostgresSession() {
 std::unique_ptr<ProgressStore> openPostgresStore(const std::string& conninfo, int connections,
                                                  std::string& error) {
   if (connections < 1) connections = 1;
-  PGconn* conn = connect(conninfo, error);
+  PGconn* conn = connectOnly(conninfo, error);
   if (!conn) return nullptr;
   // Processes starting together create the table one at a time.
   bool ready = command(conn, "BEGIN");
@@ -264,6 +280,10 @@ std::unique_ptr<ProgressStore> openPostgresStore(const std::string& conninfo, in
   ready = ready && command(conn, kSchema) && command(conn, "COMMIT");
   if (!ready) {
     error = "cannot set up the devices table: " + ServerLog::printable(PQerrorMessage(conn), 300);
+    PQfinish(conn);
+    return nullptr;
+  }
+  if (!prepareAll(conn, error)) {
     PQfinish(conn);
     return nullptr;
   }
