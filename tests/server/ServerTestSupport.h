@@ -101,6 +101,16 @@ class RunningServer {
     server_ = orbserver::OrbelleServer::start(options, error);
     EXPECT_TRUE(server_) << error;
   }
+  // Any options; the ports are free ones and the data folder is the server's own unless given.
+  explicit RunningServer(orbserver::ServerOptions options) {
+    options.syncPort = 0;
+    options.contentPort = 0;
+    if (options.dataDir.empty()) options.dataDir = data_.path();
+    if (options.contentDir.empty()) options.contentDir = sampleContent();
+    std::string error;
+    server_ = orbserver::OrbelleServer::start(options, error);
+    EXPECT_TRUE(server_) << error;
+  }
   bool ok() const { return server_ != nullptr; }
   int syncPort() const { return server_ ? server_->syncPort() : 0; }
   int contentPort() const { return server_ ? server_->contentPort() : 0; }

@@ -69,8 +69,8 @@ struct Listener {
         why = "exchange not complete";
       if (!why) continue;
       c->cut = true;
-      ::shutdown(c->fd, SHUT_RDWR);
       ServerLog::line(name, " ", c->address, " connection closed: ", why, " after ", age, " s");
+      ::shutdown(c->fd, SHUT_RDWR);
     }
   }
 };
@@ -91,6 +91,8 @@ void logMessage(void* cls, const char* format, va_list args) {
   std::vsnprintf(text, sizeof text, format, args);
   std::string_view line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  // Every client that hangs up early says this; the deadline lines tell the useful part.
+  if (line.find("closed by remote side with incomplete request") != std::string_view::npos) return;
   ServerLog::line(static_cast<Listener*>(cls)->name, ": ", ServerLog::printable(line, 300));
 }
 
