@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -40,6 +41,60 @@ struct Connection {
 struct Request {
   std::string body;
   bool tooLarge = false;
+  bool dispatched = false;  // handed to the job pool; the connection waits suspended
+  HttpReply reply;          // the pool's answer, sent when the connection resumes
+};
+
+// Runs store work off the event threads, first come first served, so a slow store delays
+// the requests that need it and no others.
+class JobPool {
+ public:
+  explicit JobPool(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+  }
+  ~JobPool() { stop(); }
+  JobPool(const JobPool&) = delete;
+  JobPool& operator=(const JobPool&) = delete;
+
+  // false once stopping: the caller then does the work itself.
+  bool post(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    jobs_.push_back(std::move(job));
+    wake_.notify_one();
+    return true;
+  }
+  // Finishes every job already posted, then ends the threads.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) {
+      if (t.joinable()) t.join();
+    }
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
 };
 
 using Handler = std::function<HttpReply(std::string_view method, std::string_view target,
@@ -48,6 +103,9 @@ using Handler = std::function<HttpReply(std::string_view method, std::string_vie
 struct Listener {
   const char* name = "";
   Handler handler;
+  // Requests whose body this accepts are answered on the pool.
+  std::function<bool(std::string_view body)> offload;
+  JobPool* pool = nullptr;
   int requestDeadline = 10;
   int exchangeDeadline = 60;
   MHD_Daemon* daemon = nullptr;
@@ -173,6 +231,10 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
                          void** requestContext) {
   auto* listener = static_cast<Listener*>(cls);
   auto* request = static_cast<Request*>(*requestContext);
+  if (request && request->dispatched) {
+    // Resumed after the pool's work: its answer goes out now.
+    return answer(connection, *listener, method, url, request->reply);
+  }
   if (!request) {
     request = new Request;
     *requestContext = request;
@@ -213,13 +275,28 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
                   HttpReply::text(413, "body too large", "body over 64 KiB"));
   }
   const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Type");
-  HttpReply reply;
-  try {
-    reply = listener->handler(method, url, type ? type : "", request->body);
-  } catch (const std::exception& e) {
-    reply = HttpReply::text(500, "internal error", std::string("a handler threw: ") + e.what());
+  auto work = [listener, request, m = std::string(method), u = std::string(url),
+               t = std::string(type ? type : "")] {
+    try {
+      request->reply = listener->handler(m, u, t, request->body);
+    } catch (const std::exception& e) {
+      request->reply =
+          HttpReply::text(500, "internal error", std::string("a handler threw: ") + e.what());
+    }
+  };
+  if (listener->pool && listener->offload && listener->offload(request->body)) {
+    request->dispatched = true;
+    MHD_suspend_connection(connection);
+    const bool posted = listener->pool->post([work, connection] {
+      work();
+      MHD_resume_connection(connection);
+    });
+    if (posted) return MHD_YES;
+    MHD_resume_connection(connection);
   }
-  return answer(connection, *listener, method, url, reply);
+  work();
+  request->dispatched = true;
+  return answer(connection, *listener, method, url, request->reply);
 }
 
 // The daemon decodes %-escapes in the path by default; the services check the raw path.
@@ -230,7 +307,8 @@ size_t keepEscapes(void*, MHD_Connection*, char* text) {
 bool startListener(Listener& listener, const ServerOptions& o, int port, std::string& error) {
   sockaddr_storage storage{};
   socklen_t length = 0;
-  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+                       MHD_ALLOW_SUSPEND_RESUME;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
   if (inet_pton(AF_INET, o.bind.c_str(), &v4->sin_addr) == 1) {
@@ -275,6 +353,7 @@ bool startListener(Listener& listener, const ServerOptions& o, int port, std::st
 struct OrbelleServer::Impl {
   std::unique_ptr<ProgressStore> store;
   std::unique_ptr<SyncService> sync;
+  std::unique_ptr<JobPool> storeJobs;
   Listener syncListener;
   Listener contentListener;
   std::thread watchdog;
@@ -338,6 +417,9 @@ std::unique_ptr<OrbelleServer> OrbelleServer::start(const ServerOptions& options
                                       std::string_view contentType, std::string_view body) {
     return sync->handle(method, target, contentType, body);
   };
+  impl->storeJobs = std::make_unique<JobPool>(options.storeConnections);
+  impl->syncListener.pool = impl->storeJobs.get();
+  impl->syncListener.offload = &SyncService::usesStore;
   const std::filesystem::path root = options.contentDir;
   impl->contentListener.name = "content";
   // Range headers are not honoured: every answer is the whole file, one copy.
@@ -347,6 +429,7 @@ std::unique_ptr<OrbelleServer> OrbelleServer::start(const ServerOptions& options
   };
   if (!startListener(impl->syncListener, options, options.syncPort, error)) return nullptr;
   if (!startListener(impl->contentListener, options, options.contentPort, error)) {
+    impl->storeJobs->stop();
     MHD_stop_daemon(impl->syncListener.daemon);
     impl->syncListener.daemon = nullptr;
     return nullptr;
@@ -365,6 +448,9 @@ void OrbelleServer::stop() {
   }
   impl_->watchWake.notify_all();
   if (impl_->watchdog.joinable()) impl_->watchdog.join();
+  // No connection may stay suspended when its daemon stops: finish the store work first.
+  // Requests that come in meanwhile are answered on the event threads.
+  if (impl_->storeJobs) impl_->storeJobs->stop();
   for (Listener* l : {&impl_->syncListener, &impl_->contentListener}) {
     if (l->daemon) MHD_stop_daemon(l->daemon);
     l->daemon = nullptr;

@@ -36,10 +36,11 @@ constexpr Prepared kEnsure{"orb_ensure",
                            "VALUES ($1, $2, $3, $3) ON CONFLICT (app_id, phone_id) DO NOTHING",
                            3};
 // The row lock makes uploads of one device wait for each other, in any process.
-constexpr Prepared kRead{"orb_read",
-                         "SELECT uploads, high_score, gems, star_string, score_string FROM "
-                         "devices WHERE app_id = $1 AND phone_id = $2 FOR UPDATE",
-                         2};
+constexpr Prepared kRead{
+    "orb_read",
+    "SELECT uploads, high_score, gems, star_string, score_string, last_seen FROM "
+    "devices WHERE app_id = $1 AND phone_id = $2 FOR UPDATE",
+    2};
 constexpr Prepared kWrite{"orb_write",
                           "UPDATE devices SET last_seen = $3, uploads = $4, high_score = $5, "
                           "gems = $6, star_string = $7, score_string = $8 WHERE app_id = $1 AND "
@@ -152,6 +153,7 @@ class PostgresSession final : public StoreSession {
     row.gems = std::stoll(PQgetvalue(r.get(), 0, 2));
     row.starString = PQgetvalue(r.get(), 0, 3);
     row.scoreString = PQgetvalue(r.get(), 0, 4);
+    row.lastSeen = std::stoll(PQgetvalue(r.get(), 0, 5));
     return row;
   }
   bool writeDevice(std::int32_t appId, const std::string& phoneId, std::int64_t now,

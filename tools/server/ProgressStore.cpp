@@ -9,6 +9,9 @@
 namespace orbserver {
 namespace {
 
+// A progress request writes "last seen" at most this often, so that asking is a read.
+constexpr std::int64_t kTouchEverySeconds = 60;
+
 std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -119,7 +122,9 @@ std::optional<DeviceProgress> ProgressStore::lookupOnce(std::int32_t appId,
   std::optional<DeviceRow> row;
   const bool ok = s->begin() && s->ensureDevice(appId, phoneId, now, created) &&
                   (row = s->readDevice(appId, phoneId)).has_value() &&
-                  (created || s->touchDevice(appId, phoneId, now)) && s->commit();
+                  (created || now - row->lastSeen < kTouchEverySeconds ||
+                   s->touchDevice(appId, phoneId, now)) &&
+                  s->commit();
   if (!ok) {
     lost = s->lost();
     s->rollback();

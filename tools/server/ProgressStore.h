@@ -19,7 +19,8 @@ struct DeviceProgress {
 
 // One stored row as the backends read and write it.
 struct DeviceRow {
-  std::int64_t uploads = 0;  // uploads applied
+  std::int64_t lastSeen = 0;  // seconds since the epoch
+  std::int64_t uploads = 0;   // uploads applied
   std::int64_t highScore = 0;
   std::int64_t gems = 0;
   std::string starString;

@@ -99,9 +99,10 @@ class SqliteSession final : public StoreSession {
     return true;
   }
   std::optional<DeviceRow> readDevice(std::int32_t appId, const std::string& phoneId) override {
-    Statement s(db_,
-                "SELECT uploads, high_score, gems, star_string, score_string FROM devices "
-                "WHERE app_id = ?1 AND phone_id = ?2");
+    Statement s(
+        db_,
+        "SELECT uploads, high_score, gems, star_string, score_string, last_seen FROM devices "
+        "WHERE app_id = ?1 AND phone_id = ?2");
     if (!s.bind(1, appId) || !s.bind(2, phoneId) || s.step() != SQLITE_ROW) return std::nullopt;
     DeviceRow r;
     r.uploads = s.integer(0);
@@ -109,6 +110,7 @@ class SqliteSession final : public StoreSession {
     r.gems = s.integer(2);
     r.starString = s.text(3);
     r.scoreString = s.text(4);
+    r.lastSeen = s.integer(5);
     return r;
   }
   bool writeDevice(std::int32_t appId, const std::string& phoneId, std::int64_t now,

@@ -91,6 +91,14 @@ std::string deviceTag(std::string_view phoneId) {
   return tag;
 }
 
+bool SyncService::usesStore(std::string_view body) {
+  std::string error;
+  const auto form = parseForm(body, error);
+  if (!form) return false;
+  const auto it = form->find("synctype");
+  return it != form->end() && it->second == "updatedata";
+}
+
 bool SyncService::appServed(std::int32_t appId) const {
   return config_.appIds.empty() ||
          std::find(config_.appIds.begin(), config_.appIds.end(), appId) != config_.appIds.end();

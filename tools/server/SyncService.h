@@ -29,6 +29,8 @@ class SyncService {
 
   HttpReply handle(std::string_view method, std::string_view target, std::string_view contentType,
                    std::string_view body);
+  // Whether answering this body reads or writes the store (progress requests and uploads).
+  static bool usesStore(std::string_view body);
 
  private:
   HttpReply configuration(std::int32_t appId, std::int32_t ver);
