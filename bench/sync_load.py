@@ -512,7 +512,7 @@ def main():
         print("  " + e)
     if slow:
         print(f"slow clients: {slow['opened']} connections opened (each one cut at the server's "
-              f"request deadline is opened again), {slow['cut']} refused")
+              f"request deadline is opened again), {slow['cut']} ended by the server or refused")
     if probe:
         for name in ("sync", "content"):
             print(f"normal client, {name}: {probe['done'][name]} requests, worst "

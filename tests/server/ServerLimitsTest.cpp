@@ -179,14 +179,29 @@ TEST(ServerLimits, OneAddressCannotTakeEveryConnection) {
   options.connectionsPerAddress = 4;
   RunningServer server(options);
   ASSERT_TRUE(server.ok());
+  // Six connections from one address: the daemon's threads accept in any order, so which two
+  // are closed is open; that two are is not.
   std::vector<std::unique_ptr<Socket>> greedy;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     greedy.push_back(std::make_unique<Socket>(server.contentPort(), "127.0.8.1"));
     ASSERT_TRUE(greedy.back()->connected());
     greedy.back()->send("GET /");
   }
-  Socket oneMore(server.contentPort(), "127.0.8.1");
-  EXPECT_TRUE(oneMore.closedWithin(2000));
+  std::vector<bool> closed(greedy.size(), false);
+  int count = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (count < 2 && std::chrono::steady_clock::now() < until) {
+    for (std::size_t i = 0; i < greedy.size(); ++i) {
+      if (!closed[i] && greedy[i]->closedWithin(10)) {
+        closed[i] = true;
+        ++count;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < greedy.size(); ++i) {
+    if (!closed[i] && greedy[i]->closedWithin(0)) ++count;
+  }
+  EXPECT_EQ(count, 2);
   // Another address is served at once.
   const RawReply r = rawRequest(server.contentPort(), rawGet("GET", kListPath));
   EXPECT_EQ(r.status, 200);
