@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <microhttpd.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -144,9 +146,13 @@ std::string addressOf(const sockaddr* sa) {
   return text;
 }
 
+// The daemon's own messages: its format strings, never outside text.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void logMessage(void* cls, const char* format, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
+#pragma GCC diagnostic pop
   std::string_view line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   // Every client that hangs up early says this; the deadline lines tell the useful part.
@@ -305,26 +311,27 @@ size_t keepEscapes(void*, MHD_Connection*, char* text) {
 }
 
 bool startListener(Listener& listener, const ServerOptions& o, int port, std::string& error) {
-  sockaddr_storage storage{};
-  socklen_t length = 0;
-  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
-                       MHD_ALLOW_SUSPEND_RESUME;
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-  if (inet_pton(AF_INET, o.bind.c_str(), &v4->sin_addr) == 1) {
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof *v4;
-  } else if (inet_pton(AF_INET6, o.bind.c_str(), &v6->sin6_addr) == 1) {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof *v6;
-    flags |= MHD_USE_IPv6;
-  } else {
-    error = "--bind takes a numeric IPv4 or IPv6 address, not " + o.bind;
+  // A name such as "localhost" is looked up once; the first address found is the one bound.
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(o.bind.c_str(), nullptr, &hints, &found) != 0 || !found) {
+    error = "cannot bind to " + o.bind + ": not an address of this machine";
     return false;
   }
-  (void)length;
+  sockaddr_storage storage{};
+  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+                       MHD_ALLOW_SUSPEND_RESUME;
+  std::memcpy(&storage, found->ai_addr, std::min<std::size_t>(found->ai_addrlen, sizeof storage));
+  ::freeaddrinfo(found);
+  if (storage.ss_family == AF_INET6) {
+    reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port = htons(static_cast<std::uint16_t>(port));
+    flags |= MHD_USE_IPv6;
+  } else {
+    reinterpret_cast<sockaddr_in*>(&storage)->sin_port = htons(static_cast<std::uint16_t>(port));
+  }
   listener.requestDeadline = o.requestDeadlineSeconds;
   listener.exchangeDeadline = o.exchangeDeadlineSeconds;
   listener.daemon = MHD_start_daemon(

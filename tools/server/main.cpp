@@ -149,8 +149,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orbelle-server: %s\n", error.c_str());
     return 1;
   }
-  orbserver::ServerLog::line("orbelle-server: sync service on http://", options.bind, ":",
-                             server->syncPort(), "/ , content server on http://", options.bind, ":",
+  const std::string host =
+      options.bind.find(':') != std::string::npos ? "[" + options.bind + "]" : options.bind;
+  orbserver::ServerLog::line("orbelle-server: sync service on http://", host, ":",
+                             server->syncPort(), "/ , content server on http://", host, ":",
                              server->contentPort(), "/ (content ", options.contentDir.string(),
                              ", store ", server->storeDescription(), ")");
   int received = 0;
