@@ -254,11 +254,13 @@ def slow_worker(n, ports, until, interval, out):
 
 
 def probe_worker(sync_port, content_port, start_at, until, out):
-    """A normal client: a configuration request and the level list, ten times a second."""
-    worst = {"sync": 0.0, "content": 0.0}
-    late = {"sync": 0, "content": 0}
-    failed = {"sync": 0, "content": 0}
-    done = {"sync": 0, "content": 0}
+    """A normal client: a configuration request, a progress request and the level list, ten
+    times a second."""
+    names = ("sync", "sync store", "content")
+    worst = {n: 0.0 for n in names}
+    late = {n: 0 for n in names}
+    failed = {n: 0 for n in names}
+    done = {n: 0 for n in names}
 
     async def main():
         while time.monotonic() < start_at:
@@ -266,6 +268,7 @@ def probe_worker(sync_port, content_port, start_at, until, out):
         while time.monotonic() < until:
             for name, port, method, target, body in (
                     ("sync", sync_port, "POST", "/", CONFIG_FORM),
+                    ("sync store", sync_port, "POST", "/", progress_fields("probe")),
                     ("content", content_port, "GET", "/GameConfig/Vantacrest/levels.txt", b"")):
                 conn = Conn(port, "127.0.3.1")
                 begin = time.monotonic()
@@ -514,14 +517,13 @@ def main():
         print(f"slow clients: {slow['opened']} connections opened (each one cut at the server's "
               f"request deadline is opened again), {slow['cut']} ended by the server or refused")
     if probe:
-        for name in ("sync", "content"):
+        for name in ("sync", "sync store", "content"):
             print(f"normal client, {name}: {probe['done'][name]} requests, worst "
                   f"{probe['worst'][name] * 1000:.0f} ms, {probe['late'][name]} over 1 s, "
                   f"{probe['failed'][name]} failed")
     print(f"listen queue overflows (kernel, whole machine): {overflows}")
     shutil.rmtree(work, ignore_errors=True)
-    bad = lost or out_of_order or twice or (probe and (probe["late"]["sync"] or
-                                                       probe["late"]["content"]))
+    bad = lost or out_of_order or twice or (probe and any(probe["late"].values()))
     sys.exit(1 if bad else 0)
 
 
