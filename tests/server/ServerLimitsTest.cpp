@@ -207,5 +207,32 @@ TEST(ServerLimits, OneAddressCannotTakeEveryConnection) {
   EXPECT_EQ(r.status, 200);
 }
 
+// Refused connections are logged, but a flood of them cannot flood the log.
+TEST(ServerLimits, AFloodOfRefusedConnectionsIsLoggedInMeasure) {
+  orbserver::ServerOptions options;
+  options.connectionsPerAddress = 1;
+  ServerLogCapture log;
+  RunningServer server(options);
+  ASSERT_TRUE(server.ok());
+  std::vector<std::unique_ptr<Socket>> flood;
+  for (int i = 0; i < 80; ++i) {
+    flood.push_back(std::make_unique<Socket>(server.contentPort(), "127.0.7.1"));
+  }
+  int refused = 0;
+  for (auto& s : flood) refused += s->closedWithin(500) ? 1 : 0;
+  EXPECT_GE(refused, 79);
+  // One more, a second later, reports what was left out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Socket late(server.contentPort(), "127.0.7.1");
+  EXPECT_TRUE(late.closedWithin(2000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int daemonLines = 0;
+  for (const std::string& line : log.lines()) {
+    if (line.rfind("content: ", 0) == 0) ++daemonLines;
+  }
+  EXPECT_LE(daemonLines, 2 * 20 + 2);
+  EXPECT_TRUE(log.contains("more connection messages left out"));
+}
+
 }  // namespace
 }  // namespace server_test

@@ -102,8 +102,40 @@ class JobPool {
 using Handler = std::function<HttpReply(std::string_view method, std::string_view target,
                                         std::string_view contentType, std::string_view body)>;
 
+// At most kPerSecond lines a second, so that a flood of refused or cut connections cannot
+// flood the log; what was left out is counted before the next line let through.
+class LogQuota {
+ public:
+  static constexpr int kPerSecond = 20;
+  bool take(const char* name) {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    if (now - windowStart_ >= std::chrono::seconds(1)) {
+      windowStart_ = now;
+      used_ = 0;
+      if (dropped_ > 0) {
+        ServerLog::line(name, ": (", dropped_, " more connection messages left out)");
+        dropped_ = 0;
+      }
+    }
+    if (used_ >= kPerSecond) {
+      ++dropped_;
+      return false;
+    }
+    ++used_;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  Clock::time_point windowStart_;
+  int used_ = 0;
+  long dropped_ = 0;
+};
+
 struct Listener {
   const char* name = "";
+  LogQuota quota;  // for the daemon's own messages and the deadline lines
   Handler handler;
   // Requests whose body this accepts are answered on the pool.
   std::function<bool(std::string_view body)> offload;
@@ -129,7 +161,9 @@ struct Listener {
         why = "exchange not complete";
       if (!why) continue;
       c->cut = true;
-      ServerLog::line(name, " ", c->address, " connection closed: ", why, " after ", age, " s");
+      if (quota.take(name)) {
+        ServerLog::line(name, " ", c->address, " connection closed: ", why, " after ", age, " s");
+      }
       ::shutdown(c->fd, SHUT_RDWR);
     }
   }
@@ -157,7 +191,10 @@ void logMessage(void* cls, const char* format, va_list args) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   // Every client that hangs up early says this; the deadline lines tell the useful part.
   if (line.find("closed by remote side with incomplete request") != std::string_view::npos) return;
-  ServerLog::line(static_cast<Listener*>(cls)->name, ": ", ServerLog::printable(line, 300));
+  auto* listener = static_cast<Listener*>(cls);
+  if (listener->quota.take(listener->name)) {
+    ServerLog::line(listener->name, ": ", ServerLog::printable(line, 300));
+  }
 }
 
 void notifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
