@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -71,21 +73,110 @@ constexpr const char* kSchema =
     " score_string TEXT NOT NULL DEFAULT '',"
     " PRIMARY KEY (app_id, phone_id))";
 
-// Holds the connection's lock for the whole operation; BEGIN IMMEDIATE takes the file's
-// write lock, so other processes on the same file wait their turn.
+// Group commit. Operations take turns on the one connection; each runs in a savepoint of a
+// transaction that stays open while others wait for their turn, and the last operation of a
+// run (or the 64th) commits it with one sync for all. An operation reports success only
+// once the commit that holds it has gone through, so an acknowledged upload is on disk.
+class CommitBatcher {
+ public:
+  static constexpr int kMaxBatch = 64;
+  explicit CommitBatcher(sqlite3* db) : db_(db) {}
+
+  void takeTurn() {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    turn_.wait(lock, [&] { return !busy_; });
+    --waiting_;
+    busy_ = true;
+  }
+  // Opens the shared transaction when none is; the batch the caller's work goes in, 0 when
+  // no transaction could be begun (BEGIN IMMEDIATE waits for other processes' writes).
+  std::uint64_t join() {
+    std::lock_guard lock(mutex_);
+    if (!open_) {
+      if (!exec(db_, "BEGIN IMMEDIATE")) return 0;
+      open_ = true;
+      ++batch_;
+      size_ = 0;
+    }
+    ++size_;
+    return batch_;
+  }
+  // Ends the caller's turn: commits when nobody waits or the batch is full, else hands the
+  // turn on and waits for the commit. True when the batch `mine` (0: none) reached the disk.
+  bool leave(std::uint64_t mine) {
+    std::unique_lock lock(mutex_);
+    if (open_ && sqlite3_get_autocommit(db_)) {
+      // The library rolled the whole transaction back (a full disk, an I/O error).
+      settle(false);
+    }
+    if (open_ && (waiting_ == 0 || size_ >= kMaxBatch)) {
+      const bool ok = exec(db_, "COMMIT");
+      if (!ok && !sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+      settle(ok);
+    }
+    busy_ = false;
+    turn_.notify_one();
+    if (mine == 0) return false;
+    durable_.wait(lock, [&] { return settled_ >= mine; });
+    // Every operation that joined a batch leaves it once; the last one forgets the outcome.
+    const auto it = outcomes_.find(mine);
+    if (it == outcomes_.end()) return false;
+    const bool ok = it->second.ok;
+    if (--it->second.members <= 0) outcomes_.erase(it);
+    return ok;
+  }
+
+ private:
+  struct Outcome {
+    bool ok = false;
+    int members = 0;
+  };
+  void settle(bool ok) {
+    open_ = false;
+    settled_ = batch_;
+    outcomes_[batch_] = Outcome{ok, size_};
+    durable_.notify_all();
+  }
+
+  sqlite3* db_;
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  std::condition_variable durable_;
+  bool busy_ = false;
+  int waiting_ = 0;
+  bool open_ = false;
+  int size_ = 0;
+  std::uint64_t batch_ = 0;
+  std::uint64_t settled_ = 0;
+  std::map<std::uint64_t, Outcome> outcomes_;
+};
+
 class SqliteSession final : public StoreSession {
  public:
-  SqliteSession(sqlite3* db, std::mutex& mutex) : db_(db), lock_(mutex) {}
-  ~SqliteSession() override { rollback(); }
+  SqliteSession(sqlite3* db, CommitBatcher& batcher) : db_(db), batcher_(batcher) {
+    batcher_.takeTurn();
+  }
+  ~SqliteSession() override {
+    rollback();
+    if (!left_) batcher_.leave(batch_);
+  }
 
-  bool begin() override { return open_ = exec(db_, "BEGIN IMMEDIATE"); }
+  bool begin() override {
+    batch_ = batcher_.join();
+    if (batch_ == 0) return false;
+    return open_ = exec(db_, "SAVEPOINT op");
+  }
   bool commit() override {
-    if (!open_ || !exec(db_, "COMMIT")) return false;
+    if (!open_) return false;
     open_ = false;
-    return true;
+    const bool released = exec(db_, "RELEASE op");
+    if (!released) undo();
+    left_ = true;
+    return batcher_.leave(batch_) && released;
   }
   void rollback() override {
-    if (open_) exec(db_, "ROLLBACK");
+    if (open_) undo();
     open_ = false;
   }
   bool ensureDevice(std::int32_t appId, const std::string& phoneId, std::int64_t now,
@@ -128,26 +219,37 @@ class SqliteSession final : public StoreSession {
   }
 
  private:
+  // Takes back this operation's writes only; the others in the batch stay.
+  void undo() {
+    if (!sqlite3_get_autocommit(db_)) {
+      exec(db_, "ROLLBACK TO op");
+      exec(db_, "RELEASE op");
+    }
+  }
+
   sqlite3* db_;
-  std::unique_lock<std::mutex> lock_;
+  CommitBatcher& batcher_;
+  std::uint64_t batch_ = 0;
   bool open_ = false;
+  bool left_ = false;
 };
 
 class SqliteStore final : public ProgressStore {
  public:
-  SqliteStore(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+  SqliteStore(sqlite3* db, std::filesystem::path file)
+      : db_(db), file_(std::move(file)), batcher_(db) {}
   ~SqliteStore() override { sqlite3_close(db_); }
   std::string describe() const override { return "SQLite " + file_.string(); }
 
  protected:
   std::unique_ptr<StoreSession> session() override {
-    return std::make_unique<SqliteSession>(db_, mutex_);
+    return std::make_unique<SqliteSession>(db_, batcher_);
   }
 
  private:
   sqlite3* db_;
   std::filesystem::path file_;
-  std::mutex mutex_;
+  CommitBatcher batcher_;
 };
 
 }  // namespace
