@@ -14,7 +14,7 @@ FUZZ_SMOKE_SECONDS ?= 12
 # Empty: every target (see fuzz/run.sh).
 FUZZ_TARGETS ?=
 
-.PHONY: deps run run-offline build install test bench soak fuzz-build fuzz fuzz-smoke format clean
+.PHONY: deps run run-offline build install test bench soak fuzz-build fuzz fuzz-smoke sync-load format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -69,6 +69,12 @@ fuzz: fuzz-build
 
 fuzz-smoke: fuzz-build
 	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS) $(FUZZ_TARGETS)
+
+# 1,000 simulated devices and 200 slow clients for 60 s on loopback, then an audit of the store:
+# on SQLite, then on PostgreSQL (a throwaway cluster) behind two server processes.
+sync-load: build
+	python3 bench/sync_load.py --server $(RUN_DIR)/tools/server/orbelle-server
+	python3 bench/sync_load.py --server $(RUN_DIR)/tools/server/orbelle-server --postgres --servers 2
 
 format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsqlite3-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
-  libcpp-httplib-dev
+  libcpp-httplib-dev libmicrohttpd-dev libpq-dev libssl-dev postgresql
   clang libclang-rt-14-dev
   xvfb xauth x11-utils
   desktop-file-utils appstream

@@ -124,7 +124,7 @@ TEST(ContentServer, OnlyGetAndHeadAreServed) {
     EXPECT_EQ(r.status, 405);
     EXPECT_NE(r.text.find("Allow: GET, HEAD\r\n"), std::string::npos);
   }
-  EXPECT_EQ(rawRequest(server.contentPort(), rawGet("BREW", kListPath)).status, 400);
+  EXPECT_EQ(rawRequest(server.contentPort(), rawGet("BREW", kListPath)).status, 501);
   EXPECT_TRUE(log.contains("content 127.0.0.1 PUT /GameConfig/Vantacrest/levels.txt 405"));
 }
 

@@ -88,13 +88,25 @@ class RunningServer {
  public:
   explicit RunningServer(orbserver::SyncConfig config = {},
                          std::filesystem::path content = sampleContent(),
-                         std::optional<std::filesystem::path> data = std::nullopt) {
+                         std::optional<std::filesystem::path> data = std::nullopt,
+                         std::string database = {}) {
     orbserver::ServerOptions options;
+    options.database = std::move(database);
     options.syncPort = 0;
     options.contentPort = 0;
     options.dataDir = data ? *data : data_.path();
     options.contentDir = std::move(content);
     options.config = std::move(config);
+    std::string error;
+    server_ = orbserver::OrbelleServer::start(options, error);
+    EXPECT_TRUE(server_) << error;
+  }
+  // Any options; the ports are free ones and the data folder is the server's own unless given.
+  explicit RunningServer(orbserver::ServerOptions options) {
+    options.syncPort = 0;
+    options.contentPort = 0;
+    if (options.dataDir.empty()) options.dataDir = data_.path();
+    if (options.contentDir.empty()) options.contentDir = sampleContent();
     std::string error;
     server_ = orbserver::OrbelleServer::start(options, error);
     EXPECT_TRUE(server_) << error;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SyncConfig.h"
+#include "SyncService.h"
 #include "scene/Web.h"
 #include "server/ServerTestSupport.h"
 
@@ -357,7 +358,7 @@ TEST(SyncService, OnlyPostsToTheRootAreServed) {
   ASSERT_TRUE(elsewhere);
   EXPECT_EQ(elsewhere->status, 404);
   EXPECT_EQ(post(server.syncPort(), configRequest("0"), "application/json").status, 415);
-  EXPECT_EQ(rawRequest(server.syncPort(), rawGet("FOO", "/")).status, 400);
+  EXPECT_EQ(rawRequest(server.syncPort(), rawGet("FOO", "/")).status, 501);
   EXPECT_EQ(rawRequest(server.syncPort(), rawGet("DELETE", "/")).status, 405);
   EXPECT_TRUE(log.contains("sync 127.0.0.1 GET / 405"));
 }
@@ -381,6 +382,25 @@ TEST(SyncService, TheGamesWebClientRoundTripsAnUpload) {
   EXPECT_EQ(finish(web.post(url, up))["state"], "success");
   const Json back = finish(web.post(url, progressRequest("kvqe5101531155cbe")));
   EXPECT_EQ(back["LevelScoreString"], "950|0|0|0|0|0");
+}
+
+// Device ids stay out of the log: lines name a device by a keyed tag, one per id.
+TEST(SyncService, TheLogNamesDevicesByATagNotTheirId) {
+  ServerLogCapture log;
+  RunningServer server;
+  ASSERT_TRUE(server.ok());
+  post(server.syncPort(), progressRequest("private-phone-1"));
+  post(server.syncPort(), upload("private-phone-1", "10", "0|0|0|0|0|0", "10|0|0|0|0|0"));
+  post(server.syncPort(), progressRequest("private-phone-2"));
+  const std::string tag = orbserver::deviceTag("private-phone-1");
+  EXPECT_EQ(tag.size(), 14u);
+  EXPECT_NE(tag, orbserver::deviceTag("private-phone-2"));
+  int tagged = 0;
+  for (const std::string& line : log.lines()) {
+    EXPECT_EQ(line.find("private-phone"), std::string::npos) << line;
+    if (line.find(tag) != std::string::npos) ++tagged;
+  }
+  EXPECT_EQ(tagged, 2);
 }
 
 }  // namespace

@@ -1,10 +1,24 @@
 #include "OrbelleServer.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "ContentFiles.h"
 #include "ProgressStore.h"
@@ -14,49 +28,368 @@
 namespace orbserver {
 namespace {
 
-// Both services answer every method themselves, so a refused one still gets its log line.
-constexpr const char* kAnyPath = R"([\s\S]*)";
-constexpr time_t kReadTimeoutSeconds = 5;
-constexpr time_t kWriteTimeoutSeconds = 5;
-// What the request log line of the request being answered on this thread says.
-thread_local std::string t_note;
+using Clock = std::chrono::steady_clock;
 
-void apply(const HttpReply& reply, httplib::Response& res) {
-  res.status = reply.status;
-  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  res.set_content(reply.body, reply.contentType);
-  t_note = reply.note;
+// One open client connection, watched against the deadlines.
+struct Connection {
+  int fd = -1;
+  std::string address;
+  Clock::time_point since;  // start of the request under way (or of the wait for the next)
+  bool received = false;    // the request under way has come in whole
+  bool cut = false;
+};
+
+// Everything one request collects before it is answered.
+struct Request {
+  std::string body;
+  bool tooLarge = false;
+  bool dispatched = false;  // handed to the job pool; the connection waits suspended
+  HttpReply reply;          // the pool's answer, sent when the connection resumes
+};
+
+// Runs store work off the event threads, first come first served, so a slow store delays
+// the requests that need it and no others.
+class JobPool {
+ public:
+  explicit JobPool(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+  }
+  ~JobPool() { stop(); }
+  JobPool(const JobPool&) = delete;
+  JobPool& operator=(const JobPool&) = delete;
+
+  // false once stopping: the caller then does the work itself.
+  bool post(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    jobs_.push_back(std::move(job));
+    wake_.notify_one();
+    return true;
+  }
+  // Finishes every job already posted, then ends the threads.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) {
+      if (t.joinable()) t.join();
+    }
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  bool stopping_ = false;
+};
+
+using Handler = std::function<HttpReply(std::string_view method, std::string_view target,
+                                        std::string_view contentType, std::string_view body)>;
+
+// At most kPerSecond lines a second, so that a flood of refused or cut connections cannot
+// flood the log; what was left out is counted before the next line let through.
+class LogQuota {
+ public:
+  static constexpr int kPerSecond = 20;
+  bool take(const char* name) {
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    if (now - windowStart_ >= std::chrono::seconds(1)) {
+      windowStart_ = now;
+      used_ = 0;
+      if (dropped_ > 0) {
+        ServerLog::line(name, ": (", dropped_, " more connection messages left out)");
+        dropped_ = 0;
+      }
+    }
+    if (used_ >= kPerSecond) {
+      ++dropped_;
+      return false;
+    }
+    ++used_;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  Clock::time_point windowStart_;
+  int used_ = 0;
+  long dropped_ = 0;
+};
+
+struct Listener {
+  const char* name = "";
+  LogQuota quota;  // for the daemon's own messages and the deadline lines
+  Handler handler;
+  // Requests whose body this accepts are answered on the pool.
+  std::function<bool(std::string_view body)> offload;
+  JobPool* pool = nullptr;
+  int requestDeadline = 10;
+  int exchangeDeadline = 60;
+  MHD_Daemon* daemon = nullptr;
+  int port = 0;
+  std::mutex mutex;
+  std::unordered_set<Connection*> open;
+
+  // Closes the sockets of requests past their deadline. The daemon notices the closed socket
+  // and frees the connection as for any client that hangs up.
+  void enforceDeadlines(Clock::time_point now) {
+    std::lock_guard lock(mutex);
+    for (Connection* c : open) {
+      if (c->cut) continue;
+      const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - c->since).count();
+      const char* why = nullptr;
+      if (!c->received && age >= requestDeadline)
+        why = "request not complete";
+      else if (age >= exchangeDeadline)
+        why = "exchange not complete";
+      if (!why) continue;
+      c->cut = true;
+      if (quota.take(name)) {
+        ServerLog::line(name, " ", c->address, " connection closed: ", why, " after ", age, " s");
+      }
+      ::shutdown(c->fd, SHUT_RDWR);
+    }
+  }
+};
+
+std::string addressOf(const sockaddr* sa) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (!sa) return text;
+  if (sa->sa_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
+  } else if (sa->sa_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text, sizeof text);
+  }
+  return text;
 }
 
-template <class Handler>
-void routeAll(httplib::Server& server, Handler handler) {
-  auto h = [handler](const httplib::Request& req, httplib::Response& res) { handler(req, res); };
-  server.Get(kAnyPath, h);
-  server.Post(kAnyPath, h);
-  server.Put(kAnyPath, h);
-  server.Patch(kAnyPath, h);
-  server.Delete(kAnyPath, h);
-  server.Options(kAnyPath, h);
+// The daemon's own messages: its format strings, never outside text.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void logMessage(void* cls, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+#pragma GCC diagnostic pop
+  std::string_view line(text);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  // Every client that hangs up early says this; the deadline lines tell the useful part.
+  if (line.find("closed by remote side with incomplete request") != std::string_view::npos) return;
+  auto* listener = static_cast<Listener*>(cls);
+  if (listener->quota.take(listener->name)) {
+    ServerLog::line(listener->name, ": ", ServerLog::printable(line, 300));
+  }
 }
 
-void configure(httplib::Server& server, const char* name) {
-  server.set_read_timeout(kReadTimeoutSeconds, 0);
-  server.set_write_timeout(kWriteTimeoutSeconds, 0);
-  server.set_keep_alive_timeout(5);
-  server.set_payload_max_length(kMaxSyncBodyBytes);
-  server.set_logger([name](const httplib::Request& req, const httplib::Response& res) {
-    std::string note = std::move(t_note);
-    t_note.clear();
-    if (note.empty() && res.status >= 400) note = "refused by the HTTP layer";
-    ServerLog::line(name, " ", req.remote_addr, " ", ServerLog::printable(req.method, 16), " ",
-                    ServerLog::printable(req.target), " ", res.status, " ", note);
-  });
-  server.set_exception_handler(
-      [name](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        res.status = 500;
-        res.set_content("internal error\n", "text/plain; charset=utf-8");
-        t_note = std::string(name) + ": a handler threw";
-      });
+void notifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                      MHD_ConnectionNotificationCode code) {
+  auto* listener = static_cast<Listener*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto* c = new Connection;
+    if (const auto* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+      c->fd = fd->connect_fd;
+    if (const auto* a = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+      c->address = addressOf(a->client_addr);
+    c->since = Clock::now();
+    *socketContext = c;
+    std::lock_guard lock(listener->mutex);
+    listener->open.insert(c);
+    return;
+  }
+  // The daemon closes the socket only after this call, so the watchdog never touches a
+  // descriptor that belongs to someone else by then.
+  auto* c = static_cast<Connection*>(*socketContext);
+  if (!c) return;
+  {
+    std::lock_guard lock(listener->mutex);
+    listener->open.erase(c);
+  }
+  delete c;
+  *socketContext = nullptr;
+}
+
+Connection* connectionOf(MHD_Connection* connection) {
+  const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<Connection*>(info->socket_context) : nullptr;
+}
+
+void requestCompleted(void* cls, MHD_Connection* connection, void** requestContext,
+                      MHD_RequestTerminationCode) {
+  delete static_cast<Request*>(*requestContext);
+  *requestContext = nullptr;
+  // A kept-alive connection starts the clock of its next request now.
+  auto* listener = static_cast<Listener*>(cls);
+  if (Connection* c = connectionOf(connection)) {
+    std::lock_guard lock(listener->mutex);
+    c->since = Clock::now();
+    c->received = false;
+  }
+}
+
+MHD_Result answer(MHD_Connection* connection, const Listener& listener, std::string_view method,
+                  std::string_view target, const HttpReply& reply) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, "Content-Type", reply.contentType.c_str());
+  for (const auto& [name, value] : reply.headers)
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  const MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned int>(reply.status), response);
+  MHD_destroy_response(response);
+  std::string address = "?";
+  if (const auto* a = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+    address = addressOf(a->client_addr);
+  ServerLog::line(listener.name, " ", address, " ", ServerLog::printable(method, 16), " ",
+                  ServerLog::printable(target), " ", reply.status, " ", reply.note);
+  return queued;
+}
+
+bool knownMethod(std::string_view m) {
+  for (const char* k :
+       {"GET", "HEAD", "POST", "PUT", "DELETE", "PATCH", "OPTIONS", "TRACE", "CONNECT"}) {
+    if (m == k) return true;
+  }
+  return false;
+}
+
+MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                         const char*, const char* uploadData, size_t* uploadDataSize,
+                         void** requestContext) {
+  auto* listener = static_cast<Listener*>(cls);
+  auto* request = static_cast<Request*>(*requestContext);
+  if (request && request->dispatched) {
+    // Resumed after the pool's work: its answer goes out now.
+    return answer(connection, *listener, method, url, request->reply);
+  }
+  if (!request) {
+    request = new Request;
+    *requestContext = request;
+    if (!knownMethod(method)) {
+      return answer(connection, *listener, method, url,
+                    HttpReply::text(501, "method not implemented", "unknown method"));
+    }
+    // A body announced too large is refused before it is read.
+    if (const char* length =
+            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length")) {
+      char* end = nullptr;
+      const unsigned long long n = std::strtoull(length, &end, 10);
+      if (end && *end == '\0' && n > kMaxSyncBodyBytes) {
+        return answer(connection, *listener, method, url,
+                      HttpReply::text(413, "body too large", "body over 64 KiB"));
+      }
+    }
+    return MHD_YES;
+  }
+  if (*uploadDataSize > 0) {
+    if (!request->tooLarge) {
+      if (request->body.size() + *uploadDataSize > kMaxSyncBodyBytes) {
+        request->tooLarge = true;
+        request->body.clear();
+      } else {
+        request->body.append(uploadData, *uploadDataSize);
+      }
+    }
+    *uploadDataSize = 0;
+    return MHD_YES;
+  }
+  if (Connection* c = connectionOf(connection)) {
+    std::lock_guard lock(listener->mutex);
+    c->received = true;
+  }
+  if (request->tooLarge) {
+    return answer(connection, *listener, method, url,
+                  HttpReply::text(413, "body too large", "body over 64 KiB"));
+  }
+  const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Type");
+  auto work = [listener, request, m = std::string(method), u = std::string(url),
+               t = std::string(type ? type : "")] {
+    try {
+      request->reply = listener->handler(m, u, t, request->body);
+    } catch (const std::exception& e) {
+      request->reply =
+          HttpReply::text(500, "internal error", std::string("a handler threw: ") + e.what());
+    }
+  };
+  if (listener->pool && listener->offload && listener->offload(request->body)) {
+    request->dispatched = true;
+    MHD_suspend_connection(connection);
+    const bool posted = listener->pool->post([work, connection] {
+      work();
+      MHD_resume_connection(connection);
+    });
+    if (posted) return MHD_YES;
+    MHD_resume_connection(connection);
+  }
+  work();
+  request->dispatched = true;
+  return answer(connection, *listener, method, url, request->reply);
+}
+
+// The daemon decodes %-escapes in the path by default; the services check the raw path.
+size_t keepEscapes(void*, MHD_Connection*, char* text) {
+  return std::strlen(text);
+}
+
+bool startListener(Listener& listener, const ServerOptions& o, int port, std::string& error) {
+  // A name such as "localhost" is looked up once; the first address found is the one bound.
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(o.bind.c_str(), nullptr, &hints, &found) != 0 || !found) {
+    error = "cannot bind to " + o.bind + ": not an address of this machine";
+    return false;
+  }
+  sockaddr_storage storage{};
+  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+                       MHD_ALLOW_SUSPEND_RESUME;
+  std::memcpy(&storage, found->ai_addr, std::min<std::size_t>(found->ai_addrlen, sizeof storage));
+  ::freeaddrinfo(found);
+  if (storage.ss_family == AF_INET6) {
+    reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port = htons(static_cast<std::uint16_t>(port));
+    flags |= MHD_USE_IPv6;
+  } else {
+    reinterpret_cast<sockaddr_in*>(&storage)->sin_port = htons(static_cast<std::uint16_t>(port));
+  }
+  listener.requestDeadline = o.requestDeadlineSeconds;
+  listener.exchangeDeadline = o.exchangeDeadlineSeconds;
+  listener.daemon = MHD_start_daemon(
+      flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &accessHandler, &listener,
+      MHD_OPTION_EXTERNAL_LOGGER, &logMessage, &listener, MHD_OPTION_SOCK_ADDR,
+      reinterpret_cast<sockaddr*>(&storage), MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned int>(o.workers), MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned int>(o.maxConnections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      static_cast<unsigned int>(o.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned int>(o.requestDeadlineSeconds), MHD_OPTION_LISTEN_BACKLOG_SIZE,
+      static_cast<unsigned int>(SOMAXCONN), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      static_cast<size_t>(64 * 1024), MHD_OPTION_NOTIFY_CONNECTION, &notifyConnection, &listener,
+      MHD_OPTION_NOTIFY_COMPLETED, &requestCompleted, &listener, MHD_OPTION_UNESCAPE_CALLBACK,
+      &keepEscapes, nullptr, MHD_OPTION_END);
+  if (!listener.daemon) {
+    error = "cannot listen on " + o.bind + ":" + std::to_string(port);
+    return false;
+  }
+  const auto* info = MHD_get_daemon_info(listener.daemon, MHD_DAEMON_INFO_BIND_PORT);
+  listener.port = info ? info->port : port;
+  return true;
 }
 
 }  // namespace
@@ -64,16 +397,24 @@ void configure(httplib::Server& server, const char* name) {
 struct OrbelleServer::Impl {
   std::unique_ptr<ProgressStore> store;
   std::unique_ptr<SyncService> sync;
-  std::filesystem::path contentRoot;
-  httplib::Server syncServer;
-  httplib::Server contentServer;
-  int syncPort = 0;
-  int contentPort = 0;
-  std::thread syncThread;
-  std::thread contentThread;
-  std::atomic<bool> syncEnded{false};
-  std::atomic<bool> contentEnded{false};
+  std::unique_ptr<JobPool> storeJobs;
+  Listener syncListener;
+  Listener contentListener;
+  std::thread watchdog;
+  std::mutex watchMutex;
+  std::condition_variable watchWake;
+  bool stopping = false;
   bool stopped = false;
+
+  void watch() {
+    std::unique_lock lock(watchMutex);
+    while (!stopping) {
+      watchWake.wait_for(lock, std::chrono::milliseconds(250));
+      const auto now = Clock::now();
+      syncListener.enforceDeadlines(now);
+      contentListener.enforceDeadlines(now);
+    }
+  }
 };
 
 OrbelleServer::OrbelleServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -83,18 +424,14 @@ OrbelleServer::~OrbelleServer() {
 }
 
 int OrbelleServer::syncPort() const {
-  return impl_->syncPort;
+  return impl_->syncListener.port;
 }
 int OrbelleServer::contentPort() const {
-  return impl_->contentPort;
+  return impl_->contentListener.port;
 }
-
-namespace {
-int bindPort(httplib::Server& server, const std::string& host, int port) {
-  if (port == 0) return server.bind_to_any_port(host);
-  return server.bind_to_port(host, port) ? port : -1;
+std::string OrbelleServer::storeDescription() const {
+  return impl_->store->describe();
 }
-}  // namespace
 
 std::unique_ptr<OrbelleServer> OrbelleServer::start(const ServerOptions& options,
                                                     std::string& error) {
@@ -103,69 +440,65 @@ std::unique_ptr<OrbelleServer> OrbelleServer::start(const ServerOptions& options
     error = "ports lie in 0..65535";
     return nullptr;
   }
+  if (options.workers < 1 || options.connectionsPerAddress < 1 || options.maxConnections < 1 ||
+      options.requestDeadlineSeconds < 1 || options.exchangeDeadlineSeconds < 1) {
+    error = "workers, connection limits and deadlines are at least 1";
+    return nullptr;
+  }
   std::error_code ec;
   if (!std::filesystem::is_directory(options.contentDir, ec)) {
     error = "content folder " + options.contentDir.string() + " is not a folder";
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
-  impl->store = ProgressStore::open(options.dataDir / "sync.sqlite3", error);
+  impl->store = openStore(options.database, options.dataDir, options.storeConnections, error);
   if (!impl->store) return nullptr;
-  impl->contentRoot = options.contentDir;
   impl->sync = std::make_unique<SyncService>(options.config, *impl->store, options.contentDir);
 
   SyncService* sync = impl->sync.get();
-  configure(impl->syncServer, "sync");
-  routeAll(impl->syncServer, [sync](const httplib::Request& req, httplib::Response& res) {
-    const std::string target = req.target;
-    apply(sync->handle(req.method, target, req.get_header_value("Content-Type"), req.body), res);
-  });
+  impl->syncListener.name = "sync";
+  impl->syncListener.handler = [sync](std::string_view method, std::string_view target,
+                                      std::string_view contentType, std::string_view body) {
+    return sync->handle(method, target, contentType, body);
+  };
+  impl->storeJobs = std::make_unique<JobPool>(options.storeConnections);
+  impl->syncListener.pool = impl->storeJobs.get();
+  impl->syncListener.offload = &SyncService::usesStore;
   const std::filesystem::path root = options.contentDir;
-  configure(impl->contentServer, "content");
-  routeAll(impl->contentServer, [root](const httplib::Request& req, httplib::Response& res) {
-    apply(serveContent(root, req.method, req.target), res);
-  });
-
-  impl->syncPort = bindPort(impl->syncServer, options.bind, options.syncPort);
-  if (impl->syncPort <= 0) {
-    error = "cannot listen on " + options.bind + ":" + std::to_string(options.syncPort);
-    return nullptr;
-  }
-  impl->contentPort = bindPort(impl->contentServer, options.bind, options.contentPort);
-  if (impl->contentPort <= 0) {
-    error = "cannot listen on " + options.bind + ":" + std::to_string(options.contentPort);
+  impl->contentListener.name = "content";
+  // Range headers are not honoured: every answer is the whole file, one copy.
+  impl->contentListener.handler = [root](std::string_view method, std::string_view target,
+                                         std::string_view, std::string_view) {
+    return serveContent(root, method, target);
+  };
+  if (!startListener(impl->syncListener, options, options.syncPort, error)) return nullptr;
+  if (!startListener(impl->contentListener, options, options.contentPort, error)) {
+    impl->storeJobs->stop();
+    MHD_stop_daemon(impl->syncListener.daemon);
+    impl->syncListener.daemon = nullptr;
     return nullptr;
   }
   Impl* raw = impl.get();
-  impl->syncThread = std::thread([raw] {
-    raw->syncServer.listen_after_bind();
-    raw->syncEnded = true;
-  });
-  impl->contentThread = std::thread([raw] {
-    raw->contentServer.listen_after_bind();
-    raw->contentEnded = true;
-  });
-  // The library ignores a stop that comes before its accept loop runs; wait for both loops so
-  // that stop() always ends them.
-  while ((!raw->syncServer.is_running() && !raw->syncEnded) ||
-         (!raw->contentServer.is_running() && !raw->contentEnded)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  std::unique_ptr<OrbelleServer> server(new OrbelleServer(std::move(impl)));
-  if (raw->syncEnded || raw->contentEnded) {
-    error = "a listener ended at once";
-    return nullptr;
-  }
-  return server;
+  impl->watchdog = std::thread([raw] { raw->watch(); });
+  return std::unique_ptr<OrbelleServer>(new OrbelleServer(std::move(impl)));
 }
 
 void OrbelleServer::stop() {
   if (!impl_ || impl_->stopped) return;
   impl_->stopped = true;
-  impl_->syncServer.stop();
-  impl_->contentServer.stop();
-  if (impl_->syncThread.joinable()) impl_->syncThread.join();
-  if (impl_->contentThread.joinable()) impl_->contentThread.join();
+  {
+    std::lock_guard lock(impl_->watchMutex);
+    impl_->stopping = true;
+  }
+  impl_->watchWake.notify_all();
+  if (impl_->watchdog.joinable()) impl_->watchdog.join();
+  // No connection may stay suspended when its daemon stops: finish the store work first.
+  // Requests that come in meanwhile are answered on the event threads.
+  if (impl_->storeJobs) impl_->storeJobs->stop();
+  for (Listener* l : {&impl_->syncListener, &impl_->contentListener}) {
+    if (l->daemon) MHD_stop_daemon(l->daemon);
+    l->daemon = nullptr;
+  }
 }
 
 }  // namespace orbserver

@@ -14,11 +14,19 @@ struct ServerOptions {
   int contentPort = 7539;  // 0: any free port
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;
+  // Empty: DATA/sync.sqlite3; else a postgresql:// URI or sqlite:PATH (see openStore).
+  std::string database;
+  int storeConnections = 8;  // PostgreSQL connections kept per process
+  int workers = 8;           // event-loop threads per service
+  int connectionsPerAddress = 64;
+  int maxConnections = 4000;         // per service
+  int requestDeadlineSeconds = 10;   // to send a whole request
+  int exchangeDeadlineSeconds = 60;  // for a whole request and its reply
   SyncConfig config;
 };
 
-// The two listeners of one process: the sync service and the content server, each on its
-// own thread with the HTTP library's worker pool behind it.
+// The two listeners of one process: the sync service and the content server. Each is an
+// event-driven HTTP daemon with a few threads, so slow clients cost a socket, not a worker.
 class OrbelleServer {
  public:
   // Opens the store and binds both ports; nullptr with `error` set when either fails.
@@ -29,11 +37,13 @@ class OrbelleServer {
 
   int syncPort() const;
   int contentPort() const;
+  std::string storeDescription() const;
   // Stops both listeners and waits for them; safe to call more than once.
   void stop();
 
- private:
   struct Impl;
+
+ private:
   explicit OrbelleServer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

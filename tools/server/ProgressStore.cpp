@@ -1,9 +1,6 @@
 #include "ProgressStore.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
-#include <system_error>
 #include <vector>
 
 #include "FormFields.h"
@@ -12,47 +9,8 @@
 namespace orbserver {
 namespace {
 
-// Finalises on every path out of a function.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      ServerLog::line("store: cannot prepare a statement: ", sqlite3_errmsg(db));
-      stmt_ = nullptr;
-    }
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return stmt_ != nullptr; }
-  bool bind(int index, std::int64_t v) {
-    return stmt_ && sqlite3_bind_int64(stmt_, index, v) == SQLITE_OK;
-  }
-  bool bind(int index, const std::string& v) {
-    return stmt_ && sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()),
-                                      SQLITE_TRANSIENT) == SQLITE_OK;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() {
-    if (!stmt_) return SQLITE_ERROR;
-    const int rc = sqlite3_step(stmt_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-      ServerLog::line("store: statement failed: ", sqlite3_errmsg(db_));
-    return rc;
-  }
-  std::int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
-  std::string text(int column) {
-    const auto* p = sqlite3_column_text(stmt_, column);
-    const int n = sqlite3_column_bytes(stmt_, column);
-    if (!p || n <= 0) return {};
-    return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
+// A progress request writes "last seen" at most this often, so that asking is a read.
+constexpr std::int64_t kTouchEverySeconds = 60;
 
 std::int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -75,7 +33,35 @@ std::vector<std::int64_t> pieces(const std::string& text) {
   return out;
 }
 
+// Whether `sent` holds a piece above `kept` (ahead) and one below it (behind); missing pieces
+// count as 0.
+void compareLevels(const std::string& kept, const std::string& sent, bool& ahead, bool& behind) {
+  const std::vector<std::int64_t> a = pieces(kept);
+  const std::vector<std::int64_t> b = pieces(sent);
+  const std::size_t n = a.size() > b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t x = i < a.size() ? a[i] : 0;
+    const std::int64_t y = i < b.size() ? b[i] : 0;
+    if (y > x) ahead = true;
+    if (y < x) behind = true;
+  }
+}
+
 }  // namespace
+
+const char* toString(UploadOutcome outcome) {
+  switch (outcome) {
+    case UploadOutcome::Failed:
+      return "failed";
+    case UploadOutcome::Applied:
+      return "applied";
+    case UploadOutcome::Older:
+      return "older than the kept progress, not applied";
+    case UploadOutcome::Duplicate:
+      return "same as kept, not applied again";
+  }
+  return "?";
+}
 
 std::string mergeLevelStrings(const std::string& stored, const std::string& sent) {
   std::vector<std::int64_t> a = pieces(stored);
@@ -92,130 +78,119 @@ std::string mergeLevelStrings(const std::string& stored, const std::string& sent
   return out;
 }
 
-std::unique_ptr<ProgressStore> ProgressStore::open(const std::filesystem::path& file,
-                                                   std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) {
-    error = "cannot create the data folder " + file.parent_path().string() + ": " + ec.message();
-    return nullptr;
+UploadDecision decideUpload(const DeviceRow& kept, const UploadData& sent) {
+  UploadDecision d;
+  d.next = kept;
+  if (kept.uploads <= 0) {
+    d.next.uploads = 1;
+    d.next.highScore = sent.highScore;
+    d.next.gems = sent.gems;
+    d.next.starString = mergeLevelStrings("", sent.starString);
+    d.next.scoreString = mergeLevelStrings("", sent.scoreString);
+    return d;
   }
-  sqlite3* db = nullptr;
-  const int rc =
-      sqlite3_open_v2(file.c_str(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    error = "cannot open " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
-    return nullptr;
+  bool ahead = sent.highScore > kept.highScore;
+  bool behind = sent.highScore < kept.highScore;
+  compareLevels(kept.scoreString, sent.scoreString, ahead, behind);
+  compareLevels(kept.starString, sent.starString, ahead, behind);
+  if (!ahead && behind) {
+    d.outcome = UploadOutcome::Older;
+    return d;
   }
-  std::unique_ptr<ProgressStore> store(new ProgressStore(db));
-  sqlite3_busy_timeout(db, 2000);
-  {
-    Statement check(db, "PRAGMA integrity_check");
-    const bool sound = check.step() == SQLITE_ROW && check.text(0) == "ok";
-    if (!sound) {
-      error = file.string() +
-              " fails its integrity check (or is not a database); move it aside to start afresh";
-      return nullptr;
-    }
+  if (!ahead && sent.gems == kept.gems) {
+    d.outcome = UploadOutcome::Duplicate;
+    return d;
   }
-  if (!store->exec("PRAGMA journal_mode=WAL") || !store->exec("PRAGMA synchronous=FULL") ||
-      !store->exec("CREATE TABLE IF NOT EXISTS devices ("
-                   " app_id INTEGER NOT NULL,"
-                   " phone_id TEXT NOT NULL,"
-                   " first_seen INTEGER NOT NULL,"
-                   " last_seen INTEGER NOT NULL,"
-                   " uploads INTEGER NOT NULL DEFAULT 0,"
-                   " high_score INTEGER NOT NULL DEFAULT 0,"
-                   " gems INTEGER NOT NULL DEFAULT 0,"
-                   " star_string TEXT NOT NULL DEFAULT '',"
-                   " score_string TEXT NOT NULL DEFAULT '',"
-                   " PRIMARY KEY (app_id, phone_id))")) {
-    error = file.string() + ": cannot set up the store: " + sqlite3_errmsg(db);
-    return nullptr;
-  }
-  return store;
+  // Progress only grows on a device, so anything new makes this the newest upload; a store
+  // row merged from two devices under one id keeps the best of both.
+  d.next.uploads = kept.uploads + 1;
+  if (sent.highScore > d.next.highScore) d.next.highScore = sent.highScore;
+  d.next.gems = sent.gems;
+  d.next.starString = mergeLevelStrings(kept.starString, sent.starString);
+  d.next.scoreString = mergeLevelStrings(kept.scoreString, sent.scoreString);
+  return d;
 }
 
-ProgressStore::~ProgressStore() {
-  sqlite3_close(db_);
-}
-
-bool ProgressStore::exec(const char* sql) {
-  Statement s(db_, sql);
-  const int rc = s.step();
-  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+std::optional<DeviceProgress> ProgressStore::lookupOnce(std::int32_t appId,
+                                                        const std::string& phoneId, bool& isNew,
+                                                        bool& lost) {
+  isNew = false;
+  auto s = session();
+  if (!s) return std::nullopt;
+  const std::int64_t now = nowSeconds();
+  bool created = false;
+  std::optional<DeviceRow> row;
+  const bool ok = s->begin() && s->ensureDevice(appId, phoneId, now, created) &&
+                  (row = s->readDevice(appId, phoneId)).has_value() &&
+                  (created || now - row->lastSeen < kTouchEverySeconds ||
+                   s->touchDevice(appId, phoneId, now)) &&
+                  s->commit();
+  if (!ok) {
+    lost = s->lost();
+    s->rollback();
+    return std::nullopt;
+  }
+  isNew = created;
+  DeviceProgress p;
+  p.hasProgress = row->uploads > 0;
+  p.highScore = row->highScore;
+  p.gems = row->gems;
+  p.starString = row->starString;
+  p.scoreString = row->scoreString;
+  return p;
 }
 
 std::optional<DeviceProgress> ProgressStore::lookup(std::int32_t appId, const std::string& phoneId,
                                                     bool& isNew) {
-  std::lock_guard lock(mutex_);
-  isNew = false;
-  Statement select(db_,
-                   "SELECT uploads, high_score, gems, star_string, score_string FROM devices "
-                   "WHERE app_id = ?1 AND phone_id = ?2");
-  if (!select.bind(1, appId) || !select.bind(2, phoneId)) return std::nullopt;
-  const int rc = select.step();
-  if (rc == SQLITE_DONE) {
-    Statement insert(db_,
-                     "INSERT INTO devices (app_id, phone_id, first_seen, last_seen) "
-                     "VALUES (?1, ?2, ?3, ?3)");
-    if (!insert.bind(1, appId) || !insert.bind(2, phoneId) || !insert.bind(3, nowSeconds()) ||
-        insert.step() != SQLITE_DONE)
-      return std::nullopt;
-    isNew = true;
-    return DeviceProgress{};
-  }
-  if (rc != SQLITE_ROW) return std::nullopt;
-  DeviceProgress p;
-  p.hasProgress = select.integer(0) > 0;
-  p.highScore = select.integer(1);
-  p.gems = select.integer(2);
-  p.starString = select.text(3);
-  p.scoreString = select.text(4);
-  Statement touch(db_, "UPDATE devices SET last_seen = ?3 WHERE app_id = ?1 AND phone_id = ?2");
-  if (!touch.bind(1, appId) || !touch.bind(2, phoneId) || !touch.bind(3, nowSeconds()) ||
-      touch.step() != SQLITE_DONE)
-    return std::nullopt;
+  bool lost = false;
+  auto p = lookupOnce(appId, phoneId, isNew, lost);
+  // A connection that broke (a database restart) gets one more try on a fresh one.
+  if (!p && lost) p = lookupOnce(appId, phoneId, isNew, lost);
   return p;
 }
 
-bool ProgressStore::upload(std::int32_t appId, const std::string& phoneId, std::int32_t highScore,
-                           std::int32_t gems, const std::string& starString,
-                           const std::string& scoreString) {
-  std::lock_guard lock(mutex_);
-  if (!exec("BEGIN IMMEDIATE")) return false;
-  bool ok = false;
-  do {
-    Statement select(db_,
-                     "SELECT high_score, star_string, score_string FROM devices WHERE app_id = ?1 "
-                     "AND phone_id = ?2");
-    if (!select.bind(1, appId) || !select.bind(2, phoneId)) break;
-    const int rc = select.step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) break;
-    std::int64_t best = highScore;
-    std::string stars = starString;
-    std::string scores = scoreString;
-    if (rc == SQLITE_ROW) {
-      if (select.integer(0) > best) best = select.integer(0);
-      stars = mergeLevelStrings(select.text(1), starString);
-      scores = mergeLevelStrings(select.text(2), scoreString);
-    }
-    Statement write(db_,
-                    "INSERT INTO devices (app_id, phone_id, first_seen, last_seen, uploads, "
-                    "high_score, gems, star_string, score_string) VALUES (?1, ?2, ?3, ?3, 1, ?4, "
-                    "?5, ?6, ?7) ON CONFLICT (app_id, phone_id) DO UPDATE SET last_seen = ?3, "
-                    "uploads = uploads + 1, high_score = ?4, gems = ?5, star_string = ?6, "
-                    "score_string = ?7");
-    if (!write.bind(1, appId) || !write.bind(2, phoneId) || !write.bind(3, nowSeconds()) ||
-        !write.bind(4, best) || !write.bind(5, gems) || !write.bind(6, stars) ||
-        !write.bind(7, scores) || write.step() != SQLITE_DONE)
-      break;
-    ok = true;
-  } while (false);
-  if (!exec(ok ? "COMMIT" : "ROLLBACK")) return false;
-  return ok;
+UploadOutcome ProgressStore::uploadOnce(std::int32_t appId, const std::string& phoneId,
+                                        const UploadData& sent, bool& lost) {
+  auto s = session();
+  if (!s) return UploadOutcome::Failed;
+  const std::int64_t now = nowSeconds();
+  bool created = false;
+  std::optional<DeviceRow> row;
+  UploadDecision d;
+  const bool ok = s->begin() && s->ensureDevice(appId, phoneId, now, created) &&
+                  (row = s->readDevice(appId, phoneId)).has_value() &&
+                  ((d = decideUpload(*row, sent)), true) &&
+                  (d.outcome == UploadOutcome::Applied ? s->writeDevice(appId, phoneId, now, d.next)
+                                                       : s->touchDevice(appId, phoneId, now)) &&
+                  s->commit();
+  if (!ok) {
+    lost = s->lost();
+    s->rollback();
+    return UploadOutcome::Failed;
+  }
+  return d.outcome;
+}
+
+UploadOutcome ProgressStore::upload(std::int32_t appId, const std::string& phoneId,
+                                    const UploadData& sent) {
+  bool lost = false;
+  UploadOutcome out = uploadOnce(appId, phoneId, sent, lost);
+  // Trying again is safe: had the first commit gone through, the second try finds the same
+  // progress and balance and applies nothing.
+  if (out == UploadOutcome::Failed && lost) out = uploadOnce(appId, phoneId, sent, lost);
+  return out;
+}
+
+std::unique_ptr<ProgressStore> openStore(const std::string& database,
+                                         const std::filesystem::path& dataDir, int connections,
+                                         std::string& error) {
+  if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0)
+    return openPostgresStore(database, connections, error);
+  if (database.empty()) return openSqliteStore(dataDir / "sync.sqlite3", error);
+  if (database.rfind("sqlite:", 0) == 0 && database.size() > 7)
+    return openSqliteStore(database.substr(7), error);
+  error = "--database takes postgresql://... , postgres://... or sqlite:PATH";
+  return nullptr;
 }
 
 }  // namespace orbserver

@@ -1,7 +1,13 @@
 #include "SyncService.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "ContentFiles.h"
 #include "FormFields.h"
@@ -58,6 +64,40 @@ bool knownField(std::string_view name) {
 }
 
 }  // namespace
+
+std::string deviceTag(std::string_view phoneId) {
+  // A fresh key each run: tags tie one run's lines together and nothing more.
+  static const std::array<unsigned char, 32> key = [] {
+    std::array<unsigned char, 32> k{};
+    if (RAND_bytes(k.data(), static_cast<int>(k.size())) != 1) {
+      std::random_device rd;
+      for (unsigned char& b : k) b = static_cast<unsigned char>(rd());
+    }
+    return k;
+  }();
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+            reinterpret_cast<const unsigned char*>(phoneId.data()), phoneId.size(), mac, &length) ||
+      length < 6) {
+    return "d:?";
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag = "d:";
+  for (unsigned int i = 0; i < 6; ++i) {
+    tag.push_back(kHex[mac[i] >> 4]);
+    tag.push_back(kHex[mac[i] & 0xfu]);
+  }
+  return tag;
+}
+
+bool SyncService::usesStore(std::string_view body) {
+  std::string error;
+  const auto form = parseForm(body, error);
+  if (!form) return false;
+  const auto it = form->find("synctype");
+  return it != form->end() && it->second == "updatedata";
+}
 
 bool SyncService::appServed(std::int32_t appId) const {
   return config_.appIds.empty() ||
@@ -185,7 +225,8 @@ HttpReply SyncService::progressRequest(std::int32_t appId, const std::string& ph
   const auto progress = store_.lookup(appId, phoneId, isNew);
   if (!progress) return HttpReply::text(500, "store unavailable", "progress request: store failed");
   doc["state"] = "success";
-  std::string note = "progress request app " + std::to_string(appId) + " device " + phoneId;
+  std::string note =
+      "progress request app " + std::to_string(appId) + " device " + deviceTag(phoneId);
   if (progress->hasProgress) {
     doc["type"] = 2;
     doc["score"] = std::to_string(progress->highScore);
@@ -210,12 +251,20 @@ HttpReply SyncService::progressUpload(std::int32_t appId, const std::string& pho
     doc["error_type"] = kErrorUnknownApp;
     return jsonReply(doc, "upload: app " + std::to_string(appId) + " is not served");
   }
-  if (!store_.upload(appId, phoneId, score, gems, stars, scores))
+  UploadData sent;
+  sent.highScore = score;
+  sent.gems = gems;
+  sent.starString = stars;
+  sent.scoreString = scores;
+  const UploadOutcome outcome = store_.upload(appId, phoneId, sent);
+  if (outcome == UploadOutcome::Failed)
     return HttpReply::text(500, "store unavailable", "upload: store failed");
+  // An upload that was not applied is still acknowledged: what it carried is kept already.
   doc["state"] = "success";
   if (!config_.iosid.empty()) doc["iosid"] = config_.iosid;
-  return jsonReply(doc, "upload app " + std::to_string(appId) + " device " + phoneId + " score " +
-                            std::to_string(score) + " gems " + std::to_string(gems));
+  return jsonReply(doc, "upload app " + std::to_string(appId) + " device " + deviceTag(phoneId) +
+                            " score " + std::to_string(score) + " gems " + std::to_string(gems) +
+                            ": " + toString(outcome));
 }
 
 }  // namespace orbserver

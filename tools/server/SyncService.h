@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "HttpReply.h"
@@ -14,6 +15,10 @@ inline constexpr int kErrorUnknownApp = 2;
 
 inline constexpr std::size_t kMaxSyncBodyBytes = 64 * 1024;
 
+// How the log names a device: a short keyed hash of its id ("d:" and 12 hex digits), the
+// same for one id while the process runs; the id itself is never logged.
+std::string deviceTag(std::string_view phoneId);
+
 // The sync service: URL-encoded form posts to "/", JSON replies. Three request kinds, told
 // apart by "synctype" and by whether the progress fields are present: the configuration
 // request, the progress request and the progress upload.
@@ -24,6 +29,8 @@ class SyncService {
 
   HttpReply handle(std::string_view method, std::string_view target, std::string_view contentType,
                    std::string_view body);
+  // Whether answering this body reads or writes the store (progress requests and uploads).
+  static bool usesStore(std::string_view body);
 
  private:
   HttpReply configuration(std::int32_t appId, std::int32_t ver);

@@ -26,6 +26,13 @@ constexpr const char* kUsage =
     "  --data DIR         folder of the progress store sync.sqlite3\n"
     "                     (default $XDG_DATA_HOME/orbelle-server or "
     "~/.local/share/orbelle-server)\n"
+    "  --database URL     progress store: postgresql://... (or postgres://...) for a\n"
+    "                     PostgreSQL database shared by several processes, sqlite:PATH for\n"
+    "                     a SQLite file (default: DATA/sync.sqlite3)\n"
+    "  --db-connections N PostgreSQL connections kept open (default 8)\n"
+    "  --workers N        event-loop threads per service (default 8)\n"
+    "  --per-address N    open connections allowed per client address (default 64)\n"
+    "  --max-connections N  open connections per service (default 4000)\n"
     "  --content DIR      folder served by the content server (default: the sample content)\n"
     "  --config FILE      JSON config of the sync service (default: built-in defaults)\n"
     "  --help             this text\n";
@@ -86,6 +93,20 @@ int main(int argc, char** argv) {
         return 2;
       }
       (arg == "--sync-port" ? options.syncPort : options.contentPort) = *port;
+    } else if (arg == "--db-connections" || arg == "--workers" || arg == "--per-address" ||
+               arg == "--max-connections") {
+      const auto n = orbserver::parseCount(value);
+      if (!n || *n < 1 || *n > 100000) {
+        std::fprintf(stderr, "orbelle-server: %s takes a number in 1..100000\n", argv[i - 1]);
+        return 2;
+      }
+      const int v = static_cast<int>(*n);
+      if (arg == "--db-connections") options.storeConnections = v;
+      if (arg == "--workers") options.workers = v;
+      if (arg == "--per-address") options.connectionsPerAddress = v;
+      if (arg == "--max-connections") options.maxConnections = v;
+    } else if (arg == "--database") {
+      options.database = std::string(value);
     } else if (arg == "--bind") {
       options.bind = std::string(value);
     } else if (arg == "--data") {
@@ -128,10 +149,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orbelle-server: %s\n", error.c_str());
     return 1;
   }
-  orbserver::ServerLog::line("orbelle-server: sync service on http://", options.bind, ":",
-                             server->syncPort(), "/ , content server on http://", options.bind, ":",
+  const std::string host =
+      options.bind.find(':') != std::string::npos ? "[" + options.bind + "]" : options.bind;
+  orbserver::ServerLog::line("orbelle-server: sync service on http://", host, ":",
+                             server->syncPort(), "/ , content server on http://", host, ":",
                              server->contentPort(), "/ (content ", options.contentDir.string(),
-                             ", data ", options.dataDir.string(), ")");
+                             ", store ", server->storeDescription(), ")");
   int received = 0;
   sigwait(&stopSignals, &received);
   orbserver::ServerLog::line("orbelle-server: signal ", received, ", stopping");
