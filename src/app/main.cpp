@@ -124,8 +124,10 @@ int main(int argc, char** argv) {
   }
   DesktopSession session(world, *storage, opt);
 
-  std::shared_ptr<scene::AudioBackend> audio;
-  if (!opt.headless) audio = scene::openMixerAudio();
+  // The sound device opens once the first frame is on screen; the music asked for before that
+  // starts then.
+  std::shared_ptr<scene::DeferredAudio> audio;
+  if (!opt.headless) audio = std::make_shared<scene::DeferredAudio>();
   scene::setAudioBackend(audio);  // null: the silent backend
 
   std::unique_ptr<Recorder> recorder;
@@ -139,7 +141,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<scene::Window> window;
   if (!opt.headless) {
-    window = scene::Window::open({"Orbelle", opt.screen, opt.renderer});
+    // The menu's background until the game's first page is up.
+    window =
+        scene::Window::open({"Orbelle", opt.screen, opt.renderer, "art/pages/menu_background.png"});
     if (!window) {
       scene::Log::error("no window could be opened; try --headless");
       scene::setAudioBackend(nullptr);
@@ -216,6 +220,8 @@ int main(int argc, char** argv) {
     if (opt.frames && ++frames >= *opt.frames) break;
     if (unpaced) continue;
     renderer.drawIfChanged(world);
+    if (audio && !audio->attached() && renderer.framesDrawn() > 0)
+      audio->attach(scene::openMixerAudio());
     // Sleep to the next frame; a late frame does not make the following ones hurry.
     next += kFrame;
     const double now = clock.now();

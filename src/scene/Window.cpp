@@ -64,6 +64,7 @@ struct Window::Impl {
   std::unique_ptr<SdlPainter> painter;
   bool software = false;
   bool closed = false;
+  std::string launchPicture;  // emptied once the game draws
   bool videoInit = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false;
@@ -143,6 +144,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   SDL_GetRendererInfo(impl->renderer, &info);
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
+  impl->launchPicture = options.launchPicture;
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -161,6 +163,14 @@ ScreenSize Window::outputSize() const {
 
 size_t Window::render(const World& world, const std::vector<Node*>& list) {
   const ScreenSize out = outputSize();
+  if (!impl_->launchPicture.empty()) {
+    if (list.empty()) {
+      impl_->painter->paintPicture(impl_->launchPicture, world.screenSize(), out.width, out.height);
+      SDL_RenderPresent(impl_->renderer);
+      return 0;
+    }
+    impl_->launchPicture.clear();
+  }
   const size_t n = impl_->painter->paint(world, list, out.width, out.height);
   SDL_RenderPresent(impl_->renderer);
   return n;

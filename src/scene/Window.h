@@ -14,6 +14,8 @@ struct WindowOptions {
   // The game's screen; the window shows it scaled to fit the display, letterboxed on resize.
   ScreenSize screen{480, 800};
   RendererKind renderer = RendererKind::Auto;
+  // Shown, like a phone's launch screen, in frames drawn before the game shows anything.
+  std::string launchPicture;
 };
 
 // The desktop window: an SDL window with its renderer, and its events turned into the world's
