@@ -120,8 +120,9 @@ quit_times "$GAME" "${GAME_ARGS[@]}" >"$OUT/quit.txt"
 HAVE_PEER=0
 if [ "$PEER" = 1 ] && [ -x /usr/games/gweled ]; then
   HAVE_PEER=1
+  # Its welcome page, then a board ("Normal").
   "$TOOL" -n gweled -o "$OUT/gweled" -r "$RUNS" -w 1 -R 1 -t "$SECONDS_IDLE" -s 5 \
-    -- /usr/games/gweled >"$OUT/gweled.log" 2>&1 || true
+    -b "click:52,178 sleep:3" -- /usr/games/gweled >"$OUT/gweled.log" 2>&1 || true
   quit_times /usr/games/gweled >"$OUT/gweled-quit.txt"
 fi
 
@@ -151,7 +152,7 @@ def startup(res):
     return med([r["first_paint_ms"] for r in res["startup_runs"]]) if res else None
 rows = [("launch -> first frame (ms)", startup(m), startup(g))]
 for title, res, win in (("menu", m, "menu"), ("level map", m, "board"), ("still board", b, "board")):
-    gw = "menu" if title != "level map" else None
+    gw = {"menu": "menu", "still board": "board"}.get(title)
     for key, unit in (("cpu_pct", "CPU %"), ("audio_server_cpu_pct", "sound server CPU %"),
                       ("rss_kb_end", "RSS MB"), ("redraws_per_s", "redraws/s"),
                       ("write_syscalls_per_s", "writes/s")):

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -61,6 +63,10 @@ struct ClockProvider {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Pictures are decoded into large buffers and let go once their textures are made; with a
+  // fixed threshold those always come from (and go back to) the system instead of staying in
+  // the heap as holes once malloc has raised its own threshold.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.exitCode) return *parsed.exitCode;
   AppOptions opt = parsed.options;
@@ -264,6 +270,8 @@ int main(int argc, char** argv) {
     if (rc == 0) rc = autoplay->exitCode();
   }
   window.reset();
+  // The device closes here, not after the world and the store are gone.
   scene::setAudioBackend(nullptr);
+  audio.reset();
   return rc;
 }

@@ -18,9 +18,9 @@ namespace scene {
 namespace {
 constexpr int kStartChannels = 16;
 constexpr int kMaxChannels = 64;
-// About 46 ms a buffer: effects still start at once, and the device (and the sound server)
-// wake half as often as with 1024.
-constexpr int kDeviceSamples = 2048;
+// About 23 ms a buffer. SDL waits two buffers for the device to drain when it closes, so a
+// larger one would make quitting wait longer.
+constexpr int kDeviceSamples = 1024;
 
 // Nothing to play on: no sound card and no sound server to reach. Saves ALSA's complaints.
 bool nothingToOpen() {

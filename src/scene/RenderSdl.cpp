@@ -12,10 +12,11 @@ namespace scene {
 
 namespace {
 // Textures not drawn in the current frame go, least recently drawn first, once all of them
-// together take more than this (on the software renderer they are plain memory).
-constexpr size_t kTextureBudget = 16u * 1024u * 1024u;
+// together take more than two screenfuls and this (on the software renderer they are plain
+// memory): the pages left behind let go of theirs.
+constexpr size_t kTextureSlack = 2u * 1024u * 1024u;
 // Decoded pixels are only needed to make textures; they stay while they fit in this.
-constexpr size_t kDecodedBudget = 4u * 1024u * 1024u;
+constexpr size_t kDecodedBudget = 1u * 1024u * 1024u;
 // More new sizes than this for one region within the window: it is being scaled every frame.
 constexpr size_t kMissLimit = 6;
 constexpr uint64_t kMissWindow = 30;
@@ -114,6 +115,7 @@ SDL_Texture* TextureCache::full(const std::string& name) {
   const size_t bytes = pixelBytes(image->width, image->height);
   full_.emplace(name, Entry{tex, bytes, frame_});
   textureBytes_ += bytes;
+  Log::debug("texture: ", name, " whole at ", image->width, " x ", image->height);
   return tex;
 }
 
@@ -150,6 +152,7 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& regio
   const size_t bytes = pixelBytes(width, height);
   scaled_.emplace(key, Entry{tex, bytes, frame_});
   textureBytes_ += bytes;
+  Log::debug("texture: ", key);
   return tex;
 }
 
@@ -176,7 +179,10 @@ void TextureCache::endFrame() {
       s->pixels.reset();
     }
   }
-  if (textureBytes_ > kTextureBudget) {
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const size_t budget = 2 * pixelBytes(std::max(outW, 0), std::max(outH, 0)) + kTextureSlack;
+  if (textureBytes_ > budget) {
     struct Old {
       uint64_t used;
       bool full;
@@ -189,7 +195,7 @@ void TextureCache::endFrame() {
     std::sort(order.begin(), order.end(),
               [](const Old& a, const Old& b) { return a.used < b.used; });
     for (const Old& o : order) {
-      if (textureBytes_ <= kTextureBudget * 3 / 4 || o.used + 1 >= frame_) break;
+      if (textureBytes_ <= budget * 3 / 4 || o.used + 1 >= frame_) break;
       dropTexture(o.full ? full_ : scaled_, o.key);
     }
   }
