@@ -77,6 +77,15 @@ const Image* TextureCache::pixels(const std::string& name, Source& s) {
   return s.pixels.get();
 }
 
+void TextureCache::provide(const std::string& name, std::unique_ptr<Image> image) {
+  if (!image || !image->valid() || sources_.count(name) != 0) return;
+  Source& s = sources_[name];
+  s.info = {image->width, image->height};
+  s.lastDecoded = frame_;
+  decodedBytes_ += image->rgba.size();
+  s.pixels = std::move(image);
+}
+
 const TextureCache::Picture* TextureCache::picture(const std::string& name) {
   const Source* s = source(name);
   return s ? &s->info : nullptr;

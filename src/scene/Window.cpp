@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
+#include "scene/Files.h"
 #include "scene/Log.h"
 #include "scene/RenderSdl.h"
 #include "scene/World.h"
@@ -65,6 +67,7 @@ struct Window::Impl {
   bool software = false;
   bool closed = false;
   std::string launchPicture;  // emptied once the game draws
+  std::future<std::optional<Image>> launchDecode;
   bool videoInit = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false;
@@ -102,6 +105,10 @@ struct Window::Impl {
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   auto impl = std::make_unique<Impl>();
+  // The launch picture decodes while the display is set up.
+  if (!options.launchPicture.empty())
+    if (const auto path = resourcePath(options.launchPicture))
+      impl->launchDecode = std::async(std::launch::async, loadPngFile, *path);
   // Mouse and touch become one pointer: synthetic mouse events from touch are ignored below.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -145,6 +152,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
   impl->launchPicture = options.launchPicture;
+  if (impl->launchDecode.valid())
+    if (auto decoded = impl->launchDecode.get())
+      impl->painter->cache().provide(impl->launchPicture,
+                                     std::make_unique<Image>(std::move(*decoded)));
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
