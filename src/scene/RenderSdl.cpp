@@ -11,9 +11,9 @@
 namespace scene {
 
 namespace {
-// Textures not drawn in the current frame go, least recently drawn first, once all of them
-// together take more than two screenfuls and this (on the software renderer they are plain
-// memory): the pages left behind let go of theirs.
+// Textures not drawn for a while go, least recently drawn first, once all of them together
+// take more than two screenfuls and this (on the software renderer they are plain memory): the
+// pages left behind let go of theirs.
 constexpr size_t kTextureSlack = 2u * 1024u * 1024u;
 // Decoded pixels are only needed to make textures; they stay while they fit in this.
 constexpr size_t kDecodedBudget = 1u * 1024u * 1024u;
@@ -57,7 +57,9 @@ TextureCache::Source* TextureCache::source(const std::string& name) {
 
 const Image* TextureCache::pixels(const std::string& name, Source& s) {
   if (s.missing) return nullptr;
-  s.lastDecoded = frame_;
+  if (s.lastNeeded != frame_) ++s.framesNeeded;
+  s.lastNeeded = frame_;
+  s.lastNeededMs = SDL_GetTicks64();
   if (s.pixels) return s.pixels.get();
   std::unique_ptr<Image> img;
   if (name.starts_with(kRuntimeImagePrefix)) {
@@ -74,6 +76,8 @@ const Image* TextureCache::pixels(const std::string& name, Source& s) {
   s.info = {img->width, img->height};
   decodedBytes_ += img->rgba.size();
   s.pixels = std::move(img);
+  ++s.decodes;
+  s.framesNeeded = 1;
   return s.pixels.get();
 }
 
@@ -81,7 +85,10 @@ void TextureCache::provide(const std::string& name, std::unique_ptr<Image> image
   if (!image || !image->valid() || sources_.count(name) != 0) return;
   Source& s = sources_[name];
   s.info = {image->width, image->height};
-  s.lastDecoded = frame_;
+  // As if decoded here; its first use counts as the frame it was needed in.
+  s.decodes = 1;
+  s.framesNeeded = 0;
+  s.lastNeededMs = SDL_GetTicks64();
   decodedBytes_ += image->rgba.size();
   s.pixels = std::move(image);
 }
@@ -109,6 +116,7 @@ SDL_Texture* TextureCache::full(const std::string& name) {
   auto it = full_.find(name);
   if (it != full_.end()) {
     it->second.lastUsed = frame_;
+    it->second.lastUsedMs = SDL_GetTicks64();
     return it->second.texture;
   }
   Source* s = source(name);
@@ -122,7 +130,7 @@ SDL_Texture* TextureCache::full(const std::string& name) {
   SDL_Texture* tex = upload(px.data(), image->width, image->height);
   if (!tex) return nullptr;
   const size_t bytes = pixelBytes(image->width, image->height);
-  full_.emplace(name, Entry{tex, bytes, frame_});
+  full_.emplace(name, Entry{tex, bytes, frame_, SDL_GetTicks64()});
   textureBytes_ += bytes;
   Log::debug("texture: ", name, " whole at ", image->width, " x ", image->height);
   return tex;
@@ -137,6 +145,7 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& regio
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
+    it->second.lastUsedMs = SDL_GetTicks64();
     return it->second.texture;
   }
   auto& misses = misses_[base];
@@ -159,7 +168,7 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& regio
   SDL_Texture* tex = upload(px.data(), width, height);
   if (!tex) return nullptr;
   const size_t bytes = pixelBytes(width, height);
-  scaled_.emplace(key, Entry{tex, bytes, frame_});
+  scaled_.emplace(key, Entry{tex, bytes, frame_, SDL_GetTicks64()});
   textureBytes_ += bytes;
   Log::debug("texture: ", key);
   return tex;
@@ -175,11 +184,16 @@ void TextureCache::dropTexture(std::unordered_map<std::string, Entry>& from,
 }
 
 void TextureCache::endFrame() {
+  const uint64_t now = SDL_GetTicks64();
+  auto idle = [&](uint64_t lastMs) { return now >= lastMs + keepMs_; };
   ++frame_;
   if (decodedBytes_ > kDecodedBudget) {
+    // A picture needed in one frame only (a page's background) goes at once; one needed again
+    // and again (a sheet whose frames are cut one by one) stays while it is in use.
     std::vector<std::pair<uint64_t, Source*>> order;
     for (auto& [name, s] : sources_)
-      if (s.pixels) order.emplace_back(s.lastDecoded, &s);
+      if (s.pixels && ((s.decodes == 1 && s.framesNeeded == 1) || idle(s.lastNeededMs)))
+        order.emplace_back(s.lastNeededMs, &s);
     std::sort(order.begin(), order.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [used, s] : order) {
@@ -193,18 +207,20 @@ void TextureCache::endFrame() {
   const size_t budget = 2 * pixelBytes(std::max(outW, 0), std::max(outH, 0)) + kTextureSlack;
   if (textureBytes_ > budget) {
     struct Old {
-      uint64_t used;
+      uint64_t usedMs;
       bool full;
       std::string key;
     };
     std::vector<Old> order;
-    order.reserve(scaled_.size() + full_.size());
-    for (const auto& [key, e] : scaled_) order.push_back({e.lastUsed, false, key});
-    for (const auto& [key, e] : full_) order.push_back({e.lastUsed, true, key});
+    for (const auto& [key, e] : scaled_)
+      if (idle(e.lastUsedMs) && e.lastUsed + 1 < frame_)
+        order.push_back({e.lastUsedMs, false, key});
+    for (const auto& [key, e] : full_)
+      if (idle(e.lastUsedMs) && e.lastUsed + 1 < frame_) order.push_back({e.lastUsedMs, true, key});
     std::sort(order.begin(), order.end(),
-              [](const Old& a, const Old& b) { return a.used < b.used; });
+              [](const Old& a, const Old& b) { return a.usedMs < b.usedMs; });
     for (const Old& o : order) {
-      if (textureBytes_ <= budget * 3 / 4 || o.used + 1 >= frame_) break;
+      if (textureBytes_ <= budget * 3 / 4) break;
       dropTexture(o.full ? full_ : scaled_, o.key);
     }
   }

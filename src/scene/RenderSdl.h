@@ -45,6 +45,9 @@ class TextureCache {
   // Lets go of decoded pixels and textures not used lately once they exceed their budgets.
   void endFrame();
 
+  // How long a texture or picture not drawn stays even over budget (tests shorten it).
+  void setKeepTime(uint64_t ms) { keepMs_ = ms; }
+
   size_t scaledCount() const { return scaled_.size(); }
   size_t decodedBytes() const { return decodedBytes_; }
   size_t textureBytes() const { return textureBytes_; }
@@ -53,13 +56,17 @@ class TextureCache {
   struct Entry {
     SDL_Texture* texture = nullptr;
     size_t bytes = 0;
-    uint64_t lastUsed = 0;
+    uint64_t lastUsed = 0;  // frame
+    uint64_t lastUsedMs = 0;
   };
   struct Source {
     Picture info;
     bool missing = false;
     std::unique_ptr<Image> pixels;  // null until needed, and again once let go
-    uint64_t lastDecoded = 0;
+    int decodes = 0;
+    uint64_t lastNeeded = 0;  // frame
+    uint64_t lastNeededMs = 0;
+    int framesNeeded = 0;  // since the last decode
   };
   Source* source(const std::string& name);
   const Image* pixels(const std::string& name, Source& s);
@@ -74,6 +81,7 @@ class TextureCache {
   size_t decodedBytes_ = 0;
   size_t textureBytes_ = 0;
   uint64_t frame_ = 1;
+  uint64_t keepMs_ = 2000;
 };
 
 // Draws a draw list with an SDL renderer: clears the output, letterboxes the game's screen into

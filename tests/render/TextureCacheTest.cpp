@@ -106,6 +106,7 @@ TEST_F(SoftwareOutput, TexturesOfPagesLeftBehindGoBeyondTheBudget) {
   const std::string pages[] = {"art/pages/menu_background.png", "art/levels/background.png",
                                "art/board/background.png", "art/pages/help_background.png",
                                "art/pages/high_background.png"};
+  painter->cache().setKeepTime(0);
   for (const std::string& page : pages)
     ASSERT_TRUE(painter->paintPicture(page, {480, 800}, 480, 800));
   scene::TextureCache& cache = painter->cache();
