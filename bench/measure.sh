@@ -14,8 +14,9 @@
 #   BUILD_DIR  a build tree with src/orbelle and tools/server/orbelle-server
 #              (default: build/release)
 #   -G         skip Gweled
-# The game talks to its reference server, started here on free loopback ports, as it does on
-# a configured machine (without one it stops on a modal "no network" message).
+# The game downloads its level list from the reference content server, started here on a free
+# loopback port (without one it stops on a modal "no network" message). Its sync requests go
+# to a host with no fixed port of ours and fail at once, logged.
 set -euo pipefail
 
 RUNS=10
