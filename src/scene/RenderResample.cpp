@@ -207,7 +207,8 @@ bool scaleRegion(const Image& src, const UvRegion& region, int width, int height
   const double sw = src.width, sh = src.height;
   // Destination pixel centre x + 0.5 lands on source coordinate x0 + ax * (x + 0.5), as in
   // resampleRegion; texture v runs upward, image rows downward.
-  const double u0 = r.u0, u1 = r.u1, v0 = r.v0, v1 = r.v1;
+  const double u0 = static_cast<double>(r.u0), u1 = static_cast<double>(r.u1);
+  const double v0 = static_cast<double>(r.v0), v1 = static_cast<double>(r.v1);
   const double ax = (u1 - u0) * sw / width;
   const double ay = (v1 - v0) * sh / height;
   double bx = u0 * sw, by = (1.0 - v1) * sh;
