@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libwebp-dev libgif-dev libpng-dev
   libcurl4-openssl-dev libsqlite3-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcairo2-dev libfreetype-dev fonts-dejavu-core
+  libcairo2-dev libfreetype-dev libpixman-1-dev fonts-dejavu-core
   libcpp-httplib-dev libmicrohttpd-dev libpq-dev libssl-dev postgresql
   clang libclang-rt-14-dev
   xvfb xauth x11-utils

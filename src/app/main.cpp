@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -69,6 +71,10 @@ struct ClockProvider {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Pictures are decoded into large buffers and let go once their textures are made; with a
+  // fixed threshold those always come from (and go back to) the system instead of staying in
+  // the heap as holes once malloc has raised its own threshold.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.exitCode) return *parsed.exitCode;
   AppOptions opt = parsed.options;
@@ -150,8 +156,10 @@ int main(int argc, char** argv) {
   DesktopSession session(world, *storage, opt);
 
   scene::setDesktopIdentity(ORBELLE_APP_ID, "Orbelle");
-  std::shared_ptr<scene::AudioBackend> audio;
-  if (!opt.headless) audio = scene::openMixerAudio();
+  // The sound device opens once the first frame is on screen; the music asked for before that
+  // starts then.
+  std::shared_ptr<scene::DeferredAudio> audio;
+  if (!opt.headless) audio = std::make_shared<scene::DeferredAudio>();
   scene::setAudioBackend(audio);  // null: the silent backend
 
   std::unique_ptr<Recorder> recorder;
@@ -167,8 +175,10 @@ int main(int argc, char** argv) {
   const std::string windowFile = windowsettings::defaultPath();
   if (!opt.headless) {
     const std::string icon = scene::resourcePath("art/app_icon.png").value_or("");
-    window = scene::Window::open(
-        {"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowFile), icon});
+    // The menu's background until the game's first page is up.
+    window =
+        scene::Window::open({"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowFile),
+                             icon, "art/pages/menu_background.png"});
     if (!window) {
       std::fprintf(stderr, "orbelle: no window could be opened. %s\n", kRunAdvice);
       scene::setAudioBackend(nullptr);
@@ -254,6 +264,8 @@ int main(int argc, char** argv) {
     if (opt.frames && ++frames >= *opt.frames) break;
     if (unpaced) continue;
     renderer.drawIfChanged(world);
+    if (audio && !audio->attached() && renderer.framesDrawn() > 0)
+      audio->attach(scene::openMixerAudio());
     // Sleep to the next frame; a late frame does not make the following ones hurry.
     next += kFrame;
     const double now = clock.now();
@@ -308,6 +320,8 @@ int main(int argc, char** argv) {
   if (window) windowsettings::save(windowFile, window->placement());
   input.reset();
   window.reset();
+  // The device closes here, not after the world and the store are gone.
   scene::setAudioBackend(nullptr);
+  audio.reset();
   return rc;
 }

@@ -1,6 +1,7 @@
 #include "scene/Audio.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "scene/Log.h"
 #include "scene/Node.h"
@@ -34,6 +35,70 @@ void RecordingAudio::stop(VoiceId voice) {
 
 void RecordingAudio::setMuted(VoiceId voice, bool muted) {
   muteChanges.push_back({voice, muted});
+}
+
+void DeferredAudio::attach(std::unique_ptr<AudioBackend> device) {
+  if (attached_) return;
+  attached_ = true;
+  device_ = std::move(device);
+  if (!device_) {
+    pending_.clear();
+    return;
+  }
+  // The silent stand-ins of the waiting loops make way for the real ones.
+  for (const auto& [voice, p] : pending_) {
+    if (auto it = onSilent_.find(voice); it != onSilent_.end()) {
+      silent_.stop(it->second);
+      onSilent_.erase(it);
+    }
+    if (const VoiceId real = device_->play(p.clip, p.volume, true, p.muted))
+      onDevice_[voice] = real;
+  }
+  pending_.clear();
+}
+
+void DeferredAudio::prune() {
+  for (auto it = onDevice_.begin(); it != onDevice_.end();)
+    it = device_ && device_->isPlaying(it->second) ? std::next(it) : onDevice_.erase(it);
+  for (auto it = onSilent_.begin(); it != onSilent_.end();)
+    it = silent_.isPlaying(it->second) ? std::next(it) : onSilent_.erase(it);
+}
+
+VoiceId DeferredAudio::play(const std::string& clip, float volume, bool loop, bool muted) {
+  prune();
+  const VoiceId id = next_++;
+  if (device_) {
+    const VoiceId real = device_->play(clip, volume, loop, muted);
+    if (!real) return 0;
+    onDevice_[id] = real;
+    return id;
+  }
+  onSilent_[id] = silent_.play(clip, volume, loop, muted);
+  if (loop && !attached_) pending_[id] = {clip, volume, muted};
+  return id;
+}
+
+void DeferredAudio::stop(VoiceId voice) {
+  pending_.erase(voice);
+  if (auto it = onDevice_.find(voice); it != onDevice_.end()) {
+    device_->stop(it->second);
+    onDevice_.erase(it);
+  }
+  if (auto it = onSilent_.find(voice); it != onSilent_.end()) {
+    silent_.stop(it->second);
+    onSilent_.erase(it);
+  }
+}
+
+void DeferredAudio::setMuted(VoiceId voice, bool muted) {
+  if (auto p = pending_.find(voice); p != pending_.end()) p->second.muted = muted;
+  if (auto it = onDevice_.find(voice); it != onDevice_.end()) device_->setMuted(it->second, muted);
+}
+
+bool DeferredAudio::isPlaying(VoiceId voice) const {
+  if (auto it = onDevice_.find(voice); it != onDevice_.end()) return device_->isPlaying(it->second);
+  if (auto it = onSilent_.find(voice); it != onSilent_.end()) return silent_.isPlaying(it->second);
+  return false;
 }
 
 namespace {

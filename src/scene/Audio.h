@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,8 +62,41 @@ class RecordingAudio final : public NullAudio {
   void setMuted(VoiceId voice, bool muted) override;
 };
 
+// Stands in for the sound device until it is opened, so that opening it (and reading the music)
+// can wait until the first frame is on screen. Looping clips asked for meanwhile start on the
+// device when it comes, at their volume and mute; one-shots asked for meanwhile are not heard.
+// Without a device it goes on as NullAudio.
+class DeferredAudio final : public AudioBackend {
+ public:
+  // Hands over to the device (null: there is none). Only the first call counts.
+  void attach(std::unique_ptr<AudioBackend> device);
+  bool attached() const { return attached_; }
+
+  VoiceId play(const std::string& clip, float volume, bool loop, bool muted) override;
+  void stop(VoiceId voice) override;
+  void setMuted(VoiceId voice, bool muted) override;
+  bool isPlaying(VoiceId voice) const override;
+
+ private:
+  struct Pending {
+    std::string clip;
+    float volume = 1;
+    bool muted = false;
+  };
+  void prune();
+
+  bool attached_ = false;
+  std::unique_ptr<AudioBackend> device_;
+  NullAudio silent_;                     // before a device, and when there is none
+  std::map<VoiceId, Pending> pending_;   // loops waiting for the device
+  std::map<VoiceId, VoiceId> onDevice_;  // our voice -> the device's
+  std::map<VoiceId, VoiceId> onSilent_;  // our voice -> the silent backend's
+  VoiceId next_ = 1;
+};
+
 // SDL_mixer on a real sound device, or null (one log line) when none opens. Never opens SDL's
 // "dummy" or "disk" drivers: a fake device has been seen to keep the audio thread spinning.
+// Looping clips (the music) are streamed from their files; one-shots are read once and kept.
 std::unique_ptr<AudioBackend> openMixerAudio();
 
 // The process's backend; a silent NullAudio until one is set. Set it before sources play.

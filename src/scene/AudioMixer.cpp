@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "scene/Audio.h"
@@ -17,6 +18,9 @@ namespace scene {
 namespace {
 constexpr int kStartChannels = 16;
 constexpr int kMaxChannels = 64;
+// About 23 ms a buffer. SDL waits two buffers for the device to drain when it closes, so a
+// larger one would make quitting wait longer.
+constexpr int kDeviceSamples = 1024;
 
 // Nothing to play on: no sound card and no sound server to reach. Saves ALSA's complaints.
 bool nothingToOpen() {
@@ -45,14 +49,18 @@ class MixerAudio final : public AudioBackend {
  public:
   MixerAudio() { owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kStartChannels)), 0); }
   ~MixerAudio() override {
+    // Everything silent before the device closes; the music's file last, once nothing reads it.
+    Mix_HaltMusic();
     Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    if (music_) Mix_FreeMusic(music_);
     for (auto& [name, chunk] : chunks_)
       if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
     quitAudio();
   }
 
   VoiceId play(const std::string& clip, float volume, bool loop, bool muted) override {
+    if (loop && !musicBusy()) return playMusic(clip, volume, muted);
     Mix_Chunk* chunk = load(clip);
     if (!chunk) return 0;
     int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -75,15 +83,27 @@ class MixerAudio final : public AudioBackend {
   }
 
   void stop(VoiceId voice) override {
+    if (voice != 0 && voice == musicVoice_) {
+      Mix_HaltMusic();
+      musicVoice_ = 0;
+      return;
+    }
     if (const int ch = channelOf(voice); ch >= 0) Mix_HaltChannel(ch);
     voices_.erase(voice);
   }
 
   void setMuted(VoiceId voice, bool muted) override {
+    if (voice != 0 && voice == musicVoice_) {
+      Mix_VolumeMusic(muted ? 0 : musicVolume_);
+      return;
+    }
     if (const int ch = channelOf(voice); ch >= 0) Mix_Volume(ch, muted ? 0 : voices_[voice].volume);
   }
 
-  bool isPlaying(VoiceId voice) const override { return channelOf(voice) >= 0; }
+  bool isPlaying(VoiceId voice) const override {
+    if (voice != 0 && voice == musicVoice_) return Mix_PlayingMusic() != 0;
+    return channelOf(voice) >= 0;
+  }
 
  private:
   struct Voice {
@@ -92,6 +112,28 @@ class MixerAudio final : public AudioBackend {
   };
   static int toMixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  }
+  bool musicBusy() const { return musicVoice_ != 0 && Mix_PlayingMusic() != 0; }
+  // A looping clip is read from its file as it plays, not decoded whole: the music would
+  // otherwise take megabytes for as long as the game runs.
+  VoiceId playMusic(const std::string& clip, float volume, bool muted) {
+    if (clip != musicClip_) {
+      Mix_HaltMusic();
+      if (music_) Mix_FreeMusic(music_);
+      music_ = nullptr;
+      musicClip_ = clip;
+      if (const auto path = resourcePath(clip)) music_ = Mix_LoadMUS(path->c_str());
+      if (!music_) Log::warn("sound clip missing: ", clip, " (", Mix_GetError(), ")");
+    }
+    if (!music_) return 0;
+    musicVolume_ = toMixVolume(volume);
+    Mix_VolumeMusic(muted ? 0 : musicVolume_);
+    if (Mix_PlayMusic(music_, -1) != 0) {
+      Log::warn("audio: cannot play ", clip, " (", Mix_GetError(), ")");
+      return 0;
+    }
+    musicVoice_ = next_++;
+    return musicVoice_;
   }
   // The voice's channel while that voice still plays on it; -1 otherwise.
   int channelOf(VoiceId voice) const {
@@ -120,6 +162,10 @@ class MixerAudio final : public AudioBackend {
     return chunk;
   }
 
+  Mix_Music* music_ = nullptr;
+  std::string musicClip_;
+  VoiceId musicVoice_ = 0;
+  int musicVolume_ = MIX_MAX_VOLUME;
   std::map<std::string, Mix_Chunk*> chunks_;
   std::vector<VoiceId> owner_;  // voice last started on each channel
   std::map<VoiceId, Voice> voices_;
@@ -146,7 +192,7 @@ std::unique_ptr<AudioBackend> openMixerAudio() {
     Log::info("no sound device; sound off");
     return nullptr;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceSamples) != 0) {
     Log::info("no sound device (", Mix_GetError(), "); sound off");
     quitAudio();
     return nullptr;

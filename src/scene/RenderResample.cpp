@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <vector>
+
+#include <pixman.h>
 
 #include "scene/Drawable.h"
+#include "scene/Log.h"
 
 namespace scene {
 
@@ -140,6 +145,121 @@ Image resampleRegion(const Image& src, const UvRegion& region, int width, int he
     }
   }
   return out;
+}
+
+namespace {
+struct PixmanImage {
+  pixman_image_t* image = nullptr;
+  ~PixmanImage() {
+    if (image) pixman_image_unref(image);
+  }
+};
+
+uint32_t div255(uint32_t v) {
+  v += 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+// The rectangle [x0, x0 + w) x [y0, y0 + h) of an RGBA picture as premultiplied ARGB32, the
+// form pixman filters in.
+std::vector<uint32_t> premultiplied(const Image& src, int x0, int y0, int w, int h) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+  uint32_t* d = px.data();
+  for (int y = y0; y < y0 + h; ++y) {
+    const uint8_t* s = &src.rgba[(static_cast<size_t>(y) * static_cast<size_t>(src.width) +
+                                  static_cast<size_t>(x0)) *
+                                 4u];
+    for (int x = 0; x < w; ++x, s += 4) {
+      const uint32_t a = s[3];
+      if (a == 255)
+        *d++ = 0xff000000u | (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
+      else if (a == 0)
+        *d++ = 0;
+      else
+        *d++ = (a << 24) | (div255(s[0] * a) << 16) | (div255(s[1] * a) << 8) | div255(s[2] * a);
+    }
+  }
+  return px;
+}
+
+// Premultiplied to straight alpha in place, by a table of 255 / alpha in 16.16.
+void unpremultiply(uint32_t* px, size_t n) {
+  static const auto kRecip = [] {
+    std::vector<uint32_t> t(256, 0);
+    for (uint32_t a = 1; a < 256; ++a) t[a] = ((255u << 16) + a / 2) / a;
+    return t;
+  }();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = px[i];
+    const uint32_t a = p >> 24;
+    if (a == 255 || a == 0) continue;
+    const uint32_t r = kRecip[a];
+    auto un = [&](uint32_t c) { return std::min<uint32_t>(255, (c * r + 0x8000) >> 16); };
+    px[i] = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
+  }
+}
+}  // namespace
+
+bool scaleRegion(const Image& src, const UvRegion& region, int width, int height, uint32_t* argb) {
+  if (!src.valid() || width <= 0 || height <= 0 || !argb) return false;
+  const UvRegion r = region.wrapped();
+  const bool clamp = r.insideTexture();
+  const double sw = src.width, sh = src.height;
+  // Destination pixel centre x + 0.5 lands on source coordinate x0 + ax * (x + 0.5), as in
+  // resampleRegion; texture v runs upward, image rows downward.
+  const double u0 = static_cast<double>(r.u0), u1 = static_cast<double>(r.u1);
+  const double v0 = static_cast<double>(r.v0), v1 = static_cast<double>(r.v1);
+  const double ax = (u1 - u0) * sw / width;
+  const double ay = (v1 - v0) * sh / height;
+  double bx = u0 * sw, by = (1.0 - v1) * sh;
+  // A region inside the picture is cut out, so padding repeats its own edge pixels instead of
+  // letting a neighbouring frame of a sheet bleed in; others repeat the whole picture.
+  int cx = 0, cy = 0, cw = src.width, ch = src.height;
+  if (clamp) {
+    const Span sx = makeSpan(r.u0, r.u1, src.width, true);
+    const Span sy = makeSpan(1 - r.v1, 1 - r.v0, src.height, true);
+    cx = sx.lo;
+    cw = sx.hi - sx.lo + 1;
+    cy = sy.lo;
+    ch = sy.hi - sy.lo + 1;
+    bx -= cx;
+    by -= cy;
+  }
+  std::vector<uint32_t> bits = premultiplied(src, cx, cy, cw, ch);
+  PixmanImage in, out;
+  in.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, cw, ch, bits.data(), cw * 4);
+  out.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, argb, width * 4);
+  if (!in.image || !out.image) {
+    Log::warn("scaling: pixman could not make a ", width, " x ", height, " picture");
+    return false;
+  }
+  pixman_transform_t t;
+  pixman_transform_init_identity(&t);
+  t.matrix[0][0] = pixman_double_to_fixed(ax);
+  t.matrix[0][2] = pixman_double_to_fixed(bx);
+  t.matrix[1][1] = pixman_double_to_fixed(ay);
+  t.matrix[1][2] = pixman_double_to_fixed(by);
+  pixman_image_set_transform(in.image, &t);
+  pixman_image_set_repeat(in.image, clamp ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NORMAL);
+  const double fx = std::fabs(ax), fy = std::fabs(ay);
+  // Growing, or halving exactly (bilinear at the middle of four pixels is their average).
+  auto bilinearWill = [](double f) { return f <= 1.0 + 1e-6 || std::fabs(f - 2.0) < 1e-6; };
+  if (bilinearWill(fx) && bilinearWill(fy)) {
+    pixman_image_set_filter(in.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  } else {
+    int n = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &n, pixman_double_to_fixed(std::max(fx, 1.0)), pixman_double_to_fixed(std::max(fy, 1.0)),
+        PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4, 4);
+    const bool set =
+        params && pixman_image_set_filter(in.image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+    std::free(params);
+    if (!set) pixman_image_set_filter(in.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  }
+  pixman_image_composite32(PIXMAN_OP_SRC, in.image, nullptr, out.image, 0, 0, 0, 0, 0, 0, width,
+                           height);
+  unpremultiply(argb, static_cast<size_t>(width) * static_cast<size_t>(height));
+  return true;
 }
 
 }  // namespace scene

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "scene/Image.h"
 
 namespace scene {
@@ -22,5 +24,12 @@ UvRegion textureRegion(const Drawable& d);
 // growing, in premultiplied alpha). Sampling stays inside a region that lies within the
 // texture, so neighbouring frames of a sheet do not bleed in.
 Image resampleRegion(const Image& src, const UvRegion& region, int width, int height);
+
+// The same picture made with pixman, many times faster: bilinear when growing or halving (where
+// it equals the 2 x 2 average), box-filtered otherwise. Writes width * height ARGB8888 pixels
+// (straight alpha, rows top to bottom) to `argb`, the layout SDL textures take. False when the
+// picture or size is unusable or pixman cannot make its images.
+bool scaleRegion(const Image& src, const UvRegion& region, int width, int height,
+                 std::uint32_t* argb);
 
 }  // namespace scene

@@ -11,8 +11,12 @@
 namespace scene {
 
 namespace {
-// Prescaled copies may use this much memory before the least recently used go.
-constexpr size_t kScaledBudget = 64u * 1024u * 1024u;
+// Textures not drawn for a while go, least recently drawn first, once all of them together
+// take more than two screenfuls and this (on the software renderer they are plain memory): the
+// pages left behind let go of theirs.
+constexpr size_t kTextureSlack = 2u * 1024u * 1024u;
+// Decoded pixels are only needed to make textures; they stay while they fit in this.
+constexpr size_t kDecodedBudget = 1u * 1024u * 1024u;
 // More new sizes than this for one region within the window: it is being scaled every frame.
 constexpr size_t kMissLimit = 6;
 constexpr uint64_t kMissWindow = 30;
@@ -26,59 +30,114 @@ std::string scaledKey(const std::string& name, const UvRegion& r) {
 uint8_t channel(float v) {
   return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
+
+size_t pixelBytes(int width, int height) {
+  return static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+}
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 TextureCache::~TextureCache() {
-  for (auto& [name, tex] : full_)
-    if (tex) SDL_DestroyTexture(tex);
+  for (auto& [name, e] : full_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [key, e] : scaled_)
     if (e.texture) SDL_DestroyTexture(e.texture);
 }
 
-const Image* TextureCache::image(const std::string& name) {
-  auto it = images_.find(name);
-  if (it != images_.end()) return it->second.get();
+TextureCache::Source* TextureCache::source(const std::string& name) {
+  auto it = sources_.find(name);
+  if (it == sources_.end()) {
+    it = sources_.emplace(name, Source{}).first;
+    // The first look decodes it, to know its size and that it can be read at all.
+    if (!pixels(name, it->second)) return nullptr;
+  }
+  return it->second.missing ? nullptr : &it->second;
+}
+
+const Image* TextureCache::pixels(const std::string& name, Source& s) {
+  if (s.missing) return nullptr;
+  if (s.lastNeeded != frame_) ++s.framesNeeded;
+  s.lastNeeded = frame_;
+  s.lastNeededMs = SDL_GetTicks64();
+  if (s.pixels) return s.pixels.get();
   std::unique_ptr<Image> img;
   if (name.starts_with(kRuntimeImagePrefix)) {
     if (auto made = runtimeImage(name)) img = std::make_unique<Image>(*made);
   } else if (const auto path = resourcePath(name)) {
     if (auto loaded = loadPngFile(*path)) img = std::make_unique<Image>(std::move(*loaded));
   }
-  if (!img) Log::warn("texture missing: ", name, " (drawn as a solid quad)");
-  return images_.emplace(name, std::move(img)).first->second.get();
+  if (!img || !img->valid()) {
+    Log::warn("texture missing: ", name, " (drawn as a solid quad)");
+    s.missing = true;
+    s.pixels.reset();
+    return nullptr;
+  }
+  s.info = {img->width, img->height};
+  decodedBytes_ += img->rgba.size();
+  s.pixels = std::move(img);
+  ++s.decodes;
+  s.framesNeeded = 1;
+  return s.pixels.get();
 }
 
-SDL_Texture* TextureCache::upload(const Image& image) {
+void TextureCache::provide(const std::string& name, std::unique_ptr<Image> image) {
+  if (!image || !image->valid() || sources_.count(name) != 0) return;
+  Source& s = sources_[name];
+  s.info = {image->width, image->height};
+  // As if decoded here; its first use counts as the frame it was needed in.
+  s.decodes = 1;
+  s.framesNeeded = 0;
+  s.lastNeededMs = SDL_GetTicks64();
+  decodedBytes_ += image->rgba.size();
+  s.pixels = std::move(image);
+}
+
+const TextureCache::Picture* TextureCache::picture(const std::string& name) {
+  const Source* s = source(name);
+  return s ? &s->info : nullptr;
+}
+
+SDL_Texture* TextureCache::upload(const uint32_t* argb, int width, int height) {
+  // The software renderer draws into ARGB8888; matching it keeps blits free of conversion.
   SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+                                       SDL_TEXTUREACCESS_STATIC, width, height);
   if (!tex) {
     Log::warn("texture upload failed: ", SDL_GetError());
     return nullptr;
   }
-  // The software renderer draws into ARGB8888; matching it keeps blits free of conversion.
-  std::vector<uint32_t> px(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-  for (size_t i = 0; i < px.size(); ++i) {
-    const uint8_t* s = &image.rgba[i * 4];
-    px[i] = (uint32_t{s[3]} << 24) | (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
-  }
-  SDL_UpdateTexture(tex, nullptr, px.data(), image.width * 4);
+  SDL_UpdateTexture(tex, nullptr, argb, width * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   return tex;
 }
 
-SDL_Texture* TextureCache::full(const std::string& name, const Image& image) {
+SDL_Texture* TextureCache::full(const std::string& name) {
   auto it = full_.find(name);
-  if (it != full_.end()) return it->second;
-  SDL_Texture* tex = upload(image);
-  full_.emplace(name, tex);
+  if (it != full_.end()) {
+    it->second.lastUsed = frame_;
+    it->second.lastUsedMs = SDL_GetTicks64();
+    return it->second.texture;
+  }
+  Source* s = source(name);
+  const Image* image = s ? pixels(name, *s) : nullptr;
+  if (!image) return nullptr;
+  std::vector<uint32_t> px(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
+  for (size_t i = 0; i < px.size(); ++i) {
+    const uint8_t* p = &image->rgba[i * 4];
+    px[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  SDL_Texture* tex = upload(px.data(), image->width, image->height);
+  if (!tex) return nullptr;
+  const size_t bytes = pixelBytes(image->width, image->height);
+  full_.emplace(name, Entry{tex, bytes, frame_, SDL_GetTicks64()});
+  textureBytes_ += bytes;
+  Log::debug("texture: ", name, " whole at ", image->width, " x ", image->height);
   return tex;
 }
 
-SDL_Texture* TextureCache::scaled(const std::string& name, const Image& image,
-                                  const UvRegion& region, int width, int height) {
+SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& region, int width,
+                                  int height) {
   if (width <= 0 || height <= 0 || width > kMaxPrescaleSide || height > kMaxPrescaleSide)
     return nullptr;
   const std::string base = scaledKey(name, region);
@@ -86,33 +145,84 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const Image& image,
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
+    it->second.lastUsedMs = SDL_GetTicks64();
     return it->second.texture;
   }
   auto& misses = misses_[base];
   while (!misses.empty() && misses.front() + kMissWindow < frame_) misses.pop_front();
   if (misses.size() >= kMissLimit && region.insideTexture()) return nullptr;
   misses.push_back(frame_);
-  SDL_Texture* tex = upload(resampleRegion(image, region, width, height));
+  Source* s = source(name);
+  const Image* image = s ? pixels(name, *s) : nullptr;
+  if (!image) return nullptr;
+  std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
+  if (!scaleRegion(*image, region, width, height, px.data())) {
+    // pixman could not help: the slow exact path.
+    const Image slow = resampleRegion(*image, region, width, height);
+    if (!slow.valid()) return nullptr;
+    for (size_t i = 0; i < px.size(); ++i) {
+      const uint8_t* p = &slow.rgba[i * 4];
+      px[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    }
+  }
+  SDL_Texture* tex = upload(px.data(), width, height);
   if (!tex) return nullptr;
-  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
-  scaled_.emplace(key, Entry{tex, bytes, frame_});
-  scaledBytes_ += bytes;
+  const size_t bytes = pixelBytes(width, height);
+  scaled_.emplace(key, Entry{tex, bytes, frame_, SDL_GetTicks64()});
+  textureBytes_ += bytes;
+  Log::debug("texture: ", key);
   return tex;
 }
 
+void TextureCache::dropTexture(std::unordered_map<std::string, Entry>& from,
+                               const std::string& key) {
+  auto it = from.find(key);
+  if (it == from.end()) return;
+  textureBytes_ -= it->second.bytes;
+  if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+  from.erase(it);
+}
+
 void TextureCache::endFrame() {
+  const uint64_t now = SDL_GetTicks64();
+  auto idle = [&](uint64_t lastMs) { return now >= lastMs + keepMs_; };
   ++frame_;
-  if (scaledBytes_ <= kScaledBudget) return;
-  std::vector<std::pair<uint64_t, std::string>> order;
-  order.reserve(scaled_.size());
-  for (const auto& [key, e] : scaled_) order.emplace_back(e.lastUsed, key);
-  std::sort(order.begin(), order.end());
-  for (const auto& [used, key] : order) {
-    if (scaledBytes_ <= kScaledBudget * 3 / 4 || used + 1 >= frame_) break;
-    auto it = scaled_.find(key);
-    scaledBytes_ -= it->second.bytes;
-    SDL_DestroyTexture(it->second.texture);
-    scaled_.erase(it);
+  if (decodedBytes_ > kDecodedBudget) {
+    // A picture needed in one frame only (a page's background) goes at once; one needed again
+    // and again (a sheet whose frames are cut one by one) stays while it is in use.
+    std::vector<std::pair<uint64_t, Source*>> order;
+    for (auto& [name, s] : sources_)
+      if (s.pixels && ((s.decodes == 1 && s.framesNeeded == 1) || idle(s.lastNeededMs)))
+        order.emplace_back(s.lastNeededMs, &s);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [used, s] : order) {
+      if (decodedBytes_ <= kDecodedBudget) break;
+      decodedBytes_ -= s->pixels->rgba.size();
+      s->pixels.reset();
+    }
+  }
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const size_t budget = 2 * pixelBytes(std::max(outW, 0), std::max(outH, 0)) + kTextureSlack;
+  if (textureBytes_ > budget) {
+    struct Old {
+      uint64_t usedMs;
+      bool full;
+      std::string key;
+    };
+    std::vector<Old> order;
+    for (const auto& [key, e] : scaled_)
+      if (idle(e.lastUsedMs) && e.lastUsed + 1 < frame_)
+        order.push_back({e.lastUsedMs, false, key});
+    for (const auto& [key, e] : full_)
+      if (idle(e.lastUsedMs) && e.lastUsed + 1 < frame_) order.push_back({e.lastUsedMs, true, key});
+    std::sort(order.begin(), order.end(),
+              [](const Old& a, const Old& b) { return a.usedMs < b.usedMs; });
+    for (const Old& o : order) {
+      if (textureBytes_ <= budget * 3 / 4) break;
+      dropTexture(o.full ? full_ : scaled_, o.key);
+    }
   }
   // Forget miss history of regions not seen for a while.
   for (auto it = misses_.begin(); it != misses_.end();) {
@@ -136,6 +246,23 @@ void drawGeometry(SDL_Renderer* r, SDL_Texture* tex, const PlacedQuad& q, SDL_Co
   SDL_RenderGeometry(r, tex, v, 4, kIndices, 6);
 }
 }  // namespace
+
+bool SdlPainter::paintPicture(const std::string& name, ScreenSize screen, int outW, int outH) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const Viewport vp = letterbox(screen, outW, outH);
+  const SDL_Rect dst{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
+                     static_cast<int>(vp.h)};
+  SDL_Texture* tex = cache_.picture(name) ? cache_.scaled(name, UvRegion{}, dst.w, dst.h) : nullptr;
+  if (tex) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+  }
+  cache_.endFrame();
+  return tex != nullptr;
+}
 
 size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int outW, int outH) {
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -171,7 +298,7 @@ size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int
     const SDL_Rect dst{static_cast<int>(std::lround(cx - static_cast<float>(w) * 0.5f)),
                        static_cast<int>(std::lround(cy - static_cast<float>(h) * 0.5f)), w, h};
     const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
-    const Image* img = d.texture().empty() ? nullptr : cache_.image(d.texture());
+    const TextureCache::Picture* img = d.texture().empty() ? nullptr : cache_.picture(d.texture());
     if (!img) {
       if (q.axisAligned) {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -183,7 +310,7 @@ size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int
       continue;
     }
     const UvRegion region = textureRegion(d);
-    if (SDL_Texture* tex = cache_.scaled(d.texture(), *img, region, w, h)) {
+    if (SDL_Texture* tex = cache_.scaled(d.texture(), region, w, h)) {
       static const float kUnit[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
       if (q.axisAligned) {
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
@@ -201,7 +328,7 @@ size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int
       continue;
     }
     // Being rescaled every frame: let the renderer scale the full texture's region.
-    SDL_Texture* tex = cache_.full(d.texture(), *img);
+    SDL_Texture* tex = cache_.full(d.texture());
     if (!tex) continue;
     const float u0 = region.u0, u1 = region.u1, t0 = 1 - region.v0, t1 = 1 - region.v1;
     if (q.axisAligned && region.insideTexture()) {

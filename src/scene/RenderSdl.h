@@ -18,9 +18,10 @@
 
 namespace scene {
 
-// Pictures by resource name, decoded once, and SDL textures made from them for one SDL
-// renderer: the full picture, and regions prescaled to the pixel size they are drawn at so a
-// software renderer blits them without scaling.
+// Pictures by resource name and the SDL textures made from them for one SDL renderer: the
+// full picture, and regions prescaled to the pixel size they are drawn at so a software
+// renderer blits them without scaling. A picture is decoded when a texture is first made from
+// it, and its pixels are let go again once they are not needed (textures keep what is drawn).
 class TextureCache {
  public:
   explicit TextureCache(SDL_Renderer* renderer);
@@ -28,33 +29,59 @@ class TextureCache {
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
+  // What is known of a picture: its size, once decoded.
+  struct Picture {
+    int width = 0;
+    int height = 0;
+  };
   // Null when the name is bad or the file is missing or unreadable (logged once per name).
-  const Image* image(const std::string& name);
-  SDL_Texture* full(const std::string& name, const Image& image);
+  const Picture* picture(const std::string& name);
+  // Hands over a picture decoded elsewhere (ahead of time, on another thread) for `name`.
+  void provide(const std::string& name, std::unique_ptr<Image> image);
+  SDL_Texture* full(const std::string& name);
   // The region at width x height; null when the size keeps changing (a scale tween), in which
   // case the caller scales the full texture instead of making a new copy every frame.
-  SDL_Texture* scaled(const std::string& name, const Image& image, const UvRegion& region,
-                      int width, int height);
-  // Drops prescaled copies not used lately once they exceed the byte budget.
+  SDL_Texture* scaled(const std::string& name, const UvRegion& region, int width, int height);
+  // Lets go of decoded pixels and textures not used lately once they exceed their budgets.
   void endFrame();
 
+  // How long a texture or picture not drawn stays even over budget (tests shorten it).
+  void setKeepTime(uint64_t ms) { keepMs_ = ms; }
+
   size_t scaledCount() const { return scaled_.size(); }
+  size_t decodedBytes() const { return decodedBytes_; }
+  size_t textureBytes() const { return textureBytes_; }
 
  private:
   struct Entry {
     SDL_Texture* texture = nullptr;
     size_t bytes = 0;
-    uint64_t lastUsed = 0;
+    uint64_t lastUsed = 0;  // frame
+    uint64_t lastUsedMs = 0;
   };
-  SDL_Texture* upload(const Image& image);
+  struct Source {
+    Picture info;
+    bool missing = false;
+    std::unique_ptr<Image> pixels;  // null until needed, and again once let go
+    int decodes = 0;
+    uint64_t lastNeeded = 0;  // frame
+    uint64_t lastNeededMs = 0;
+    int framesNeeded = 0;  // since the last decode
+  };
+  Source* source(const std::string& name);
+  const Image* pixels(const std::string& name, Source& s);
+  SDL_Texture* upload(const uint32_t* argb, int width, int height);
+  void dropTexture(std::unordered_map<std::string, Entry>& from, const std::string& key);
 
   SDL_Renderer* renderer_;
-  std::map<std::string, std::unique_ptr<Image>, std::less<>> images_;  // null: missing
-  std::map<std::string, SDL_Texture*, std::less<>> full_;
+  std::unordered_map<std::string, Source> sources_;
+  std::unordered_map<std::string, Entry> full_;
   std::unordered_map<std::string, Entry> scaled_;
   std::unordered_map<std::string, std::deque<uint64_t>> misses_;
-  size_t scaledBytes_ = 0;
+  size_t decodedBytes_ = 0;
+  size_t textureBytes_ = 0;
   uint64_t frame_ = 1;
+  uint64_t keepMs_ = 2000;
 };
 
 // Draws a draw list with an SDL renderer: clears the output, letterboxes the game's screen into
@@ -64,6 +91,9 @@ class SdlPainter {
   explicit SdlPainter(SDL_Renderer* renderer) : renderer_(renderer), cache_(renderer) {}
   size_t paint(const World& world, const std::vector<Node*>& list, int outputWidth,
                int outputHeight);
+  // One picture over the whole letterboxed screen (the launch screen); false when it cannot be
+  // drawn, leaving the output cleared.
+  bool paintPicture(const std::string& name, ScreenSize screen, int outputWidth, int outputHeight);
   TextureCache& cache() { return cache_; }
 
  private:

@@ -138,7 +138,8 @@ std::optional<Image> renderTextBlock(std::string_view utf8, const TextBlockStyle
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, style.widthPx, height));
   std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
   useTextFace(cr.get(), style.fontPx);
-  cairo_set_source_rgb(cr.get(), style.r, style.g, style.b);
+  cairo_set_source_rgb(cr.get(), static_cast<double>(style.r), static_cast<double>(style.g),
+                       static_cast<double>(style.b));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const double x = (style.widthPx - advance(cr.get(), lines[i])) / 2;
     cairo_move_to(cr.get(), std::max(0.0, x), fe.ascent + step * static_cast<double>(i));

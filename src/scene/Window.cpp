@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
 #include "scene/DesktopIdentity.h"
+#include "scene/Files.h"
 #include "scene/Image.h"
 #include "scene/InputSdl.h"
 #include "scene/Log.h"
@@ -110,6 +112,8 @@ struct Window::Impl {
   std::unique_ptr<SdlPainter> painter;
   bool software = false;
   bool closed = false;
+  std::string launchPicture;  // emptied once the game draws
+  std::future<std::optional<Image>> launchDecode;
   bool videoInit = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false;
@@ -169,6 +173,10 @@ struct Window::Impl {
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   auto impl = std::make_unique<Impl>();
+  // The launch picture decodes while the display is set up.
+  if (!options.launchPicture.empty())
+    if (const auto path = resourcePath(options.launchPicture))
+      impl->launchDecode = std::async(std::launch::async, loadPngFile, *path);
   // Mouse and touch become one pointer: synthetic mouse events from touch are ignored below.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -235,6 +243,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
   if (!options.icon.empty()) setIcon(impl->window, options.icon);
+  impl->launchPicture = options.launchPicture;
+  if (impl->launchDecode.valid())
+    if (auto decoded = impl->launchDecode.get())
+      impl->painter->cache().provide(impl->launchPicture,
+                                     std::make_unique<Image>(std::move(*decoded)));
   impl->noteWindowed();
   impl->gamepads = std::make_unique<Gamepads>();
   auto made = std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -283,6 +296,14 @@ WindowPlacement Window::placement() const {
 
 size_t Window::render(const World& world, const std::vector<Node*>& list) {
   const ScreenSize out = outputSize();
+  if (!impl_->launchPicture.empty()) {
+    if (list.empty()) {
+      impl_->painter->paintPicture(impl_->launchPicture, world.screenSize(), out.width, out.height);
+      SDL_RenderPresent(impl_->renderer);
+      return 0;
+    }
+    impl_->launchPicture.clear();
+  }
   const size_t n = impl_->painter->paint(world, list, out.width, out.height);
   SDL_RenderPresent(impl_->renderer);
   return n;

@@ -50,6 +50,8 @@ struct WindowOptions {
   // centred.
   std::optional<WindowPlacement> placement;
   std::string icon;  // PNG file of the window's icon; empty or unreadable: the desktop's default
+  // Shown, like a phone's launch screen, in frames drawn before the game shows anything.
+  std::string launchPicture;
 };
 
 // The desktop window: an SDL window with its renderer, and its events turned into the world's

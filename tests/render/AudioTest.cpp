@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scene/Audio.h"
 #include "scene/Node.h"
@@ -94,6 +95,59 @@ TEST(MixerAudio, DummyDriverIsNeverOpened) {
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   else
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The device opens after the first frame: the music asked for before it starts on it then.
+TEST(DeferredAudio, LoopsAskedForBeforeTheDeviceStartOnItWithTheirMute) {
+  scene::DeferredAudio deferred;
+  const scene::VoiceId music = deferred.play("sound/music.wav", 0.5f, true, false);
+  const scene::VoiceId shot = deferred.play("sound/effect_1.wav", 1, false, false);
+  const scene::VoiceId stopped = deferred.play("sound/effect_2.wav", 1, true, false);
+  deferred.stop(stopped);
+  deferred.setMuted(music, true);
+  EXPECT_TRUE(deferred.isPlaying(music));
+  EXPECT_FALSE(deferred.isPlaying(shot));
+  EXPECT_FALSE(deferred.isPlaying(stopped));
+
+  auto device = std::make_unique<scene::RecordingAudio>();
+  scene::RecordingAudio& rec = *device;
+  deferred.attach(std::move(device));
+  ASSERT_EQ(rec.plays.size(), 1u);
+  EXPECT_EQ(rec.plays[0].clip, "sound/music.wav");
+  EXPECT_FLOAT_EQ(rec.plays[0].volume, 0.5f);
+  EXPECT_TRUE(rec.plays[0].loop);
+  EXPECT_TRUE(rec.plays[0].muted);
+  EXPECT_TRUE(deferred.isPlaying(music));
+
+  // The same voice now reaches the device's.
+  deferred.setMuted(music, false);
+  ASSERT_EQ(rec.muteChanges.size(), 1u);
+  EXPECT_EQ(rec.muteChanges[0].voice, rec.plays[0].voice);
+  EXPECT_FALSE(rec.muteChanges[0].muted);
+  deferred.stop(music);
+  EXPECT_EQ(rec.stops, std::vector<scene::VoiceId>{rec.plays[0].voice});
+  EXPECT_FALSE(deferred.isPlaying(music));
+
+  const scene::VoiceId later = deferred.play("sound/effect_3.wav", 0.25f, false, true);
+  ASSERT_EQ(rec.plays.size(), 2u);
+  EXPECT_EQ(rec.plays[1].clip, "sound/effect_3.wav");
+  EXPECT_TRUE(rec.plays[1].muted);
+  EXPECT_NE(later, 0u);
+}
+
+TEST(DeferredAudio, WithoutADeviceLoopsPlaySilentlyUntilStopped) {
+  scene::DeferredAudio deferred;
+  const scene::VoiceId music = deferred.play("sound/music.wav", 1, true, false);
+  deferred.attach(nullptr);
+  EXPECT_TRUE(deferred.attached());
+  EXPECT_TRUE(deferred.isPlaying(music));
+  const scene::VoiceId again = deferred.play("sound/music.wav", 1, true, false);
+  EXPECT_TRUE(deferred.isPlaying(again));
+  deferred.stop(music);
+  deferred.stop(again);
+  EXPECT_FALSE(deferred.isPlaying(music));
+  EXPECT_FALSE(deferred.isPlaying(again));
+  EXPECT_FALSE(deferred.isPlaying(deferred.play("sound/effect_1.wav", 1, false, false)));
 }
 
 }  // namespace

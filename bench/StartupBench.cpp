@@ -1,0 +1,156 @@
+// Start-up phases with the software renderer at the 480 x 800 design screen: decoding a page
+// background, scaling it to the screen (the pixman path the game uses beside the exact one it
+// replaced), and the game's first menu frame drawn with nothing decoded yet.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/GameConfig.h"
+#include "data/GameData.h"
+#include "levels/LevelConfig.h"
+#include "platform/UHttp.h"
+#include "prefabs/GameScene.h"
+#include "scene/Device.h"
+#include "scene/Files.h"
+#include "scene/Host.h"
+#include "scene/Image.h"
+#include "scene/Log.h"
+#include "scene/Prefs.h"
+#include "scene/RenderOffscreen.h"
+#include "scene/RenderResample.h"
+#include "scene/TestDriver.h"
+#include "shell/GameControl.h"
+
+namespace {
+
+constexpr const char* kBackground = "art/pages/menu_background.png";
+constexpr const char* kLogo = "art/pages/logo.png";
+
+std::optional<std::vector<uint8_t>> fileBytes(const char* name) {
+  const auto path = scene::resourcePath(name);
+  if (!path) return std::nullopt;
+  return scene::readAllBytes(*path, 64u * 1024u * 1024u);
+}
+
+std::optional<scene::Image> picture(const char* name) {
+  const auto bytes = fileBytes(name);
+  if (!bytes) return std::nullopt;
+  return scene::decodePng(*bytes);
+}
+
+void BM_Startup_DecodeBackground(benchmark::State& state) {
+  const auto bytes = fileBytes(kBackground);
+  if (!bytes) {
+    state.SkipWithError("no generated art");
+    return;
+  }
+  for (auto _ : state) {
+    auto img = scene::decodePng(*bytes);
+    benchmark::DoNotOptimize(img);
+  }
+  state.SetLabel("960 x 1600 PNG");
+}
+BENCHMARK(BM_Startup_DecodeBackground)->Unit(benchmark::kMillisecond);
+
+// range(0): 0 the exact scaler, 1 pixman. Picture: 0 the background halved, 1 the logo at
+// the size the menu draws it (a third).
+void BM_Startup_Scale(benchmark::State& state) {
+  const bool fast = state.range(0) == 1;
+  const bool logo = state.range(1) == 1;
+  const auto img = picture(logo ? kLogo : kBackground);
+  if (!img) {
+    state.SkipWithError("no generated art");
+    return;
+  }
+  const int w = logo ? 293 : 480, h = logo ? 107 : 800;
+  std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (auto _ : state) {
+    if (fast) {
+      benchmark::DoNotOptimize(scene::scaleRegion(*img, {}, w, h, out.data()));
+    } else {
+      auto exact = scene::resampleRegion(*img, {}, w, h);
+      benchmark::DoNotOptimize(exact);
+    }
+  }
+  state.SetLabel(std::string(fast ? "pixman" : "exact") +
+                 (logo ? ", logo to a third" : ", background halved"));
+}
+BENCHMARK(BM_Startup_Scale)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void quietLog() {
+  scene::Log::setSink([](scene::LogLevel level, std::string_view line) {
+    if (level == scene::LogLevel::Error)
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  });
+}
+
+void resetStatics() {
+  GameData::ResetForTests();
+  GameConfig::ResetForTests();
+  LevelConfig::ResetForTests();
+  GameControl::GAME_STATE = 0;
+  scene::setLocalDateTimeProvider({});
+}
+
+// The offline game in a headless world, run until its menu is up.
+struct MenuScene {
+  scene::MemoryPreferences prefs;
+  scene::RecordingHost host;
+  std::filesystem::path data;
+  std::unique_ptr<scene::HeadlessWorld> world;
+
+  MenuScene() {
+    quietLog();
+    resetStatics();
+    data = std::filesystem::temp_directory_path() /
+           ("orbelle-startup-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data / "Resources");
+    world = std::make_unique<scene::HeadlessWorld>();
+    GameData::SetPreferenceStore(&prefs);
+    GameData::SetRandom(&world->world().random());
+    GameData::SyncServicePort = "9";
+    GameData::SetContentHost("http://127.0.0.1:9/");
+    UHttp::SetDataFolder(data.string());
+    scene::setHostActivity(&host);
+    prefabs::registerGameScene(world->world());
+    world->world().instantiate(prefabs::kGameSceneTemplate);
+    world->run(0.3);
+  }
+  ~MenuScene() {
+    world.reset();
+    scene::setHostActivity(nullptr);
+    GameData::GameInterface.reset();
+    resetStatics();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+  }
+};
+
+// Every iteration a fresh renderer: nothing decoded or scaled yet, as at launch.
+void BM_Startup_FirstMenuFrame(benchmark::State& state) {
+  MenuScene menu;
+  size_t quads = 0;
+  for (auto _ : state) {
+    scene::OffscreenRenderer r({480, 800});
+    r.draw(menu.world->world());
+    quads = r.lastQuadCount();
+    benchmark::DoNotOptimize(quads);
+  }
+  state.counters["quads"] = static_cast<double>(quads);
+  state.SetLabel(quads > 0 ? "menu page, cold cache" : "MENU NOT SHOWN");
+}
+BENCHMARK(BM_Startup_FirstMenuFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

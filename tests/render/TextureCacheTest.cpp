@@ -1,0 +1,123 @@
+// The painter's launch screen and what the texture cache keeps: decoded pixels let go once
+// their textures exist, textures of pages left behind let go beyond their budget.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scene/Files.h"
+#include "scene/Image.h"
+#include "scene/RenderResample.h"
+#include "scene/RenderSdl.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+constexpr const char* kBackground = "art/pages/menu_background.png";
+
+class SoftwareOutput : public ::testing::Test {
+ protected:
+  void SetUp() override { make(480, 800); }
+  void TearDown() override { release(); }
+  void make(int w, int h) {
+    release();
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    painter = std::make_unique<scene::SdlPainter>(renderer);
+  }
+  void release() {
+    painter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    renderer = nullptr;
+    surface = nullptr;
+  }
+  uint32_t at(int x, int y) const {
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) +
+                      static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
+    return reinterpret_cast<const uint32_t*>(row)[x] | 0xff000000u;
+  }
+
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<scene::SdlPainter> painter;
+};
+
+int channelGap(uint32_t a, uint32_t b) {
+  int gap = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    gap = std::max(gap, std::abs(static_cast<int>((a >> shift) & 0xff) -
+                                 static_cast<int>((b >> shift) & 0xff)));
+  return gap;
+}
+
+TEST_F(SoftwareOutput, LaunchPictureFillsTheLetterboxedScreen) {
+  make(600, 800);
+  ASSERT_TRUE(painter->paintPicture(kBackground, {480, 800}, 600, 800));
+  // The 480 x 800 screen sits in the middle of 600 x 800 with 60-pixel bars.
+  EXPECT_EQ(at(10, 400), 0xff000000u);
+  EXPECT_EQ(at(590, 400), 0xff000000u);
+  const auto path = scene::resourcePath(kBackground);
+  ASSERT_TRUE(path);
+  const auto src = scene::loadPngFile(*path);
+  ASSERT_TRUE(src);
+  std::vector<uint32_t> want(480u * 800u);
+  ASSERT_TRUE(scene::scaleRegion(*src, {}, 480, 800, want.data()));
+  for (const auto& [x, y] : {std::pair{0, 0}, {240, 400}, {479, 799}, {100, 700}})
+    EXPECT_LE(
+        channelGap(at(60 + x, y), want[static_cast<size_t>(y) * 480u + static_cast<size_t>(x)]), 1)
+        << x << "," << y;
+}
+
+TEST_F(SoftwareOutput, MissingLaunchPictureLeavesTheOutputCleared) {
+  LogCapture log;
+  EXPECT_FALSE(painter->paintPicture("art/no_such_picture.png", {480, 800}, 480, 800));
+  EXPECT_EQ(at(240, 400), 0xff000000u);
+  EXPECT_EQ(log.count("texture missing"), 1u);
+}
+
+TEST_F(SoftwareOutput, DecodedPixelsGoOnceTheirTextureIsMade) {
+  ASSERT_TRUE(painter->paintPicture(kBackground, {480, 800}, 480, 800));
+  scene::TextureCache& cache = painter->cache();
+  // 960 x 1600 decoded is far over what the cache keeps; the screen-sized texture stays.
+  EXPECT_EQ(cache.decodedBytes(), 0u);
+  EXPECT_EQ(cache.textureBytes(), 480u * 800u * 4u);
+  EXPECT_EQ(cache.scaledCount(), 1u);
+  ASSERT_TRUE(painter->paintPicture(kBackground, {480, 800}, 480, 800));
+  EXPECT_EQ(cache.scaledCount(), 1u);
+  EXPECT_EQ(cache.decodedBytes(), 0u);
+  // A new size decodes it again.
+  make(240, 400);
+  ASSERT_TRUE(painter->paintPicture(kBackground, {480, 800}, 240, 400));
+  EXPECT_EQ(painter->cache().textureBytes(), 240u * 400u * 4u);
+}
+
+TEST_F(SoftwareOutput, TexturesOfPagesLeftBehindGoBeyondTheBudget) {
+  const std::string pages[] = {"art/pages/menu_background.png", "art/levels/background.png",
+                               "art/board/background.png", "art/pages/help_background.png",
+                               "art/pages/high_background.png"};
+  painter->cache().setKeepTime(0);
+  for (const std::string& page : pages)
+    ASSERT_TRUE(painter->paintPicture(page, {480, 800}, 480, 800));
+  scene::TextureCache& cache = painter->cache();
+  const size_t screen = 480u * 800u * 4u;
+  // Two screenfuls and a little slack: not all five pages.
+  EXPECT_LT(cache.scaledCount(), 5u);
+  EXPECT_LE(cache.textureBytes(), 2 * screen + 2u * 1024u * 1024u);
+  // The page on screen kept its texture.
+  const size_t count = cache.scaledCount();
+  ASSERT_TRUE(painter->paintPicture(pages[4], {480, 800}, 480, 800));
+  EXPECT_EQ(cache.scaledCount(), count);
+}
+
+}  // namespace
