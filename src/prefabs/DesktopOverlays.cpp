@@ -320,7 +320,7 @@ void setMessageText(scene::Node& message, std::string_view title, std::string_vi
 
   scene::TextBlockStyle style;
   style.widthPx = static_cast<int>(kMessageTextWidth * kMessagePxPerUnit);
-  style.fontPx = kMessageFontHeight * kMessagePxPerUnit;
+  style.fontPx = static_cast<double>(kMessageFontHeight * kMessagePxPerUnit);
   style.maxLines = kMessageMaxLines;
   style.r = kSoftText.r;
   style.g = kSoftText.g;
