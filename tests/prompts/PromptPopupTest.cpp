@@ -25,16 +25,22 @@ struct LayoutCase {
 
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
+// A pop-up made from its template on the menu, its rows built from the row types.
+Popup* builtPopup(PromptScene& p, const std::vector<int>& types) {
+  scene::Node* obj = p.s.w.instantiate(prefabs::kPopUpLink, &p.page()->node());
+  Popup* pop = obj ? obj->getComponent<Popup>() : nullptr;
+  if (!pop) return nullptr;
+  std::vector<poppara> rows;
+  for (int t : types) rows.push_back({t, 0, "close", ""});
+  pop->init(rows);
+  return pop;
+}
+
 TEST_P(Layout, RowsStackDownwardAndTheStackIsCentredOnTheOwner) {
   const LayoutCase c = GetParam();
   PromptScene p;
-  scene::Node* obj = p.s.w.instantiate(prefabs::kPopUpLink, &p.page()->node());
-  ASSERT_NE(obj, nullptr);
-  Popup* pop = obj->getComponent<Popup>();
+  Popup* pop = builtPopup(p, c.types);
   ASSERT_NE(pop, nullptr);
-  std::vector<poppara> rows;
-  for (int t : c.types) rows.push_back({t, 0, "close", ""});
-  pop->init(rows);
   EXPECT_FLOAT_EQ(pop->init_y, c.height);
 
   const scene::Vec3 owner = p.page()->node().position();
@@ -58,13 +64,8 @@ TEST_P(Layout, RowsStackDownwardAndTheStackIsCentredOnTheOwner) {
 TEST_P(Layout, ThePanelSitsBehindEveryRow) {
   const LayoutCase c = GetParam();
   PromptScene p;
-  scene::Node* obj = p.s.w.instantiate(prefabs::kPopUpLink, &p.page()->node());
-  ASSERT_NE(obj, nullptr);
-  Popup* pop = obj->getComponent<Popup>();
+  Popup* pop = builtPopup(p, c.types);
   ASSERT_NE(pop, nullptr);
-  std::vector<poppara> rows;
-  for (int t : c.types) rows.push_back({t, 0, "close", ""});
-  pop->init(rows);
   p.s.hw.run(0.6);  // the entry animation is over: the pop-up is at its full size
 
   struct Edge {
@@ -78,7 +79,7 @@ TEST_P(Layout, ThePanelSitsBehindEveryRow) {
   std::vector<Edge> pieces;
   int panelOrder = 0;
   for (const char* name : {"PanelTop", "PanelMiddle", "PanelBottom"}) {
-    scene::Node* n = obj->findDeep(name);
+    scene::Node* n = pop->node().findDeep(name);
     ASSERT_NE(n, nullptr) << name;
     ASSERT_NE(n->drawable(), nullptr) << name;
     EXPECT_TRUE(n->activeInHierarchy()) << name;
