@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +41,8 @@ void onSignal(int) {
 
 constexpr int kFps = 60;
 constexpr double kFrame = 1.0 / kFps;
+// An idle window still runs a frame this often, whatever it waits for.
+constexpr double kLongestIdle = 0.5;
 // Nothing answers there: requests fail at once, as offline.
 constexpr const char* kOfflineHost = "http://127.0.0.1:9";
 // A recording of hours of play stays far below this.
@@ -146,6 +150,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (window) {
+    scene::Window* w = window.get();
+    world.setWaker([w] { w->wake(); });
+  }
   // After the window, so these replace SDL's handlers: Ctrl+C quits the same way everywhere.
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
@@ -159,10 +167,12 @@ int main(int argc, char** argv) {
   }
   prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
 
-  // Unpaced (headless autoplay or a replay): nothing sleeps and nothing is drawn. Stepped: the
-  // frame clock moves one step a frame, and a web request ends in the frame after it was made,
-  // so the game does not depend on how fast the machine or the network is.
-  const bool unpaced = !window && (opt.autoplay || replayer);
+  // Unpaced (headless with an end: a frame count, autoplay or a replay): nothing sleeps and
+  // nothing is drawn, frames run as fast as they compute. Stepped: the frame clock moves one step
+  // a frame, and a web request ends in the frame after it was made, so the game does not depend
+  // on how fast the machine or the network is. A headless game with no end keeps real time
+  // rather than spin a core for ever.
+  const bool unpaced = !window && (opt.autoplay || replayer || opt.frames);
   const bool stepped = unpaced || recorder;
   if (stepped) {
     scene::WebLimits limits;
@@ -221,7 +231,22 @@ int main(int argc, char** argv) {
     const double now = clock.now();
     if (next < now) next = now;
     if (window) {
-      if (!window->pumpEvents(world, next - now)) break;
+      // Frames in which nothing is due are not run: wait for input up to the frame in which the
+      // next handler, timer, tween or routine comes due. A recording needs every frame.
+      double until = next;
+      if (!stepped) {
+        const double due = std::min(world.nextWake(), now + kLongestIdle);
+        if (due > next) until = next + std::ceil((due - next) / kFrame - 1e-6) * kFrame;
+      }
+      if (until > next) {
+        if (!window->pumpEvents(world, until - now, true)) break;
+        // Woken by input: go on at the usual pace from here.
+        const double woke = clock.now();
+        if (woke < next && !window->pumpEvents(world, next - woke)) break;
+        next = std::max(next, std::min(clock.now(), until));
+      } else if (!window->pumpEvents(world, next - now)) {
+        break;
+      }
     } else {
       std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
     }
@@ -257,6 +282,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", autoplay->summary(elapsed()).c_str());
     if (rc == 0) rc = autoplay->exitCode();
   }
+  world.setWaker(nullptr);
   window.reset();
   scene::setAudioBackend(nullptr);
   return rc;

@@ -106,6 +106,16 @@ void IntervalTimer::CallBack(const std::string& name, const scene::ParamsPtr& ta
   target->call(name, table);
 }
 
+double IntervalTimer::nextWake() const {
+  if (!Running || Pause) return kNever;
+  if (LastTime == 0) return 0;
+  const double last = static_cast<double>(LastTime);
+  if (DelayTime > 0) return last + static_cast<double>(DelayTime);
+  if (loopType == 1.0f || loopType == 3.0f) return last + static_cast<double>(timeValue);
+  if (loopType == 2.0f) return 0;
+  return kNever;
+}
+
 void IntervalTimer::lateUpdate() {
   if (!Running || Pause) return;
   const float t = now();

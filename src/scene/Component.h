@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "scene/Handlers.h"
 #include "scene/Object.h"
 
@@ -36,6 +38,13 @@ class Component : public Object {
   // At the end of the frame in which the node was destroyed, before the memory goes.
   virtual void onDestroy() {}
 
+  // When this component next needs its update or late update to run, in frame-clock seconds;
+  // kNever when it waits for nothing (the default), the current time or earlier for the next
+  // frame. A component that overrides update or lateUpdate overrides this too: frames in which
+  // nothing is due are not run at all on a still screen.
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  virtual double nextWake() const { return kNever; }
+
   // Handlers other objects may call by name; derived classes chain their base's table.
   virtual const HandlerTable* handlers() const { return nullptr; }
 
@@ -50,7 +59,6 @@ class Component : public Object {
   friend class World;
   Node* node_ = nullptr;  // owner; always outlives the component
   bool started_ = false;
-  bool wantsUpdate_ = true;
 };
 
 }  // namespace scene

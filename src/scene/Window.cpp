@@ -67,6 +67,7 @@ struct Window::Impl {
   bool videoInit = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false;
+  Uint32 wakeEvent = static_cast<Uint32>(-1);
 
   ~Impl() {
     painter.reset();
@@ -143,6 +144,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   SDL_GetRendererInfo(impl->renderer, &info);
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
+  impl->wakeEvent = SDL_RegisterEvents(1);
   return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -166,7 +168,14 @@ size_t Window::render(const World& world, const std::vector<Node*>& list) {
   return n;
 }
 
-bool Window::pumpEvents(World& world, double seconds) {
+void Window::wake() {
+  if (impl_->wakeEvent == static_cast<Uint32>(-1)) return;
+  SDL_Event e{};
+  e.type = impl_->wakeEvent;
+  SDL_PushEvent(&e);
+}
+
+bool Window::pumpEvents(World& world, double seconds, bool returnOnEvent) {
   // Window coordinates to the game's screen pixels through the letterbox.
   auto toScreen = [&](float x, float y) {
     int ww = 1, wh = 1;
@@ -244,12 +253,23 @@ bool Window::pumpEvents(World& world, double seconds) {
     }
   };
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  bool handled = false;
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    handled = true;
+  }
+  if (handled && returnOnEvent) return !impl_->closed;
   const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(0.0, seconds) * 1000.0);
   while (!impl_->closed) {
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) break;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) handle(e);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) {
+      handle(e);
+      if (returnOnEvent) {
+        while (SDL_PollEvent(&e)) handle(e);
+        break;
+      }
+    }
   }
   return !impl_->closed;
 }

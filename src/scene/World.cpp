@@ -184,14 +184,46 @@ void World::post(std::function<void()> fn) {
   posted_.push_back(std::move(fn));
 }
 
-int World::addFrameHook(std::function<void()> fn) {
-  hooks_.emplace_back(nextHook_, std::move(fn));
+int World::addFrameHook(std::function<void()> fn, std::function<bool()> busy) {
+  hooks_.push_back({nextHook_, std::move(fn), std::move(busy)});
   return nextHook_++;
 }
 
 void World::removeFrameHook(int id) {
   for (auto& h : hooks_)
-    if (h.first == id) h.second = nullptr;
+    if (h.id == id) {
+      h.fn = nullptr;
+      h.busy = nullptr;
+    }
+}
+
+double World::nextWake() const {
+  if (!posted_.empty() || !pointerQueue_.empty() || held_ || !pendingDestroy_.empty()) return now_;
+  for (const Hook& h : hooks_)
+    if (h.fn && (!h.busy || h.busy())) return now_;
+  for (const Ref<Component>& ref : pendingStart_) {
+    const Component* c = ref.get();
+    if (c && !c->destroying() && !c->started_ && c->node().activeInHierarchy()) return now_;
+  }
+  if (tweens_.count() > 0) return now_;
+  double wake = routines_.nextWake();
+  if (wake <= now_) return now_;
+  std::vector<const Node*> stack{root_.get()};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    for (size_t i = 0; i < n->childCount(); ++i) {
+      const Node* c = n->children_[i].get();
+      if (!c->activeSelf() || c->destroying()) continue;
+      for (const auto& comp : c->components())
+        if (comp->started_ && !comp->destroying()) {
+          wake = std::min(wake, comp->nextWake());
+          if (wake <= now_) return now_;
+        }
+      stack.push_back(c);
+    }
+  }
+  return wake;
 }
 
 void World::queueStart(Component& c) {
@@ -313,8 +345,8 @@ void World::runFrame(double now) {
   posted.swap(posted_);
   for (auto& fn : posted) fn();
   for (size_t i = 0; i < hooks_.size(); ++i)
-    if (auto fn = hooks_[i].second) fn();
-  std::erase_if(hooks_, [](const auto& h) { return !h.second; });
+    if (auto fn = hooks_[i].fn) fn();
+  std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 
   handlePointer();
 

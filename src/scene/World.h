@@ -93,9 +93,22 @@ class World {
 
   // Work from outside the frame (host messages) runs at the start of the next frame.
   void post(std::function<void()> fn);
-  // Called every frame in the host phase (web polling).
-  int addFrameHook(std::function<void()> fn);
+  // Called every frame in the host phase (web polling). `busy` tells whether the hook has work
+  // waiting (a request in flight); without it the hook counts as busy in every frame.
+  int addFrameHook(std::function<void()> fn, std::function<bool()> busy = nullptr);
   void removeFrameHook(int id);
+
+  // The frame-clock time of the next frame that has anything to do: input, posted work, busy
+  // hooks, components to start, tweens, routines, named handlers and timers coming due. time()
+  // or earlier means the very next frame; Component::kNever when nothing waits. A host may skip
+  // the frames before it: they would change nothing.
+  double nextWake() const;
+  // Wakes a host waiting for nextWake from any thread (work arrived from another thread). The
+  // host sets the waker before other threads start; none by default.
+  void setWaker(std::function<void()> waker) { waker_ = std::move(waker); }
+  void wakeFromAnyThread() const {
+    if (waker_) waker_();
+  }
 
   // Broadcast to every component.
   void quit();
@@ -136,7 +149,13 @@ class World {
   Ref<Node> pressed_;
 
   std::vector<std::function<void()>> posted_;
-  std::vector<std::pair<int, std::function<void()>>> hooks_;
+  struct Hook {
+    int id;
+    std::function<void()> fn;
+    std::function<bool()> busy;
+  };
+  std::vector<Hook> hooks_;
+  std::function<void()> waker_;
   int nextHook_ = 1;
 
   double now_ = 0;
