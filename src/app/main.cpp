@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -209,6 +209,22 @@ int main(int argc, char** argv) {
   scene::RealClock clock;
   double next = clock.now();
   uint64_t frames = 0;
+  // With --debug: what the loop did over each ten seconds of a window's play.
+  double statsFrom = next;
+  uint64_t statsFrames = 0, statsPainted = 0, statsPartial = 0;
+  auto logStats = [&](double now) {
+    if (!window || now - statsFrom < 10) return;
+    const double span = now - statsFrom;
+    scene::Log::debug(
+        "frames: ", static_cast<double>(world.frameCount() - statsFrames) / span, " run/s, ",
+        static_cast<double>(renderer.paintedFrames() - statsPainted) / span, " painted/s, ",
+        static_cast<double>(renderer.partialFrames() - statsPartial) / span,
+        " partial/s (damage only, or nothing to paint)");
+    statsFrom = now;
+    statsFrames = world.frameCount();
+    statsPainted = renderer.paintedFrames();
+    statsPartial = renderer.partialFrames();
+  };
   while (!gStop && !(autoplay && autoplay->done()) && !(replayer && replayer->done())) {
     if (autoplay) autoplay->beforeFrame();
     if (replayer && !replayer->beforeFrame(&why)) {
@@ -226,6 +242,7 @@ int main(int argc, char** argv) {
     if (opt.frames && ++frames >= *opt.frames) break;
     if (unpaced) continue;
     renderer.drawIfChanged(world);
+    if (opt.debug) logStats(clock.now());
     // Sleep to the next frame; a late frame does not make the following ones hurry.
     next += kFrame;
     const double now = clock.now();

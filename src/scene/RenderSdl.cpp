@@ -137,97 +137,131 @@ void drawGeometry(SDL_Renderer* r, SDL_Texture* tex, const PlacedQuad& q, SDL_Co
 }
 }  // namespace
 
-size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int outW, int outH) {
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int outW, int outH,
+                         const std::vector<PixelRect>* damage) {
   const Viewport vp = letterbox(world.screenSize(), outW, outH);
-  const SDL_Rect clip{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
-                      static_cast<int>(vp.h)};
-  SDL_RenderSetClipRect(renderer_, &clip);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const PixelRect screen{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
+                         static_cast<int>(vp.h)};
   const ViewRect view = cameraView(world);
-  size_t drawn = 0;
+  items_.clear();
   for (const Node* node : list) {
-    const Drawable& d = *node->drawable();
-    const Color col = d.drawnColor();
+    const Color col = node->drawable()->drawnColor();
     const SDL_Color c{channel(col.r), channel(col.g), channel(col.b), channel(col.a)};
     if (c.a == 0) continue;
     const PlacedQuad q = placeQuad(*node, view, vp);
     if (q.width < 0.5f || q.height < 0.5f) continue;
-    float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
-    for (const Vec2& p : q.corner) {
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y);
-      maxY = std::max(maxY, p.y);
-    }
-    if (maxX < vp.x || minX > vp.x + vp.w || maxY < vp.y || minY > vp.y + vp.h) continue;
-    ++drawn;
-
-    const int w = std::max(1, static_cast<int>(std::lround(q.width)));
-    const int h = std::max(1, static_cast<int>(std::lround(q.height)));
-    const float cx = (minX + maxX) * 0.5f, cy = (minY + maxY) * 0.5f;
-    const SDL_Rect dst{static_cast<int>(std::lround(cx - static_cast<float>(w) * 0.5f)),
-                       static_cast<int>(std::lround(cy - static_cast<float>(h) * 0.5f)), w, h};
-    const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
-    const Image* img = d.texture().empty() ? nullptr : cache_.image(d.texture());
-    if (!img) {
-      if (q.axisAligned) {
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(renderer_, &dst);
-      } else {
-        static const float kNoUv[4][2] = {};
-        drawGeometry(renderer_, nullptr, q, c, kNoUv);
-      }
-      continue;
-    }
-    const UvRegion region = textureRegion(d);
-    if (SDL_Texture* tex = cache_.scaled(d.texture(), *img, region, w, h)) {
-      static const float kUnit[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-      if (q.axisAligned) {
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
-        if (flip == 0)
-          SDL_RenderCopy(renderer_, tex, nullptr, &dst);
-        else
-          SDL_RenderCopyEx(renderer_, tex, nullptr, &dst, 0, nullptr,
-                           static_cast<SDL_RendererFlip>(flip));
-      } else {
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        drawGeometry(renderer_, tex, q, c, kUnit);
-      }
-      continue;
-    }
-    // Being rescaled every frame: let the renderer scale the full texture's region.
-    SDL_Texture* tex = cache_.full(d.texture(), *img);
-    if (!tex) continue;
-    const float u0 = region.u0, u1 = region.u1, t0 = 1 - region.v0, t1 = 1 - region.v1;
-    if (q.axisAligned && region.insideTexture()) {
-      const float iw = static_cast<float>(img->width), ih = static_cast<float>(img->height);
-      const SDL_Rect src{static_cast<int>(std::lround(std::min(u0, u1) * iw)),
-                         static_cast<int>(std::lround(std::min(t0, t1) * ih)),
-                         std::max(1, static_cast<int>(std::lround(std::fabs(u1 - u0) * iw))),
-                         std::max(1, static_cast<int>(std::lround(std::fabs(t1 - t0) * ih)))};
-      const int mirror =
-          flip ^ (u1 < u0 ? SDL_FLIP_HORIZONTAL : 0) ^ (t0 < t1 ? SDL_FLIP_VERTICAL : 0);
-      SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-      SDL_SetTextureAlphaMod(tex, c.a);
-      if (mirror == 0)
-        SDL_RenderCopy(renderer_, tex, &src, &dst);
-      else
-        SDL_RenderCopyEx(renderer_, tex, &src, &dst, 0, nullptr,
-                         static_cast<SDL_RendererFlip>(mirror));
-    } else {
-      const float uv[4][2] = {{u0, t0}, {u1, t0}, {u1, t1}, {u0, t1}};
-      SDL_SetTextureColorMod(tex, 255, 255, 255);
-      SDL_SetTextureAlphaMod(tex, 255);
-      drawGeometry(renderer_, tex, q, c, uv);
-    }
+    const PixelRect bounds = quadBounds(screen, q);
+    if (bounds.empty()) continue;
+    items_.push_back({node, q, bounds, c});
   }
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  size_t drawn = 0;
+  if (!damage) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect clip{screen.x, screen.y, screen.w, screen.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const Item& item : items_) drawItem(item);
+    drawn = items_.size();
+  } else {
+    std::vector<bool> touched(items_.size(), false);
+    for (const PixelRect& r : *damage) {
+      const PixelRect area = r.intersected(screen);
+      if (area.empty()) continue;
+      const SDL_Rect clip{area.x, area.y, area.w, area.h};
+      SDL_RenderSetClipRect(renderer_, &clip);
+      // The same black a whole frame starts from.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderFillRect(renderer_, &clip);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      for (size_t i = 0; i < items_.size(); ++i) {
+        if (!items_[i].bounds.overlaps(area)) continue;
+        drawItem(items_[i]);
+        touched[i] = true;
+      }
+    }
+    drawn = static_cast<size_t>(std::count(touched.begin(), touched.end(), true));
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
   cache_.endFrame();
   return drawn;
+}
+
+void SdlPainter::drawItem(const Item& item) {
+  const Node* node = item.node;
+  const Drawable& d = *node->drawable();
+  const SDL_Color c = item.color;
+  const PlacedQuad& q = item.quad;
+  float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
+  for (const Vec2& p : q.corner) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  const int w = std::max(1, static_cast<int>(std::lround(q.width)));
+  const int h = std::max(1, static_cast<int>(std::lround(q.height)));
+  const float cx = (minX + maxX) * 0.5f, cy = (minY + maxY) * 0.5f;
+  const SDL_Rect dst{static_cast<int>(std::lround(cx - static_cast<float>(w) * 0.5f)),
+                     static_cast<int>(std::lround(cy - static_cast<float>(h) * 0.5f)), w, h};
+  const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
+  const Image* img = d.texture().empty() ? nullptr : cache_.image(d.texture());
+  if (!img) {
+    if (q.axisAligned) {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(renderer_, &dst);
+    } else {
+      static const float kNoUv[4][2] = {};
+      drawGeometry(renderer_, nullptr, q, c, kNoUv);
+    }
+    return;
+  }
+  const UvRegion region = textureRegion(d);
+  if (SDL_Texture* tex = cache_.scaled(d.texture(), *img, region, w, h)) {
+    static const float kUnit[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    if (q.axisAligned) {
+      SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(tex, c.a);
+      if (flip == 0)
+        SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+      else
+        SDL_RenderCopyEx(renderer_, tex, nullptr, &dst, 0, nullptr,
+                         static_cast<SDL_RendererFlip>(flip));
+    } else {
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+      drawGeometry(renderer_, tex, q, c, kUnit);
+    }
+    return;
+  }
+  // Being rescaled every frame: let the renderer scale the full texture's region.
+  SDL_Texture* tex = cache_.full(d.texture(), *img);
+  if (!tex) return;
+  const float u0 = region.u0, u1 = region.u1, t0 = 1 - region.v0, t1 = 1 - region.v1;
+  if (q.axisAligned && region.insideTexture()) {
+    const float iw = static_cast<float>(img->width), ih = static_cast<float>(img->height);
+    const SDL_Rect src{static_cast<int>(std::lround(std::min(u0, u1) * iw)),
+                       static_cast<int>(std::lround(std::min(t0, t1) * ih)),
+                       std::max(1, static_cast<int>(std::lround(std::fabs(u1 - u0) * iw))),
+                       std::max(1, static_cast<int>(std::lround(std::fabs(t1 - t0) * ih)))};
+    const int mirror =
+        flip ^ (u1 < u0 ? SDL_FLIP_HORIZONTAL : 0) ^ (t0 < t1 ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    if (mirror == 0)
+      SDL_RenderCopy(renderer_, tex, &src, &dst);
+    else
+      SDL_RenderCopyEx(renderer_, tex, &src, &dst, 0, nullptr,
+                       static_cast<SDL_RendererFlip>(mirror));
+  } else {
+    const float uv[4][2] = {{u0, t0}, {u1, t0}, {u1, t1}, {u0, t1}};
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    drawGeometry(renderer_, tex, q, c, uv);
+  }
 }
 
 }  // namespace scene

@@ -58,17 +58,27 @@ class TextureCache {
 };
 
 // Draws a draw list with an SDL renderer: clears the output, letterboxes the game's screen into
-// it and draws each drawable as a quad. Does not present.
+// it and draws each drawable as a quad. With damage, clears and draws only inside those
+// rectangles, leaving the rest of the output as it was. Does not present.
 class SdlPainter {
  public:
   explicit SdlPainter(SDL_Renderer* renderer) : renderer_(renderer), cache_(renderer) {}
   size_t paint(const World& world, const std::vector<Node*>& list, int outputWidth,
-               int outputHeight);
+               int outputHeight, const std::vector<PixelRect>* damage = nullptr);
   TextureCache& cache() { return cache_; }
 
  private:
+  struct Item {
+    const Node* node;
+    PlacedQuad quad;
+    PixelRect bounds;
+    SDL_Color color;
+  };
+  void drawItem(const Item& item);
+
   SDL_Renderer* renderer_;
   TextureCache cache_;
+  std::vector<Item> items_;
 };
 
 }  // namespace scene

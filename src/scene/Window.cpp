@@ -68,6 +68,8 @@ struct Window::Impl {
   SDL_FingerID finger = 0;
   bool fingerDown = false;
   Uint32 wakeEvent = static_cast<Uint32>(-1);
+  // SDL's software renderer on the window's own surface, which keeps what was drawn.
+  bool keepsPixels = false;
 
   ~Impl() {
     painter.reset();
@@ -142,6 +144,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   }
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);
+  impl->keepsPixels = std::strcmp(info.name, "software") == 0;
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
   impl->wakeEvent = SDL_RegisterEvents(1);
@@ -161,10 +164,30 @@ ScreenSize Window::outputSize() const {
   return {w, h};
 }
 
-size_t Window::render(const World& world, const std::vector<Node*>& list) {
+bool Window::keepsPixels() const {
+  return impl_->keepsPixels;
+}
+
+size_t Window::render(const World& world, const std::vector<Node*>& list,
+                      const std::vector<PixelRect>* damage) {
   const ScreenSize out = outputSize();
-  const size_t n = impl_->painter->paint(world, list, out.width, out.height);
-  SDL_RenderPresent(impl_->renderer);
+  const size_t n = impl_->painter->paint(world, list, out.width, out.height, damage);
+  if (!damage) {
+    SDL_RenderPresent(impl_->renderer);
+    return n;
+  }
+  // The software renderer draws straight into the window's surface: hand the display only the
+  // rectangles that changed.
+  SDL_RenderFlush(impl_->renderer);
+  std::vector<SDL_Rect> rects;
+  rects.reserve(damage->size());
+  for (const PixelRect& r : *damage) rects.push_back({r.x, r.y, r.w, r.h});
+  if (SDL_UpdateWindowSurfaceRects(impl_->window, rects.data(), static_cast<int>(rects.size())) !=
+      0) {
+    Log::warn("partial present failed (", SDL_GetError(), "); presenting whole frames");
+    impl_->keepsPixels = false;
+    SDL_RenderPresent(impl_->renderer);
+  }
   return n;
 }
 

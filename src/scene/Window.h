@@ -36,7 +36,9 @@ class Window final : public Renderer {
   ScreenSize outputSize() const override;
 
  protected:
-  size_t render(const World& world, const std::vector<Node*>& list) override;
+  bool keepsPixels() const override;
+  size_t render(const World& world, const std::vector<Node*>& list,
+                const std::vector<PixelRect>* damage) override;
 
  private:
   struct Impl;
