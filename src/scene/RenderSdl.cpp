@@ -13,6 +13,14 @@ namespace scene {
 namespace {
 // Prescaled copies may use this much memory before the least recently used go.
 constexpr size_t kScaledBudget = 64u * 1024u * 1024u;
+// Turned copies: a few hundred sprite-sized pictures.
+constexpr size_t kTurnedBudget = 12u * 1024u * 1024u;
+// Turned copies are made for angles in these steps (degrees); a turning sprite shows the
+// nearest. The game turns its sprites by whole degrees, mostly several a frame.
+constexpr float kTurnStep = 2.0f;
+constexpr int kTurnSteps = static_cast<int>(360.0f / kTurnStep);
+// Larger than this (pixels a side), a turned sprite is drawn directly.
+constexpr int kMaxTurnedSide = 256;
 // More new sizes than this for one region within the window: it is being scaled every frame.
 constexpr size_t kMissLimit = 6;
 constexpr uint64_t kMissWindow = 30;
@@ -34,6 +42,8 @@ TextureCache::~TextureCache() {
   for (auto& [name, tex] : full_)
     if (tex) SDL_DestroyTexture(tex);
   for (auto& [key, e] : scaled_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : turned_)
     if (e.texture) SDL_DestroyTexture(e.texture);
 }
 
@@ -100,20 +110,60 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const Image& image,
   return tex;
 }
 
-void TextureCache::endFrame() {
-  ++frame_;
-  if (scaledBytes_ <= kScaledBudget) return;
+SDL_Texture* TextureCache::turned(const std::string& key, int width, int height,
+                                  const std::function<void()>& paint) {
+  auto it = turned_.find(key);
+  if (it != turned_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+  if (turnedBytes_ + bytes > kTurnedBudget) {
+    evict(turned_, turnedBytes_, kTurnedBudget - std::min(kTurnedBudget, bytes), frame_);
+    if (turnedBytes_ + bytes > kTurnedBudget) return nullptr;
+  }
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!tex) return nullptr;
+  SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, tex) != 0) {
+    SDL_DestroyTexture(tex);
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  paint();
+  SDL_SetRenderTarget(renderer_, before);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  turned_.emplace(key, Entry{tex, bytes, frame_});
+  turnedBytes_ += bytes;
+  return tex;
+}
+
+void TextureCache::evict(std::unordered_map<std::string, Entry>& map, size_t& bytes, size_t budget,
+                         uint64_t frame) {
+  if (bytes <= budget) return;
   std::vector<std::pair<uint64_t, std::string>> order;
-  order.reserve(scaled_.size());
-  for (const auto& [key, e] : scaled_) order.emplace_back(e.lastUsed, key);
+  order.reserve(map.size());
+  for (const auto& [key, e] : map) order.emplace_back(e.lastUsed, key);
   std::sort(order.begin(), order.end());
   for (const auto& [used, key] : order) {
-    if (scaledBytes_ <= kScaledBudget * 3 / 4 || used + 1 >= frame_) break;
-    auto it = scaled_.find(key);
-    scaledBytes_ -= it->second.bytes;
+    // What this frame drew stays: it may be drawn again in this frame's other rectangles.
+    if (bytes <= budget || used >= frame) break;
+    auto it = map.find(key);
+    bytes -= it->second.bytes;
     SDL_DestroyTexture(it->second.texture);
-    scaled_.erase(it);
+    map.erase(it);
   }
+}
+
+void TextureCache::endFrame() {
+  ++frame_;
+  evict(turned_, turnedBytes_, kTurnedBudget, frame_ - 1);
+  if (scaledBytes_ <= kScaledBudget) return;
+  evict(scaled_, scaledBytes_, kScaledBudget * 3 / 4, frame_ - 1);
   // Forget miss history of regions not seen for a while.
   for (auto it = misses_.begin(); it != misses_.end();) {
     if (it->second.empty() || it->second.back() + kMissWindow < frame_)
@@ -136,6 +186,60 @@ void drawGeometry(SDL_Renderer* r, SDL_Texture* tex, const PlacedQuad& q, SDL_Co
   SDL_RenderGeometry(r, tex, v, 4, kIndices, 6);
 }
 }  // namespace
+
+bool SdlPainter::drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
+                            SDL_Color c, int w, int h) {
+  float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
+  for (const Vec2& p : q.corner) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  const Vec2 centre{(minX + maxX) * 0.5f, (minY + maxY) * 0.5f};
+  const Vec2 along = q.corner[1] - q.corner[0], up = q.corner[3] - q.corner[0];
+  // The quad's own angle on screen, snapped to the nearest step: the copy shows that angle.
+  const float angle = std::atan2(along.y, along.x) * 180.0f / 3.14159265f;
+  int step = static_cast<int>(std::lround(angle / kTurnStep)) % kTurnSteps;
+  if (step < 0) step += kTurnSteps;
+  const float turn = degToRad(static_cast<float>(step) * kTurnStep - angle);
+  const float ct = std::cos(turn), st = std::sin(turn);
+  Vec2 offset[4];
+  float reachX = 0, reachY = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 d = q.corner[i] - centre;
+    offset[i] = {d.x * ct - d.y * st, d.x * st + d.y * ct};
+    reachX = std::max(reachX, std::fabs(offset[i].x));
+    reachY = std::max(reachY, std::fabs(offset[i].y));
+  }
+  const int tw = static_cast<int>(std::ceil(reachX * 2)) + 2;
+  const int th = static_cast<int>(std::ceil(reachY * 2)) + 2;
+  if (tw > kMaxTurnedSide || th > kMaxTurnedSide) return false;
+  const bool mirrored = along.x * up.y - along.y * up.x > 0;
+  const std::string key = baseKey + '|' + std::to_string(w) + 'x' + std::to_string(h) +
+                          (mirrored ? "|m" : "|") + std::to_string(step);
+  SDL_Texture* tex = cache_.turned(key, tw, th, [&] {
+    PlacedQuad local = q;
+    for (int i = 0; i < 4; ++i)
+      local.corner[i] = {static_cast<float>(tw) * 0.5f + offset[i].x,
+                         static_cast<float>(th) * 0.5f + offset[i].y};
+    static const float kUnit[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    // Copied as it is, alpha included: blended when the copy is drawn.
+    SDL_SetTextureBlendMode(upright, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(upright, 255, 255, 255);
+    SDL_SetTextureAlphaMod(upright, 255);
+    drawGeometry(renderer_, upright, local, SDL_Color{255, 255, 255, 255}, kUnit);
+    SDL_SetTextureBlendMode(upright, SDL_BLENDMODE_BLEND);
+  });
+  if (!tex) return false;
+  const SDL_Rect dst{static_cast<int>(std::lround(centre.x - static_cast<float>(tw) * 0.5f)),
+                     static_cast<int>(std::lround(centre.y - static_cast<float>(th) * 0.5f)), tw,
+                     th};
+  SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(tex, c.a);
+  SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+  return true;
+}
 
 size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int outW, int outH,
                          const std::vector<PixelRect>* damage) {
@@ -230,7 +334,7 @@ void SdlPainter::drawItem(const Item& item) {
       else
         SDL_RenderCopyEx(renderer_, tex, nullptr, &dst, 0, nullptr,
                          static_cast<SDL_RendererFlip>(flip));
-    } else {
+    } else if (!drawTurned(scaledKey(d.texture(), region), tex, q, c, w, h)) {
       SDL_SetTextureColorMod(tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(tex, 255);
       drawGeometry(renderer_, tex, q, c, kUnit);

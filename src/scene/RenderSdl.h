@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,10 +36,17 @@ class TextureCache {
   // case the caller scales the full texture instead of making a new copy every frame.
   SDL_Texture* scaled(const std::string& name, const Image& image, const UvRegion& region,
                       int width, int height);
-  // Drops prescaled copies not used lately once they exceed the byte budget.
+  // A picture turned once and kept per angle step, so a sprite that keeps turning is blitted
+  // rather than rasterised as two triangles every frame. `paint` draws it into the empty
+  // (transparent) target it is given. Null when the budget for turned copies is used up by
+  // copies drawn in this very frame.
+  SDL_Texture* turned(const std::string& key, int width, int height,
+                      const std::function<void()>& paint);
+  // Drops prescaled and turned copies not used lately once they exceed their byte budgets.
   void endFrame();
 
   size_t scaledCount() const { return scaled_.size(); }
+  size_t turnedCount() const { return turned_.size(); }
 
  private:
   struct Entry {
@@ -47,13 +55,17 @@ class TextureCache {
     uint64_t lastUsed = 0;
   };
   SDL_Texture* upload(const Image& image);
+  static void evict(std::unordered_map<std::string, Entry>& map, size_t& bytes, size_t budget,
+                    uint64_t frame);
 
   SDL_Renderer* renderer_;
   std::map<std::string, std::unique_ptr<Image>, std::less<>> images_;  // null: missing
   std::map<std::string, SDL_Texture*, std::less<>> full_;
   std::unordered_map<std::string, Entry> scaled_;
   std::unordered_map<std::string, std::deque<uint64_t>> misses_;
+  std::unordered_map<std::string, Entry> turned_;
   size_t scaledBytes_ = 0;
+  size_t turnedBytes_ = 0;
   uint64_t frame_ = 1;
 };
 
@@ -75,6 +87,9 @@ class SdlPainter {
     SDL_Color color;
   };
   void drawItem(const Item& item);
+  // A turned quad through the cache of turned copies; false when it must be drawn directly.
+  bool drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
+                  SDL_Color c, int w, int h);
 
   SDL_Renderer* renderer_;
   TextureCache cache_;

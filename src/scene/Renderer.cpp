@@ -93,9 +93,11 @@ PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& q) {
   // Far outside the output (or not a number): nothing of it can show.
   constexpr float kFar = 1e6f;
   if (!(minX < kFar && maxX > -kFar && minY < kFar && maxY > -kFar)) return {};
-  const int x0 = static_cast<int>(std::floor(minX)) - 1,
-            y0 = static_cast<int>(std::floor(minY)) - 1;
-  const int x1 = static_cast<int>(std::ceil(maxX)) + 1, y1 = static_cast<int>(std::ceil(maxY)) + 1;
+  // Two pixels of slack: blits land on whole pixels, turned copies show the nearest angle step.
+  const int x0 = static_cast<int>(std::floor(minX)) - 2;
+  const int y0 = static_cast<int>(std::floor(minY)) - 2;
+  const int x1 = static_cast<int>(std::ceil(maxX)) + 2;
+  const int y1 = static_cast<int>(std::ceil(maxY)) + 2;
   return PixelRect{x0, y0, x1 - x0, y1 - y0}.intersected(clip);
 }
 

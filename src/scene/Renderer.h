@@ -54,7 +54,7 @@ struct PixelRect {
   PixelRect intersected(const PixelRect& o) const;
   bool operator==(const PixelRect&) const = default;
 };
-// The pixels a placed quad may touch: its corners' bounds, widened by a pixel for rounding.
+// The pixels a placed quad may touch: its corners' bounds, widened for rounding.
 PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& quad);
 // Few rectangles covering every given one: overlapping or close rectangles are merged.
 std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, size_t most);
