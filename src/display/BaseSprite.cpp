@@ -106,7 +106,7 @@ void BaseSprite::update() {
 double BaseSprite::nextWake() const {
   if (!Runing || PauseRuning) return kNever;
   if (LastTime == 0 || DalayTime <= 0) return 0;
-  return static_cast<double>(LastTime) + static_cast<double>(DalayTime);
+  return floatDue(LastTime, DalayTime);
 }
 
 void BaseSprite::DoEnterEvent() {

@@ -109,9 +109,8 @@ void IntervalTimer::CallBack(const std::string& name, const scene::ParamsPtr& ta
 double IntervalTimer::nextWake() const {
   if (!Running || Pause) return kNever;
   if (LastTime == 0) return 0;
-  const double last = static_cast<double>(LastTime);
-  if (DelayTime > 0) return last + static_cast<double>(DelayTime);
-  if (loopType == 1.0f || loopType == 3.0f) return last + static_cast<double>(timeValue);
+  if (DelayTime > 0) return floatDue(LastTime, DelayTime);
+  if (loopType == 1.0f || loopType == 3.0f) return floatDue(LastTime, timeValue);
   if (loopType == 2.0f) return 0;
   return kNever;
 }

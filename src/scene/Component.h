@@ -44,6 +44,12 @@ class Component : public Object {
   // nothing is due are not run at all on a still screen.
   static constexpr double kNever = std::numeric_limits<double>::infinity();
   virtual double nextWake() const { return kNever; }
+  // The wake for an interval timed in float seconds from `last`: a little early rather than
+  // late, since the float comparison that decides may pass a hair before the exact sum.
+  static double floatDue(float last, float interval) {
+    const double l = static_cast<double>(last);
+    return l + static_cast<double>(interval) - (1e-3 + (l < 0 ? -l : l) * 1e-6);
+  }
 
   // Handlers other objects may call by name; derived classes chain their base's table.
   virtual const HandlerTable* handlers() const { return nullptr; }

@@ -31,7 +31,7 @@ class OffscreenRenderer final : public Renderer {
 
  protected:
   bool keepsPixels() const override;
-  size_t render(const World& world, const std::vector<Node*>& list,
+  size_t render(const World& world, const std::vector<DrawItem>& items,
                 const std::vector<PixelRect>* damage) override;
 
  private:

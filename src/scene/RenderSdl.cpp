@@ -241,23 +241,11 @@ bool SdlPainter::drawTurned(const std::string& baseKey, SDL_Texture* upright, co
   return true;
 }
 
-size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int outW, int outH,
+size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items, int outW, int outH,
                          const std::vector<PixelRect>* damage) {
   const Viewport vp = letterbox(world.screenSize(), outW, outH);
   const PixelRect screen{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
                          static_cast<int>(vp.h)};
-  const ViewRect view = cameraView(world);
-  items_.clear();
-  for (const Node* node : list) {
-    const Color col = node->drawable()->drawnColor();
-    const SDL_Color c{channel(col.r), channel(col.g), channel(col.b), channel(col.a)};
-    if (c.a == 0) continue;
-    const PlacedQuad q = placeQuad(*node, view, vp);
-    if (q.width < 0.5f || q.height < 0.5f) continue;
-    const PixelRect bounds = quadBounds(screen, q);
-    if (bounds.empty()) continue;
-    items_.push_back({node, q, bounds, c});
-  }
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   size_t drawn = 0;
@@ -267,10 +255,10 @@ size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int
     const SDL_Rect clip{screen.x, screen.y, screen.w, screen.h};
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (const Item& item : items_) drawItem(item);
-    drawn = items_.size();
+    for (const DrawItem& item : items) drawItem(item);
+    drawn = items.size();
   } else {
-    std::vector<bool> touched(items_.size(), false);
+    std::vector<bool> touched(items.size(), false);
     for (const PixelRect& r : *damage) {
       const PixelRect area = r.intersected(screen);
       if (area.empty()) continue;
@@ -281,9 +269,9 @@ size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderFillRect(renderer_, &clip);
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-      for (size_t i = 0; i < items_.size(); ++i) {
-        if (!items_[i].bounds.overlaps(area)) continue;
-        drawItem(items_[i]);
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i].bounds.overlaps(area)) continue;
+        drawItem(items[i]);
         touched[i] = true;
       }
     }
@@ -294,10 +282,11 @@ size_t SdlPainter::paint(const World& world, const std::vector<Node*>& list, int
   return drawn;
 }
 
-void SdlPainter::drawItem(const Item& item) {
-  const Node* node = item.node;
-  const Drawable& d = *node->drawable();
-  const SDL_Color c = item.color;
+void SdlPainter::drawItem(const DrawItem& item) {
+  const Drawable& d = *item.node->drawable();
+  const SDL_Color c{channel(item.color.r), channel(item.color.g), channel(item.color.b),
+                    channel(item.color.a)};
+  if (c.a == 0) return;
   const PlacedQuad& q = item.quad;
   float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
   for (const Vec2& p : q.corner) {

@@ -75,25 +75,18 @@ class TextureCache {
 class SdlPainter {
  public:
   explicit SdlPainter(SDL_Renderer* renderer) : renderer_(renderer), cache_(renderer) {}
-  size_t paint(const World& world, const std::vector<Node*>& list, int outputWidth,
+  size_t paint(const World& world, const std::vector<DrawItem>& items, int outputWidth,
                int outputHeight, const std::vector<PixelRect>* damage = nullptr);
   TextureCache& cache() { return cache_; }
 
  private:
-  struct Item {
-    const Node* node;
-    PlacedQuad quad;
-    PixelRect bounds;
-    SDL_Color color;
-  };
-  void drawItem(const Item& item);
+  void drawItem(const DrawItem& item);
   // A turned quad through the cache of turned copies; false when it must be drawn directly.
   bool drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
                   SDL_Color c, int w, int h);
 
   SDL_Renderer* renderer_;
   TextureCache cache_;
-  std::vector<Item> items_;
 };
 
 }  // namespace scene

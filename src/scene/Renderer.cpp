@@ -152,12 +152,12 @@ bool sameQuad(const PlacedQuad& a, const PlacedQuad& b) {
 }
 }  // namespace
 
-bool Renderer::Look::operator==(const Look& o) const {
+bool DrawItem::sameLook(const DrawItem& o) const {
   return node == o.node && bounds == o.bounds && sameQuad(quad, o.quad) && texture == o.texture &&
          offset == o.offset && tiling == o.tiling && color == o.color;
 }
 
-void Renderer::describe(const World& world, std::vector<Look>& out) const {
+void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
   out.clear();
   const ScreenSize size = outputSize();
   const Viewport vp = letterbox(world.screenSize(), size.width, size.height);
@@ -169,7 +169,7 @@ void Renderer::describe(const World& world, std::vector<Look>& out) const {
     const Drawable& d = *node->drawable();
     const Color c = d.drawnColor();
     if (!(c.a > 0)) continue;
-    Look look;
+    DrawItem look;
     look.node = node;
     look.quad = placeQuad(*node, view, vp);
     if (look.quad.width < 0.5f || look.quad.height < 0.5f) continue;
@@ -183,7 +183,7 @@ void Renderer::describe(const World& world, std::vector<Look>& out) const {
   }
 }
 
-bool Renderer::findDamage(const std::vector<Look>& now, std::vector<PixelRect>& damage) const {
+bool Renderer::findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const {
   damage.clear();
   std::unordered_map<const Node*, size_t> before;
   before.reserve(looks_.size());
@@ -191,7 +191,7 @@ bool Renderer::findDamage(const std::vector<Look>& now, std::vector<PixelRect>& 
   std::vector<bool> seen(looks_.size(), false);
   size_t lastKept = 0;
   bool anyKept = false;
-  for (const Look& look : now) {
+  for (const DrawItem& look : now) {
     auto it = before.find(look.node);
     if (it == before.end()) {
       damage.push_back(look.bounds);
@@ -199,7 +199,7 @@ bool Renderer::findDamage(const std::vector<Look>& now, std::vector<PixelRect>& 
     }
     const size_t j = it->second;
     seen[j] = true;
-    if (looks_[j] == look) {
+    if (looks_[j].sameLook(look)) {
       // What did not change must keep its place in the drawing order, or what overlaps it
       // would come out in another order.
       if (anyKept && j < lastKept) return false;
@@ -238,10 +238,10 @@ void Renderer::draw(const World& world) {
   lastPartial_ = partial;
   if (!partial) {
     damage_.clear();
-    quads_ = render(world, list_, nullptr);
+    quads_ = render(world, scratchLooks_, nullptr);
     ++painted_;
   } else if (!damage_.empty()) {
-    quads_ = render(world, list_, &damage_);
+    quads_ = render(world, scratchLooks_, &damage_);
     ++painted_;
   } else {
     // Nothing visible changed: nothing to paint or present.
@@ -255,14 +255,11 @@ void Renderer::draw(const World& world) {
   valid_ = true;
 }
 
-size_t NullRenderer::render(const World& world, const std::vector<Node*>& list,
+size_t NullRenderer::render(const World& world, const std::vector<DrawItem>& items,
                             const std::vector<PixelRect>* damage) {
   (void)world;
   (void)damage;
-  size_t n = 0;
-  for (const Node* node : list)
-    if (node->drawable()->drawnColor().a > 0) ++n;
-  return n;
+  return items.size();
 }
 
 }  // namespace scene

@@ -59,6 +59,19 @@ PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& quad);
 // Few rectangles covering every given one: overlapping or close rectangles are merged.
 std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, size_t most);
 
+// One drawable as a frame shows it: where it lands, what it shows and in which colour. Only
+// drawables that show at all (not transparent, not culled) are described.
+struct DrawItem {
+  const Node* node = nullptr;
+  PlacedQuad quad;
+  PixelRect bounds;
+  std::string texture;
+  Vec2 offset, tiling;
+  Color color;
+  // Same node, same pixels.
+  bool sameLook(const DrawItem& o) const;
+};
+
 // Draws a world. drawIfChanged skips a frame in which the world's visible-change counter and
 // the output size stayed as they were when it last drew, so a still screen costs nothing.
 // An output that keeps its pixels between frames (the software window, offscreen) repaints only
@@ -95,28 +108,19 @@ class Renderer {
   // Whether what was painted stays in the output until painted over, so that repainting only
   // the damage is correct.
   virtual bool keepsPixels() const { return false; }
-  // Draws the list (already in draw order) and presents; returns how many quads it drew. With
-  // damage, repaints only those rectangles (and presents only them), drawing what overlaps them.
-  virtual size_t render(const World& world, const std::vector<Node*>& list,
+  // Draws the items (in draw order) and presents; returns how many quads it drew. With damage,
+  // repaints only those rectangles (and presents only them), drawing what overlaps them.
+  virtual size_t render(const World& world, const std::vector<DrawItem>& items,
                         const std::vector<PixelRect>* damage) = 0;
 
  private:
-  // What one drawable looked like when last drawn.
-  struct Look {
-    const Node* node = nullptr;
-    PixelRect bounds;
-    PlacedQuad quad;
-    std::string texture;
-    Vec2 offset, tiling;
-    Color color;
-    bool operator==(const Look& o) const;
-  };
-  void describe(const World& world, std::vector<Look>& out) const;
+  void describe(const World& world, std::vector<DrawItem>& out) const;
   // False when the frame must be painted whole.
-  bool findDamage(const std::vector<Look>& now, std::vector<PixelRect>& damage) const;
+  bool findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const;
 
   std::vector<Node*> list_;
-  std::vector<Look> looks_, scratchLooks_;
+  // This frame's items and the last drawn frame's.
+  std::vector<DrawItem> looks_, scratchLooks_;
   std::vector<PixelRect> damage_;
   uint64_t frames_ = 0;
   uint64_t partial_ = 0;
@@ -137,7 +141,7 @@ class NullRenderer final : public Renderer {
   void setOutputSize(ScreenSize s) { size_ = s; }
 
  protected:
-  size_t render(const World& world, const std::vector<Node*>& list,
+  size_t render(const World& world, const std::vector<DrawItem>& items,
                 const std::vector<PixelRect>* damage) override;
 
  private:

@@ -38,7 +38,7 @@ void WaitSeconds::await_suspend(Routine::Handle h) {
   const double wait = static_cast<double>(seconds);
   // A little slack: frame times are sums of doubles and waits are floats.
   h.promise().ready = [w, start, wait] { return !w || w->time() - start >= wait - 1e-6; };
-  h.promise().wakeAt = start + wait - 1e-6;
+  h.promise().wakeAt = start + wait - 1e-4;
 }
 
 double Routines::nextWake() const {

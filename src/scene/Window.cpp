@@ -168,10 +168,10 @@ bool Window::keepsPixels() const {
   return impl_->keepsPixels;
 }
 
-size_t Window::render(const World& world, const std::vector<Node*>& list,
+size_t Window::render(const World& world, const std::vector<DrawItem>& items,
                       const std::vector<PixelRect>* damage) {
   const ScreenSize out = outputSize();
-  const size_t n = impl_->painter->paint(world, list, out.width, out.height, damage);
+  const size_t n = impl_->painter->paint(world, items, out.width, out.height, damage);
   if (!damage) {
     SDL_RenderPresent(impl_->renderer);
     return n;

@@ -208,6 +208,7 @@ double World::nextWake() const {
   if (tweens_.count() > 0) return now_;
   double wake = routines_.nextWake();
   if (wake <= now_) return now_;
+  if (wakeRevision_ == revision_) return std::max(now_, std::min(wake, wakeCache_));
   std::vector<const Node*> stack{root_.get()};
   while (!stack.empty()) {
     const Node* n = stack.back();
@@ -376,6 +377,13 @@ void World::runFrame(double now) {
   collectComponents(*root_, scratch_);
   for (Component* c : scratch_)
     if (!c->destroying() && c->node().activeInHierarchy()) c->lateUpdate();
+
+  // Taken from the late phase's list, so an idle host need not walk the scene again.
+  wakeCache_ = Component::kNever;
+  for (Component* c : scratch_)
+    if (!c->destroying() && c->node().activeInHierarchy())
+      wakeCache_ = std::min(wakeCache_, c->nextWake());
+  wakeRevision_ = revision_;
 
   if (!pendingDestroy_.empty()) flushDestroyed();
 }

@@ -101,7 +101,8 @@ class World {
   // The frame-clock time of the next frame that has anything to do: input, posted work, busy
   // hooks, components to start, tweens, routines, named handlers and timers coming due. time()
   // or earlier means the very next frame; Component::kNever when nothing waits. A host may skip
-  // the frames before it: they would change nothing.
+  // the frames before it: they would change nothing. Components are asked as the last frame
+  // left them: what the host changes between frames is followed by a frame anyway.
   double nextWake() const;
   // Wakes a host waiting for nextWake from any thread (work arrived from another thread). The
   // host sets the waker before other threads start; none by default.
@@ -157,6 +158,11 @@ class World {
   std::vector<Hook> hooks_;
   std::function<void()> waker_;
   int nextHook_ = 1;
+
+  // The components' earliest wake as the last frame left them, valid while the scene did not
+  // change after it was taken (nothing activated or added since).
+  double wakeCache_ = 0;
+  uint64_t wakeRevision_ = 0;
 
   double now_ = 0;
   double delta_ = 0;
