@@ -198,6 +198,7 @@ void World::removeFrameHook(int id) {
 }
 
 double World::nextWake() const {
+  wakeAsked_ = true;
   if (!posted_.empty() || !pointerQueue_.empty() || held_ || !pendingDestroy_.empty()) return now_;
   for (const Hook& h : hooks_)
     if (h.fn && (!h.busy || h.busy())) return now_;
@@ -378,12 +379,18 @@ void World::runFrame(double now) {
   for (Component* c : scratch_)
     if (!c->destroying() && c->node().activeInHierarchy()) c->lateUpdate();
 
-  // Taken from the late phase's list, so an idle host need not walk the scene again.
-  wakeCache_ = Component::kNever;
-  for (Component* c : scratch_)
-    if (!c->destroying() && c->node().activeInHierarchy())
-      wakeCache_ = std::min(wakeCache_, c->nextWake());
-  wakeRevision_ = revision_;
+  // Taken from the late phase's list for a host that asks, so it need not walk the scene again.
+  if (wakeAsked_) {
+    wakeCache_ = Component::kNever;
+    for (Component* c : scratch_)
+      if (!c->destroying() && c->node().activeInHierarchy()) {
+        wakeCache_ = std::min(wakeCache_, c->nextWake());
+        if (wakeCache_ <= now_) break;
+      }
+    wakeRevision_ = revision_;
+  } else {
+    wakeRevision_ = 0;
+  }
 
   if (!pendingDestroy_.empty()) flushDestroyed();
 }

@@ -162,7 +162,8 @@ class World {
   // The components' earliest wake as the last frame left them, valid while the scene did not
   // change after it was taken (nothing activated or added since).
   double wakeCache_ = 0;
-  uint64_t wakeRevision_ = 0;
+  uint64_t wakeRevision_ = 0;  // 0: not taken (revisions start at 1)
+  mutable bool wakeAsked_ = false;
 
   double now_ = 0;
   double delta_ = 0;
