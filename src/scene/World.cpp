@@ -237,13 +237,22 @@ void World::queueDestroy(Node& n) {
 }
 
 void World::collectComponents(Node& n, std::vector<Component*>& out) const {
-  for (size_t i = 0; i < n.childCount(); ++i) {
-    Node* c = n.child(i);
-    if (!c->activeSelf() || c->destroying()) continue;
-    for (const auto& comp : c->components())
+  for (const std::unique_ptr<Node>& child : n.children_) {
+    Node* c = child.get();
+    if (!c->activeSelf_ || c->destroying_) continue;
+    for (const auto& comp : c->components_)
       if (comp->started_) out.push_back(comp.get());
     collectComponents(*c, out);
   }
+}
+
+const std::vector<Component*>& World::liveComponents() {
+  if (liveStructure_ != structure_) {
+    live_.clear();
+    collectComponents(*root_, live_);
+    liveStructure_ = structure_;
+  }
+  return live_;
 }
 
 void World::broadcast(const std::function<void(Component&)>& fn) {
@@ -334,6 +343,7 @@ void World::flushDestroyed() {
       }
     }
   }
+  structureChanged();
   touch();
 }
 
@@ -363,19 +373,18 @@ void World::runFrame(double now) {
       continue;
     }
     c->started_ = true;
+    structureChanged();
     c->start();
   }
 
-  scratch_.clear();
-  collectComponents(*root_, scratch_);
+  scratch_ = liveComponents();
   for (Component* c : scratch_)
     if (!c->destroying() && c->node().activeInHierarchy()) c->update();
 
   tweens_.update(now_);
   routines_.update();
 
-  scratch_.clear();
-  collectComponents(*root_, scratch_);
+  scratch_ = liveComponents();
   for (Component* c : scratch_)
     if (!c->destroying() && c->node().activeInHierarchy()) c->lateUpdate();
 

@@ -123,6 +123,10 @@ class World {
   void queueDestroy(Node& n);
   void flushDestroyed();
   void collectComponents(Node& n, std::vector<Component*>& out) const;
+  // The started components of active nodes in tree order, kept while the scene's structure
+  // (nodes, components, activation, starts) stays as it was.
+  const std::vector<Component*>& liveComponents();
+  void structureChanged() { ++structure_; }
   void broadcast(const std::function<void(Component&)>& fn);
   void handlePointer();
 
@@ -131,6 +135,9 @@ class World {
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Node>> pendingDestroy_;
   std::vector<Component*> scratch_;
+  std::vector<Component*> live_;
+  uint64_t structure_ = 1;
+  uint64_t liveStructure_ = 0;
   Random random_;
   Tweens tweens_;
   Routines routines_;
