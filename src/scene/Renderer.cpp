@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "scene/Camera.h"
 #include "scene/Drawable.h"
@@ -103,21 +102,24 @@ PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& q) {
 
 std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, size_t most) {
   std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
-  // Merge any two that overlap, or whose union wastes little; repeat until none do.
-  bool merged = true;
-  while (merged) {
-    merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i)
-      for (size_t j = i + 1; j < rects.size(); ++j) {
+  // Each one takes in the later ones that overlap it or whose union wastes little, again while
+  // it grows; every input stays covered whatever is merged.
+  for (size_t i = 0; i < rects.size(); ++i) {
+    bool grew = true;
+    while (grew) {
+      grew = false;
+      for (size_t j = i + 1; j < rects.size();) {
         const PixelRect u = rects[i].united(rects[j]);
         if (rects[i].overlaps(rects[j]) ||
             u.area() <= (rects[i].area() + rects[j].area()) * 5 / 4) {
           rects[i] = u;
           rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-          merged = true;
-          break;
+          grew = true;
+        } else {
+          ++j;
         }
       }
+    }
   }
   // Too many left: the cheapest merges first until few enough.
   while (rects.size() > std::max<size_t>(most, 1)) {
@@ -158,42 +160,49 @@ bool DrawItem::sameLook(const DrawItem& o) const {
 }
 
 void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
-  out.clear();
   const ScreenSize size = outputSize();
   const Viewport vp = letterbox(world.screenSize(), size.width, size.height);
   const PixelRect clip{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
                        static_cast<int>(vp.h)};
   const ViewRect view = cameraView(world);
-  out.reserve(list_.size());
+  // The items of the frame before last are overwritten in place: their strings keep their
+  // memory, so a frame allocates nothing once the scene has settled.
+  size_t n = 0;
   for (const Node* node : list_) {
     const Drawable& d = *node->drawable();
     const Color c = d.drawnColor();
     if (!(c.a > 0)) continue;
-    DrawItem look;
+    const PlacedQuad quad = placeQuad(*node, view, vp);
+    if (quad.width < 0.5f || quad.height < 0.5f) continue;
+    const PixelRect bounds = quadBounds(clip, quad);
+    if (bounds.empty()) continue;
+    if (n == out.size()) out.emplace_back();
+    DrawItem& look = out[n++];
     look.node = node;
-    look.quad = placeQuad(*node, view, vp);
-    if (look.quad.width < 0.5f || look.quad.height < 0.5f) continue;
-    look.bounds = quadBounds(clip, look.quad);
-    if (look.bounds.empty()) continue;
+    look.quad = quad;
+    look.bounds = bounds;
     look.texture = d.texture();
     look.offset = d.textureOffset();
     look.tiling = d.textureScale();
     look.color = c;
-    out.push_back(std::move(look));
   }
+  out.resize(n);
 }
 
 bool Renderer::findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const {
   damage.clear();
-  std::unordered_map<const Node*, size_t> before;
-  before.reserve(looks_.size());
-  for (size_t i = 0; i < looks_.size(); ++i) before.emplace(looks_[i].node, i);
-  std::vector<bool> seen(looks_.size(), false);
+  // The last frame's items by node, for lookups by binary search.
+  thread_local std::vector<std::pair<const Node*, size_t>> before;
+  thread_local std::vector<bool> seen;
+  before.clear();
+  for (size_t i = 0; i < looks_.size(); ++i) before.emplace_back(looks_[i].node, i);
+  std::sort(before.begin(), before.end());
+  seen.assign(looks_.size(), false);
   size_t lastKept = 0;
   bool anyKept = false;
   for (const DrawItem& look : now) {
-    auto it = before.find(look.node);
-    if (it == before.end()) {
+    auto it = std::lower_bound(before.begin(), before.end(), std::make_pair(look.node, size_t{0}));
+    if (it == before.end() || it->first != look.node) {
       damage.push_back(look.bounds);
       continue;
     }

@@ -130,15 +130,34 @@ void visitActive(Node& n, const std::function<void(Node&)>& fn) {
 
 void World::collectDrawList(std::vector<Node*>& out) const {
   out.clear();
-  std::vector<std::pair<DrawKey, Node*>> items;
+  thread_local std::vector<std::pair<DrawKey, Node*>> items;
+  thread_local std::vector<Node*> stack;
+  items.clear();
+  stack.assign(1, root_.get());
   size_t tree = 0;
-  visitActive(*root_, [&](Node& n) {
-    ++tree;
-    const Drawable* d = n.drawable();
-    if (!d || !d->enabled()) return;
-    items.push_back(
-        {{sortingLayerIndex(d->sortingLayer()), d->orderInLayer(), n.position().z, tree}, &n});
-  });
+  // Neighbours mostly share a layer: one name comparison instead of a search of the list.
+  const std::string* lastLayer = nullptr;
+  int lastIndex = 0;
+  // Depth-first in child order, as visitActive goes.
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (n != root_.get()) {
+      ++tree;
+      if (const Drawable* d = n->drawable(); d && d->enabled()) {
+        const std::string& layer = d->sortingLayer();
+        if (!lastLayer || layer != *lastLayer) {
+          lastIndex = sortingLayerIndex(layer);
+          lastLayer = &layer;
+        }
+        items.push_back({{lastIndex, d->orderInLayer(), n->position().z, tree}, n});
+      }
+    }
+    for (size_t i = n->children_.size(); i-- > 0;) {
+      Node* c = n->children_[i].get();
+      if (c->activeSelf_ && !c->destroying_) stack.push_back(c);
+    }
+  }
   std::sort(items.begin(), items.end(),
             [](const auto& a, const auto& b) { return a.first.before(b.first); });
   out.reserve(items.size());
