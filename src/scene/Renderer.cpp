@@ -145,6 +145,8 @@ namespace {
 // More damage than this share of the screen: the whole frame is painted.
 constexpr long long kFullShareNum = 1, kFullShareDen = 2;
 constexpr size_t kMostRects = 8;
+// More changed places than this (a board falling): most of the screen, without merging them.
+constexpr size_t kManyRects = 64;
 
 bool sameQuad(const PlacedQuad& a, const PlacedQuad& b) {
   for (int i = 0; i < 4; ++i)
@@ -221,6 +223,7 @@ bool Renderer::findDamage(const std::vector<DrawItem>& now, std::vector<PixelRec
   }
   for (size_t j = 0; j < looks_.size(); ++j)
     if (!seen[j]) damage.push_back(looks_[j].bounds);
+  if (damage.size() > kManyRects) return false;
   damage = mergeDamage(std::move(damage), kMostRects);
   long long area = 0;
   for (const PixelRect& r : damage) area += r.area();
