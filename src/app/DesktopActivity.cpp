@@ -24,6 +24,7 @@ class ToastLife final : public scene::Component {
   void update() override {
     if (world().time() >= until) node().destroy();
   }
+  double nextWake() const override { return until; }
 };
 
 // Message names as a log line can show them (the score message ends in a NUL).

@@ -1,7 +1,9 @@
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +47,8 @@ void onSignal(int) {
 
 constexpr int kFps = 60;
 constexpr double kFrame = 1.0 / kFps;
+// An idle window still runs a frame this often, whatever it waits for.
+constexpr double kLongestIdle = 0.5;
 // Nothing answers there: requests fail at once, as offline.
 constexpr const char* kOfflineHost = "http://127.0.0.1:9";
 // A recording of hours of play stays far below this.
@@ -185,6 +189,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (window) {
+    scene::Window* w = window.get();
+    world.setWaker([w] { w->wake(); });
+  }
   // After the window, so these replace SDL's handlers: Ctrl+C quits the same way everywhere.
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
@@ -199,10 +207,12 @@ int main(int argc, char** argv) {
   prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
   prefabs::registerKeyCursor(world);
 
-  // Unpaced (headless autoplay or a replay): nothing sleeps and nothing is drawn. Stepped: the
-  // frame clock moves one step a frame, and a web request ends in the frame after it was made,
-  // so the game does not depend on how fast the machine or the network is.
-  const bool unpaced = !window && (opt.autoplay || replayer);
+  // Unpaced (headless with an end: a frame count, autoplay or a replay): nothing sleeps and
+  // nothing is drawn, frames run as fast as they compute. Stepped: the frame clock moves one step
+  // a frame, and a web request ends in the frame after it was made, so the game does not depend
+  // on how fast the machine or the network is. A headless game with no end keeps real time
+  // rather than spin a core for ever.
+  const bool unpaced = !window && (opt.autoplay || replayer || opt.frames);
   const bool stepped = unpaced || recorder;
   if (stepped) {
     scene::WebLimits limits;
@@ -245,6 +255,22 @@ int main(int argc, char** argv) {
   scene::RealClock clock;
   double next = clock.now();
   uint64_t frames = 0;
+  // With --debug: what the loop did over each ten seconds of a window's play.
+  double statsFrom = next;
+  uint64_t statsFrames = 0, statsPainted = 0, statsPartial = 0;
+  auto logStats = [&](double now) {
+    if (!window || now - statsFrom < 10) return;
+    const double span = now - statsFrom;
+    scene::Log::debug(
+        "frames: ", static_cast<double>(world.frameCount() - statsFrames) / span, " run/s, ",
+        static_cast<double>(renderer.paintedFrames() - statsPainted) / span, " painted/s, ",
+        static_cast<double>(renderer.partialFrames() - statsPartial) / span,
+        " partial/s (damage only, or nothing to paint)");
+    statsFrom = now;
+    statsFrames = world.frameCount();
+    statsPainted = renderer.paintedFrames();
+    statsPartial = renderer.partialFrames();
+  };
   while (!gStop && !(autoplay && autoplay->done()) && !(replayer && replayer->done())) {
     if (autoplay) autoplay->beforeFrame();
     if (replayer && !replayer->beforeFrame(&why)) {
@@ -266,12 +292,29 @@ int main(int argc, char** argv) {
     renderer.drawIfChanged(world);
     if (audio && !audio->attached() && renderer.framesDrawn() > 0)
       audio->attach(scene::openMixerAudio());
+    if (opt.debug) logStats(clock.now());
     // Sleep to the next frame; a late frame does not make the following ones hurry.
     next += kFrame;
     const double now = clock.now();
     if (next < now) next = now;
     if (window) {
-      if (!window->pumpEvents(world, next - now)) break;
+      // Frames in which nothing is due are not run: wait for input up to the frame in which the
+      // next handler, timer, tween or routine comes due. A recording needs every frame, and so
+      // does a controller's held direction, which repeats without sending events.
+      double until = next;
+      if (!stepped && !(input && input->wantsFrames())) {
+        const double due = std::min(world.nextWake(), now + kLongestIdle);
+        if (due > next) until = next + std::ceil((due - next) / kFrame - 1e-6) * kFrame;
+      }
+      if (until > next) {
+        if (!window->pumpEvents(world, until - now, true)) break;
+        // Woken by input: go on at the usual pace from here.
+        const double woke = clock.now();
+        if (woke < next && !window->pumpEvents(world, next - woke)) break;
+        next = std::max(next, std::min(clock.now(), until));
+      } else if (!window->pumpEvents(world, next - now)) {
+        break;
+      }
     } else {
       std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
     }
@@ -319,6 +362,7 @@ int main(int argc, char** argv) {
   }
   if (window) windowsettings::save(windowFile, window->placement());
   input.reset();
+  world.setWaker(nullptr);
   window.reset();
   // The device closes here, not after the world and the store are gone.
   scene::setAudioBackend(nullptr);

@@ -15,4 +15,5 @@ class BombExplosion : public scene::Component {
   bool end = false;
 
   void lateUpdate() override;
+  double nextWake() const override { return end ? kNever : floatDue(nextFire, 0); }
 };

@@ -103,6 +103,12 @@ void BaseSprite::update() {
   if (Runing && !PauseRuning) DoEnterEvent();
 }
 
+double BaseSprite::nextWake() const {
+  if (!Runing || PauseRuning) return kNever;
+  if (LastTime == 0 || DalayTime <= 0) return 0;
+  return floatDue(LastTime, DalayTime);
+}
+
 void BaseSprite::DoEnterEvent() {
   const float now = static_cast<float>(world().time());
   if (LastTime == 0) LastTime = now;

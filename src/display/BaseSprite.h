@@ -54,6 +54,8 @@ class BaseSprite : public scene::Component {
   void Dispose();
 
   void update() override;
+  // The handler's next call: at once when the first tick is still to record the clock.
+  double nextWake() const override;
   void DoEnterEvent();
 
  protected:

@@ -106,6 +106,15 @@ void IntervalTimer::CallBack(const std::string& name, const scene::ParamsPtr& ta
   target->call(name, table);
 }
 
+double IntervalTimer::nextWake() const {
+  if (!Running || Pause) return kNever;
+  if (LastTime == 0) return 0;
+  if (DelayTime > 0) return floatDue(LastTime, DelayTime);
+  if (loopType == 1.0f || loopType == 3.0f) return floatDue(LastTime, timeValue);
+  if (loopType == 2.0f) return 0;
+  return kNever;
+}
+
 void IntervalTimer::lateUpdate() {
   if (!Running || Pause) return;
   const float t = now();

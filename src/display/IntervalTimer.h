@@ -47,6 +47,7 @@ class IntervalTimer : public scene::Component {
   bool isRunning() const { return Running; }
 
   void lateUpdate() override;
+  double nextWake() const override;
 
  private:
   float now() const;

@@ -40,7 +40,9 @@ ClientSlot* liveSlot(scene::World& world) {
 
 scene::WebClient& install(scene::World& world, const scene::WebLimits& limits) {
   auto client = std::make_shared<scene::WebClient>(limits);
-  int hook = world.addFrameHook([client] { client->poll(); });
+  // Idle while nothing is in flight: a still screen need not poll.
+  int hook = world.addFrameHook([client] { client->poll(); },
+                                [client] { return client->pendingCount() > 0; });
   slots().push_back({&world, client, hook});
   return *client;
 }

@@ -39,6 +39,9 @@ class UnlockLook : public scene::Component {
   std::string lockedArt;
   std::string unlockedArt;
   void update() override { apply(); }
+  double nextWake() const override {
+    return applied_ && node().animatorBool("unlock") == shown_ ? kNever : 0;
+  }
   void apply() {
     const bool on = node().animatorBool("unlock");
     if (applied_ && on == shown_) return;

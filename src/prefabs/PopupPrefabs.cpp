@@ -85,6 +85,11 @@ class PopupPanel final : public scene::Component {
 
   void update() override { fit(); }
   void lateUpdate() override { fit(); }
+  // Due only while the pop-up's rows are built and the panel does not fit them yet.
+  double nextWake() const override {
+    const Popup* p = popup.get();
+    return p && p->init_y != fitted_ && !p->ObjAry.empty() ? 0 : kNever;
+  }
 
  private:
   float fitted_ = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "scene/Handlers.h"
 #include "scene/Object.h"
 
@@ -36,6 +38,19 @@ class Component : public Object {
   // At the end of the frame in which the node was destroyed, before the memory goes.
   virtual void onDestroy() {}
 
+  // When this component next needs its update or late update to run, in frame-clock seconds;
+  // kNever when it waits for nothing (the default), the current time or earlier for the next
+  // frame. A component that overrides update or lateUpdate overrides this too: frames in which
+  // nothing is due are not run at all on a still screen.
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+  virtual double nextWake() const { return kNever; }
+  // The wake for an interval timed in float seconds from `last`: a little early rather than
+  // late, since the float comparison that decides may pass a hair before the exact sum.
+  static double floatDue(float last, float interval) {
+    const double l = static_cast<double>(last);
+    return l + static_cast<double>(interval) - (1e-3 + (l < 0 ? -l : l) * 1e-6);
+  }
+
   // Handlers other objects may call by name; derived classes chain their base's table.
   virtual const HandlerTable* handlers() const { return nullptr; }
 
@@ -50,7 +65,6 @@ class Component : public Object {
   friend class World;
   Node* node_ = nullptr;  // owner; always outlives the component
   bool started_ = false;
-  bool wantsUpdate_ = true;
 };
 
 }  // namespace scene

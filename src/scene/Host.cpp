@@ -22,7 +22,11 @@ void setHostActivity(HostActivity* host) {
 // world.post is for the frame thread only; messages from another thread wait in the inbox,
 // which a frame hook empties in the same host phase of the frame.
 HostChannel::HostChannel(World& world) : world_(world) {
-  hook_ = world_.addFrameHook([this] { deliver(); });
+  hook_ = world_.addFrameHook([this] { deliver(); },
+                              [this] {
+                                std::lock_guard<std::mutex> lock(mutex_);
+                                return !inbox_.empty();
+                              });
 }
 
 HostChannel::~HostChannel() {
@@ -30,8 +34,12 @@ HostChannel::~HostChannel() {
 }
 
 void HostChannel::callBack(std::string object, std::string method, std::string arg) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  inbox_.push_back({std::move(object), std::move(method), std::move(arg)});
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    inbox_.push_back({std::move(object), std::move(method), std::move(arg)});
+  }
+  // An idle host may be waiting for input; this message is work for the next frame.
+  world_.wakeFromAnyThread();
 }
 
 void HostChannel::deliver() {

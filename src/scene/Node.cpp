@@ -45,6 +45,7 @@ void Node::setActive(bool on) {
   if (on == activeSelf_) return;
   activeSelf_ = on;
   refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+  world_->structureChanged();
   touch();
 }
 
@@ -78,6 +79,7 @@ Node* Node::createChild(std::string name) {
   n->activeInHierarchy_ = activeInHierarchy_;
   Node* raw = n.get();
   children_.push_back(std::move(n));
+  world_->structureChanged();
   touch();
   return raw;
 }
@@ -113,6 +115,7 @@ void Node::setParent(Node* parent, bool keepWorld) {
     setPosition(pos);
   }
   refreshActive(target->activeInHierarchy_);
+  world_->structureChanged();
   touch();
 }
 
@@ -204,6 +207,7 @@ void Node::attach(std::unique_ptr<Component> c) {
   c->node_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  world_->structureChanged();
   world_->queueStart(ref);
 }
 
@@ -275,6 +279,7 @@ void Node::destroy() {
   }
   markDestroying();
   world_->queueDestroy(*this);
+  world_->structureChanged();
   touch();
 }
 

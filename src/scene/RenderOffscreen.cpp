@@ -40,9 +40,14 @@ bool OffscreenRenderer::ok() const {
   return impl_->painter != nullptr;
 }
 
-size_t OffscreenRenderer::render(const World& world, const std::vector<Node*>& list) {
+bool OffscreenRenderer::keepsPixels() const {
+  return true;
+}
+
+size_t OffscreenRenderer::render(const World& world, const std::vector<DrawItem>& items,
+                                 const std::vector<PixelRect>* damage) {
   if (!impl_->painter) return 0;
-  const size_t n = impl_->painter->paint(world, list, size_.width, size_.height);
+  const size_t n = impl_->painter->paint(world, items, size_.width, size_.height, damage);
   SDL_RenderPresent(impl_->renderer);
   return n;
 }

@@ -30,7 +30,9 @@ class OffscreenRenderer final : public Renderer {
   bool savePng(const std::string& path) const;
 
  protected:
-  size_t render(const World& world, const std::vector<Node*>& list) override;
+  bool keepsPixels() const override;
+  size_t render(const World& world, const std::vector<DrawItem>& items,
+                const std::vector<PixelRect>* damage) override;
 
  private:
   struct Impl;

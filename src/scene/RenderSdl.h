@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,7 +43,14 @@ class TextureCache {
   // The region at width x height; null when the size keeps changing (a scale tween), in which
   // case the caller scales the full texture instead of making a new copy every frame.
   SDL_Texture* scaled(const std::string& name, const UvRegion& region, int width, int height);
-  // Lets go of decoded pixels and textures not used lately once they exceed their budgets.
+  // A picture turned once and kept per angle step, so a sprite that keeps turning is blitted
+  // rather than rasterised as two triangles every frame. `paint` draws it into the empty
+  // (transparent) target it is given. Null when the budget for turned copies is used up by
+  // copies drawn in this very frame.
+  SDL_Texture* turned(const std::string& key, int width, int height,
+                      const std::function<void()>& paint);
+  // Lets go of decoded pixels, textures and turned copies not used lately once they exceed
+  // their budgets.
   void endFrame();
 
   // How long a texture or picture not drawn stays even over budget (tests shorten it).
@@ -51,6 +59,7 @@ class TextureCache {
   size_t scaledCount() const { return scaled_.size(); }
   size_t decodedBytes() const { return decodedBytes_; }
   size_t textureBytes() const { return textureBytes_; }
+  size_t turnedCount() const { return turned_.size(); }
 
  private:
   struct Entry {
@@ -72,6 +81,7 @@ class TextureCache {
   const Image* pixels(const std::string& name, Source& s);
   SDL_Texture* upload(const uint32_t* argb, int width, int height);
   void dropTexture(std::unordered_map<std::string, Entry>& from, const std::string& key);
+  void evictTurned(size_t budget);
 
   SDL_Renderer* renderer_;
   std::unordered_map<std::string, Source> sources_;
@@ -80,23 +90,31 @@ class TextureCache {
   std::unordered_map<std::string, std::deque<uint64_t>> misses_;
   size_t decodedBytes_ = 0;
   size_t textureBytes_ = 0;
+  std::unordered_map<std::string, Entry> turned_;
+  size_t turnedBytes_ = 0;
   uint64_t frame_ = 1;
   uint64_t keepMs_ = 2000;
 };
 
 // Draws a draw list with an SDL renderer: clears the output, letterboxes the game's screen into
-// it and draws each drawable as a quad. Does not present.
+// it and draws each drawable as a quad. With damage, clears and draws only inside those
+// rectangles, leaving the rest of the output as it was. Does not present.
 class SdlPainter {
  public:
   explicit SdlPainter(SDL_Renderer* renderer) : renderer_(renderer), cache_(renderer) {}
-  size_t paint(const World& world, const std::vector<Node*>& list, int outputWidth,
-               int outputHeight);
+  size_t paint(const World& world, const std::vector<DrawItem>& items, int outputWidth,
+               int outputHeight, const std::vector<PixelRect>* damage = nullptr);
   // One picture over the whole letterboxed screen (the launch screen); false when it cannot be
   // drawn, leaving the output cleared.
   bool paintPicture(const std::string& name, ScreenSize screen, int outputWidth, int outputHeight);
   TextureCache& cache() { return cache_; }
 
  private:
+  void drawItem(const DrawItem& item);
+  // A turned quad through the cache of turned copies; false when it must be drawn directly.
+  bool drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
+                  SDL_Color c, int w, int h);
+
   SDL_Renderer* renderer_;
   TextureCache cache_;
 };

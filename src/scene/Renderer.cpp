@@ -66,6 +66,172 @@ PlacedQuad placeQuad(const Node& node, const ViewRect& view, const Viewport& vp)
   return q;
 }
 
+PixelRect PixelRect::united(const PixelRect& o) const {
+  if (empty()) return o;
+  if (o.empty()) return *this;
+  const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+  const int x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect PixelRect::intersected(const PixelRect& o) const {
+  const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+  const int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& q) {
+  float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
+  for (const Vec2& p : q.corner) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  // Far outside the output (or not a number): nothing of it can show.
+  constexpr float kFar = 1e6f;
+  if (!(minX < kFar && maxX > -kFar && minY < kFar && maxY > -kFar)) return {};
+  // Two pixels of slack: blits land on whole pixels, turned copies show the nearest angle step.
+  const int x0 = static_cast<int>(std::floor(minX)) - 2;
+  const int y0 = static_cast<int>(std::floor(minY)) - 2;
+  const int x1 = static_cast<int>(std::ceil(maxX)) + 2;
+  const int y1 = static_cast<int>(std::ceil(maxY)) + 2;
+  return PixelRect{x0, y0, x1 - x0, y1 - y0}.intersected(clip);
+}
+
+std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, size_t most) {
+  std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
+  // Each one takes in the later ones that overlap it or whose union wastes little, again while
+  // it grows; every input stays covered whatever is merged.
+  for (size_t i = 0; i < rects.size(); ++i) {
+    bool grew = true;
+    while (grew) {
+      grew = false;
+      for (size_t j = i + 1; j < rects.size();) {
+        const PixelRect u = rects[i].united(rects[j]);
+        if (rects[i].overlaps(rects[j]) ||
+            u.area() <= (rects[i].area() + rects[j].area()) * 5 / 4) {
+          rects[i] = u;
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          grew = true;
+        } else {
+          ++j;
+        }
+      }
+    }
+  }
+  // Too many left: the cheapest merges first until few enough.
+  while (rects.size() > std::max<size_t>(most, 1)) {
+    size_t bi = 0, bj = 1;
+    long long best = -1;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const long long waste =
+            rects[i].united(rects[j]).area() - rects[i].area() - rects[j].area();
+        if (best < 0 || waste < best) {
+          best = waste;
+          bi = i;
+          bj = j;
+        }
+      }
+    rects[bi] = rects[bi].united(rects[bj]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+  return rects;
+}
+
+namespace {
+// More damage than this share of the screen: the whole frame is painted.
+constexpr long long kFullShareNum = 1, kFullShareDen = 2;
+constexpr size_t kMostRects = 8;
+// More changed places than this (a board falling): most of the screen, without merging them.
+constexpr size_t kManyRects = 64;
+
+bool sameQuad(const PlacedQuad& a, const PlacedQuad& b) {
+  for (int i = 0; i < 4; ++i)
+    if (!(a.corner[i] == b.corner[i])) return false;
+  return a.width == b.width && a.height == b.height && a.axisAligned == b.axisAligned &&
+         a.flipX == b.flipX && a.flipY == b.flipY;
+}
+}  // namespace
+
+bool DrawItem::sameLook(const DrawItem& o) const {
+  return node == o.node && bounds == o.bounds && sameQuad(quad, o.quad) && texture == o.texture &&
+         offset == o.offset && tiling == o.tiling && color == o.color;
+}
+
+void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
+  const ScreenSize size = outputSize();
+  const Viewport vp = letterbox(world.screenSize(), size.width, size.height);
+  const PixelRect clip{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
+                       static_cast<int>(vp.h)};
+  const ViewRect view = cameraView(world);
+  // The items of the frame before last are overwritten in place: their strings keep their
+  // memory, so a frame allocates nothing once the scene has settled.
+  size_t n = 0;
+  for (const Node* node : list_) {
+    const Drawable& d = *node->drawable();
+    const Color c = d.drawnColor();
+    if (!(c.a > 0)) continue;
+    const PlacedQuad quad = placeQuad(*node, view, vp);
+    if (quad.width < 0.5f || quad.height < 0.5f) continue;
+    const PixelRect bounds = quadBounds(clip, quad);
+    if (bounds.empty()) continue;
+    if (n == out.size()) out.emplace_back();
+    DrawItem& look = out[n++];
+    look.node = node;
+    look.quad = quad;
+    look.bounds = bounds;
+    look.texture = d.texture();
+    look.offset = d.textureOffset();
+    look.tiling = d.textureScale();
+    look.color = c;
+  }
+  out.resize(n);
+}
+
+bool Renderer::findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const {
+  damage.clear();
+  // The last frame's items by node, for lookups by binary search.
+  thread_local std::vector<std::pair<const Node*, size_t>> before;
+  thread_local std::vector<bool> seen;
+  before.clear();
+  for (size_t i = 0; i < looks_.size(); ++i) before.emplace_back(looks_[i].node, i);
+  std::sort(before.begin(), before.end());
+  seen.assign(looks_.size(), false);
+  size_t lastKept = 0;
+  bool anyKept = false;
+  for (const DrawItem& look : now) {
+    auto it = std::lower_bound(before.begin(), before.end(), std::make_pair(look.node, size_t{0}));
+    if (it == before.end() || it->first != look.node) {
+      damage.push_back(look.bounds);
+      continue;
+    }
+    const size_t j = it->second;
+    seen[j] = true;
+    if (looks_[j].sameLook(look)) {
+      // What did not change must keep its place in the drawing order, or what overlaps it
+      // would come out in another order.
+      if (anyKept && j < lastKept) return false;
+      lastKept = j;
+      anyKept = true;
+      continue;
+    }
+    damage.push_back(looks_[j].bounds);
+    damage.push_back(look.bounds);
+  }
+  for (size_t j = 0; j < looks_.size(); ++j)
+    if (!seen[j]) damage.push_back(looks_[j].bounds);
+  if (damage.size() > kManyRects) return false;
+  damage = mergeDamage(std::move(damage), kMostRects);
+  long long area = 0;
+  for (const PixelRect& r : damage) area += r.area();
+  const ScreenSize s = outputSize();
+  const long long whole = static_cast<long long>(s.width) * s.height;
+  return area * kFullShareDen <= whole * kFullShareNum;
+}
+
 bool Renderer::drawIfChanged(const World& world) {
   const ScreenSize size = outputSize();
   if (valid_ && world.revision() == revision_ && size.width == size_.width &&
@@ -77,19 +243,35 @@ bool Renderer::drawIfChanged(const World& world) {
 
 void Renderer::draw(const World& world) {
   world.collectDrawList(list_);
-  quads_ = render(world, list_);
+  const ScreenSize size = outputSize();
+  describe(world, scratchLooks_);
+  const bool partial = allowPartial_ && valid_ && keepsPixels() && size.width == size_.width &&
+                       size.height == size_.height && findDamage(scratchLooks_, damage_);
+  lastPartial_ = partial;
+  if (!partial) {
+    damage_.clear();
+    quads_ = render(world, scratchLooks_, nullptr);
+    ++painted_;
+  } else if (!damage_.empty()) {
+    quads_ = render(world, scratchLooks_, &damage_);
+    ++painted_;
+  } else {
+    // Nothing visible changed: nothing to paint or present.
+    quads_ = 0;
+  }
+  looks_.swap(scratchLooks_);
   ++frames_;
+  if (partial) ++partial_;
   revision_ = world.revision();
   size_ = outputSize();
   valid_ = true;
 }
 
-size_t NullRenderer::render(const World& world, const std::vector<Node*>& list) {
+size_t NullRenderer::render(const World& world, const std::vector<DrawItem>& items,
+                            const std::vector<PixelRect>* damage) {
   (void)world;
-  size_t n = 0;
-  for (const Node* node : list)
-    if (node->drawable()->drawnColor().a > 0) ++n;
-  return n;
+  (void)damage;
+  return items.size();
 }
 
 }  // namespace scene

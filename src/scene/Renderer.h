@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "scene/Math.h"
@@ -41,8 +42,41 @@ struct PlacedQuad {
 };
 PlacedQuad placeQuad(const Node& node, const ViewRect& view, const Viewport& viewport);
 
+// A rectangle of output pixels.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+  long long area() const { return empty() ? 0 : static_cast<long long>(w) * h; }
+  bool overlaps(const PixelRect& o) const {
+    return !empty() && !o.empty() && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+  }
+  PixelRect united(const PixelRect& o) const;
+  PixelRect intersected(const PixelRect& o) const;
+  bool operator==(const PixelRect&) const = default;
+};
+// The pixels a placed quad may touch: its corners' bounds, widened for rounding.
+PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& quad);
+// Few rectangles covering every given one: overlapping or close rectangles are merged.
+std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, size_t most);
+
+// One drawable as a frame shows it: where it lands, what it shows and in which colour. Only
+// drawables that show at all (not transparent, not culled) are described.
+struct DrawItem {
+  const Node* node = nullptr;
+  PlacedQuad quad;
+  PixelRect bounds;
+  std::string texture;
+  Vec2 offset, tiling;
+  Color color;
+  // Same node, same pixels.
+  bool sameLook(const DrawItem& o) const;
+};
+
 // Draws a world. drawIfChanged skips a frame in which the world's visible-change counter and
 // the output size stayed as they were when it last drew, so a still screen costs nothing.
+// An output that keeps its pixels between frames (the software window, offscreen) repaints only
+// the damage: where a drawable appeared, went, or changed its placement, picture or colour,
+// before and after; the whole frame when most of it changed.
 class Renderer {
  public:
   virtual ~Renderer() = default;
@@ -56,16 +90,43 @@ class Renderer {
 
   virtual ScreenSize outputSize() const = 0;
   uint64_t framesDrawn() const { return frames_; }
+  // Of those, frames in which only damaged rectangles were repainted (none at all when nothing
+  // visible changed).
+  uint64_t partialFrames() const { return partial_; }
+  // Frames in which anything was painted and presented, whole or in part.
+  uint64_t paintedFrames() const { return painted_; }
   // Quads handed to the backend in the last drawn frame (culled and invisible ones excluded).
   size_t lastQuadCount() const { return quads_; }
+  // The rectangles repainted in the last drawn frame; empty after a whole frame (see
+  // lastWasPartial) or when nothing visible changed.
+  const std::vector<PixelRect>& lastDamage() const { return damage_; }
+  bool lastWasPartial() const { return lastPartial_; }
+  // Off: every drawn frame is painted whole (for comparison).
+  void setPartialRedraw(bool on) { allowPartial_ = on; }
 
  protected:
-  // Draws the list (already in draw order) and presents; returns how many quads it drew.
-  virtual size_t render(const World& world, const std::vector<Node*>& list) = 0;
+  // Whether what was painted stays in the output until painted over, so that repainting only
+  // the damage is correct.
+  virtual bool keepsPixels() const { return false; }
+  // Draws the items (in draw order) and presents; returns how many quads it drew. With damage,
+  // repaints only those rectangles (and presents only them), drawing what overlaps them.
+  virtual size_t render(const World& world, const std::vector<DrawItem>& items,
+                        const std::vector<PixelRect>* damage) = 0;
 
  private:
+  void describe(const World& world, std::vector<DrawItem>& out) const;
+  // False when the frame must be painted whole.
+  bool findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const;
+
   std::vector<Node*> list_;
+  // This frame's items and the last drawn frame's.
+  std::vector<DrawItem> looks_, scratchLooks_;
+  std::vector<PixelRect> damage_;
   uint64_t frames_ = 0;
+  uint64_t partial_ = 0;
+  uint64_t painted_ = 0;
+  bool lastPartial_ = false;
+  bool allowPartial_ = true;
   size_t quads_ = 0;
   uint64_t revision_ = 0;
   ScreenSize size_{0, 0};
@@ -80,7 +141,8 @@ class NullRenderer final : public Renderer {
   void setOutputSize(ScreenSize s) { size_ = s; }
 
  protected:
-  size_t render(const World& world, const std::vector<Node*>& list) override;
+  size_t render(const World& world, const std::vector<DrawItem>& items,
+                const std::vector<PixelRect>* damage) override;
 
  private:
   ScreenSize size_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "scene/Component.h"
 #include "scene/Log.h"
 #include "scene/World.h"
 
@@ -37,6 +38,16 @@ void WaitSeconds::await_suspend(Routine::Handle h) {
   const double wait = static_cast<double>(seconds);
   // A little slack: frame times are sums of doubles and waits are floats.
   h.promise().ready = [w, start, wait] { return !w || w->time() - start >= wait - 1e-6; };
+  h.promise().wakeAt = start + wait - 1e-4;
+}
+
+double Routines::nextWake() const {
+  double wake = Component::kNever;
+  for (const Entry& e : entries_) {
+    if (e.stopped || !e.handle) continue;
+    wake = std::min(wake, e.handle.promise().wakeAt);
+  }
+  return wake;
 }
 
 Routines::~Routines() {
@@ -110,6 +121,7 @@ void Routines::update() {
     auto& ready = h.promise().ready;
     if (ready && !ready()) continue;
     ready = nullptr;
+    h.promise().wakeAt = 0;
     entries_[i].running = true;
     h.resume();
     entries_[i].running = false;

@@ -21,6 +21,8 @@ class Routine {
   struct promise_type {
     World* world = nullptr;
     std::function<bool()> ready;  // empty: ready at the next resume
+    // Frame-clock time before which `ready` cannot hold; 0: it may hold in any frame.
+    double wakeAt = 0;
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
     }
@@ -65,13 +67,19 @@ struct WaitSeconds {
 struct WaitUntil {
   std::function<bool()> predicate;
   bool await_ready() & noexcept { return false; }
-  void await_suspend(Routine::Handle h) & { h.promise().ready = predicate; }
+  void await_suspend(Routine::Handle h) & {
+    h.promise().ready = predicate;
+    h.promise().wakeAt = 0;
+  }
   void await_resume() & noexcept {}
 };
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) { h.promise().ready = nullptr; }
+  void await_suspend(Routine::Handle h) {
+    h.promise().ready = nullptr;
+    h.promise().wakeAt = 0;
+  }
   void await_resume() const noexcept {}
 };
 
@@ -90,6 +98,9 @@ class Routines {
   void stopAll(const Object& owner);
   bool running(RoutineId id) const;
   size_t count() const { return entries_.size(); }
+  // The earliest frame-clock time at which a routine may go on (0: the next frame); kNever of
+  // Component when none waits.
+  double nextWake() const;
 
   // Resumes every routine whose wait is over; called once per frame by the world.
   void update();

@@ -121,6 +121,9 @@ struct Window::Impl {
   std::function<void(const InputEvent&)> input;
   // The last windowed placement, kept while fullscreen.
   WindowPlacement windowed;
+  Uint32 wakeEvent = static_cast<Uint32>(-1);
+  // SDL's software renderer on the window's own surface, which keeps what was drawn.
+  bool keepsPixels = false;
 
   ~Impl() {
     gamepads.reset();
@@ -240,6 +243,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   }
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);
+  impl->keepsPixels = std::strcmp(info.name, "software") == 0;
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
   if (!options.icon.empty()) setIcon(impl->window, options.icon);
@@ -250,6 +254,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
                                      std::make_unique<Image>(std::move(*decoded)));
   impl->noteWindowed();
   impl->gamepads = std::make_unique<Gamepads>();
+  impl->wakeEvent = SDL_RegisterEvents(1);
   auto made = std::unique_ptr<Window>(new Window(std::move(impl)));
   if (fullscreen) made->setFullscreen(true);
   return made;
@@ -294,22 +299,51 @@ WindowPlacement Window::placement() const {
   return p;
 }
 
-size_t Window::render(const World& world, const std::vector<Node*>& list) {
+bool Window::keepsPixels() const {
+  return impl_->keepsPixels;
+}
+
+size_t Window::render(const World& world, const std::vector<DrawItem>& items,
+                      const std::vector<PixelRect>* damage) {
   const ScreenSize out = outputSize();
   if (!impl_->launchPicture.empty()) {
-    if (list.empty()) {
+    if (items.empty()) {
       impl_->painter->paintPicture(impl_->launchPicture, world.screenSize(), out.width, out.height);
       SDL_RenderPresent(impl_->renderer);
       return 0;
     }
+    // The game's first picture is drawn whole, over the launch screen.
     impl_->launchPicture.clear();
+    damage = nullptr;
   }
-  const size_t n = impl_->painter->paint(world, list, out.width, out.height);
-  SDL_RenderPresent(impl_->renderer);
+  const size_t n = impl_->painter->paint(world, items, out.width, out.height, damage);
+  if (!damage) {
+    SDL_RenderPresent(impl_->renderer);
+    return n;
+  }
+  // The software renderer draws straight into the window's surface: hand the display only the
+  // rectangles that changed.
+  SDL_RenderFlush(impl_->renderer);
+  std::vector<SDL_Rect> rects;
+  rects.reserve(damage->size());
+  for (const PixelRect& r : *damage) rects.push_back({r.x, r.y, r.w, r.h});
+  if (SDL_UpdateWindowSurfaceRects(impl_->window, rects.data(), static_cast<int>(rects.size())) !=
+      0) {
+    Log::warn("partial present failed (", SDL_GetError(), "); presenting whole frames");
+    impl_->keepsPixels = false;
+    SDL_RenderPresent(impl_->renderer);
+  }
   return n;
 }
 
-bool Window::pumpEvents(World& world, double seconds) {
+void Window::wake() {
+  if (impl_->wakeEvent == static_cast<Uint32>(-1)) return;
+  SDL_Event e{};
+  e.type = impl_->wakeEvent;
+  SDL_PushEvent(&e);
+}
+
+bool Window::pumpEvents(World& world, double seconds, bool returnOnEvent) {
   // Window coordinates to the game's screen pixels through the letterbox.
   auto toScreen = [&](float x, float y) {
     int ww = 1, wh = 1;
@@ -394,12 +428,23 @@ bool Window::pumpEvents(World& world, double seconds) {
     }
   };
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  bool handled = false;
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    handled = true;
+  }
+  if (handled && returnOnEvent) return !impl_->closed;
   const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(0.0, seconds) * 1000.0);
   while (!impl_->closed) {
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) break;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) handle(e);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) {
+      handle(e);
+      if (returnOnEvent) {
+        while (SDL_PollEvent(&e)) handle(e);
+        break;
+      }
+    }
   }
   return !impl_->closed;
 }

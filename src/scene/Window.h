@@ -63,9 +63,12 @@ class Window final : public Renderer {
   ~Window() override;
 
   // Hands pending events to the world, then sleeps up to `seconds`, handling events that arrive
-  // meanwhile; mouse and touch become one pointer. Returns false once the window was asked to
-  // close (the caller quits the world).
-  bool pumpEvents(World& world, double seconds = 0);
+  // meanwhile; mouse and touch become one pointer. With `returnOnEvent` the sleep ends with the
+  // first event that arrives (an idle wait). Returns false once the window was asked to close
+  // (the caller quits the world).
+  bool pumpEvents(World& world, double seconds = 0, bool returnOnEvent = false);
+  // Ends a wait in pumpEvents early; safe from any thread.
+  void wake();
 
   bool software() const;
   ScreenSize outputSize() const override;
@@ -84,7 +87,9 @@ class Window final : public Renderer {
   WindowPlacement placement() const;
 
  protected:
-  size_t render(const World& world, const std::vector<Node*>& list) override;
+  bool keepsPixels() const override;
+  size_t render(const World& world, const std::vector<DrawItem>& items,
+                const std::vector<PixelRect>* damage) override;
 
  private:
   struct Impl;

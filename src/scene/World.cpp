@@ -130,15 +130,34 @@ void visitActive(Node& n, const std::function<void(Node&)>& fn) {
 
 void World::collectDrawList(std::vector<Node*>& out) const {
   out.clear();
-  std::vector<std::pair<DrawKey, Node*>> items;
+  thread_local std::vector<std::pair<DrawKey, Node*>> items;
+  thread_local std::vector<Node*> stack;
+  items.clear();
+  stack.assign(1, root_.get());
   size_t tree = 0;
-  visitActive(*root_, [&](Node& n) {
-    ++tree;
-    const Drawable* d = n.drawable();
-    if (!d || !d->enabled()) return;
-    items.push_back(
-        {{sortingLayerIndex(d->sortingLayer()), d->orderInLayer(), n.position().z, tree}, &n});
-  });
+  // Neighbours mostly share a layer: one name comparison instead of a search of the list.
+  const std::string* lastLayer = nullptr;
+  int lastIndex = 0;
+  // Depth-first in child order, as visitActive goes.
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (n != root_.get()) {
+      ++tree;
+      if (const Drawable* d = n->drawable(); d && d->enabled()) {
+        const std::string& layer = d->sortingLayer();
+        if (!lastLayer || layer != *lastLayer) {
+          lastIndex = sortingLayerIndex(layer);
+          lastLayer = &layer;
+        }
+        items.push_back({{lastIndex, d->orderInLayer(), n->position().z, tree}, n});
+      }
+    }
+    for (size_t i = n->children_.size(); i-- > 0;) {
+      Node* c = n->children_[i].get();
+      if (c->activeSelf_ && !c->destroying_) stack.push_back(c);
+    }
+  }
   std::sort(items.begin(), items.end(),
             [](const auto& a, const auto& b) { return a.first.before(b.first); });
   out.reserve(items.size());
@@ -184,14 +203,48 @@ void World::post(std::function<void()> fn) {
   posted_.push_back(std::move(fn));
 }
 
-int World::addFrameHook(std::function<void()> fn) {
-  hooks_.emplace_back(nextHook_, std::move(fn));
+int World::addFrameHook(std::function<void()> fn, std::function<bool()> busy) {
+  hooks_.push_back({nextHook_, std::move(fn), std::move(busy)});
   return nextHook_++;
 }
 
 void World::removeFrameHook(int id) {
   for (auto& h : hooks_)
-    if (h.first == id) h.second = nullptr;
+    if (h.id == id) {
+      h.fn = nullptr;
+      h.busy = nullptr;
+    }
+}
+
+double World::nextWake() const {
+  wakeAsked_ = true;
+  if (!posted_.empty() || !pointerQueue_.empty() || held_ || !pendingDestroy_.empty()) return now_;
+  for (const Hook& h : hooks_)
+    if (h.fn && (!h.busy || h.busy())) return now_;
+  for (const Ref<Component>& ref : pendingStart_) {
+    const Component* c = ref.get();
+    if (c && !c->destroying() && !c->started_ && c->node().activeInHierarchy()) return now_;
+  }
+  if (tweens_.count() > 0) return now_;
+  double wake = routines_.nextWake();
+  if (wake <= now_) return now_;
+  if (wakeRevision_ == revision_) return std::max(now_, std::min(wake, wakeCache_));
+  std::vector<const Node*> stack{root_.get()};
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    for (size_t i = 0; i < n->childCount(); ++i) {
+      const Node* c = n->children_[i].get();
+      if (!c->activeSelf() || c->destroying()) continue;
+      for (const auto& comp : c->components())
+        if (comp->started_ && !comp->destroying()) {
+          wake = std::min(wake, comp->nextWake());
+          if (wake <= now_) return now_;
+        }
+      stack.push_back(c);
+    }
+  }
+  return wake;
 }
 
 void World::queueStart(Component& c) {
@@ -203,13 +256,22 @@ void World::queueDestroy(Node& n) {
 }
 
 void World::collectComponents(Node& n, std::vector<Component*>& out) const {
-  for (size_t i = 0; i < n.childCount(); ++i) {
-    Node* c = n.child(i);
-    if (!c->activeSelf() || c->destroying()) continue;
-    for (const auto& comp : c->components())
+  for (const std::unique_ptr<Node>& child : n.children_) {
+    Node* c = child.get();
+    if (!c->activeSelf_ || c->destroying_) continue;
+    for (const auto& comp : c->components_)
       if (comp->started_) out.push_back(comp.get());
     collectComponents(*c, out);
   }
+}
+
+const std::vector<Component*>& World::liveComponents() {
+  if (liveStructure_ != structure_) {
+    live_.clear();
+    collectComponents(*root_, live_);
+    liveStructure_ = structure_;
+  }
+  return live_;
 }
 
 void World::broadcast(const std::function<void(Component&)>& fn) {
@@ -300,6 +362,7 @@ void World::flushDestroyed() {
       }
     }
   }
+  structureChanged();
   touch();
 }
 
@@ -313,8 +376,8 @@ void World::runFrame(double now) {
   posted.swap(posted_);
   for (auto& fn : posted) fn();
   for (size_t i = 0; i < hooks_.size(); ++i)
-    if (auto fn = hooks_[i].second) fn();
-  std::erase_if(hooks_, [](const auto& h) { return !h.second; });
+    if (auto fn = hooks_[i].fn) fn();
+  std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 
   handlePointer();
 
@@ -329,21 +392,33 @@ void World::runFrame(double now) {
       continue;
     }
     c->started_ = true;
+    structureChanged();
     c->start();
   }
 
-  scratch_.clear();
-  collectComponents(*root_, scratch_);
+  scratch_ = liveComponents();
   for (Component* c : scratch_)
     if (!c->destroying() && c->node().activeInHierarchy()) c->update();
 
   tweens_.update(now_);
   routines_.update();
 
-  scratch_.clear();
-  collectComponents(*root_, scratch_);
+  scratch_ = liveComponents();
   for (Component* c : scratch_)
     if (!c->destroying() && c->node().activeInHierarchy()) c->lateUpdate();
+
+  // Taken from the late phase's list for a host that asks, so it need not walk the scene again.
+  if (wakeAsked_) {
+    wakeCache_ = Component::kNever;
+    for (Component* c : scratch_)
+      if (!c->destroying() && c->node().activeInHierarchy()) {
+        wakeCache_ = std::min(wakeCache_, c->nextWake());
+        if (wakeCache_ <= now_) break;
+      }
+    wakeRevision_ = revision_;
+  } else {
+    wakeRevision_ = 0;
+  }
 
   if (!pendingDestroy_.empty()) flushDestroyed();
 }

@@ -93,9 +93,23 @@ class World {
 
   // Work from outside the frame (host messages) runs at the start of the next frame.
   void post(std::function<void()> fn);
-  // Called every frame in the host phase (web polling).
-  int addFrameHook(std::function<void()> fn);
+  // Called every frame in the host phase (web polling). `busy` tells whether the hook has work
+  // waiting (a request in flight); without it the hook counts as busy in every frame.
+  int addFrameHook(std::function<void()> fn, std::function<bool()> busy = nullptr);
   void removeFrameHook(int id);
+
+  // The frame-clock time of the next frame that has anything to do: input, posted work, busy
+  // hooks, components to start, tweens, routines, named handlers and timers coming due. time()
+  // or earlier means the very next frame; Component::kNever when nothing waits. A host may skip
+  // the frames before it: they would change nothing. Components are asked as the last frame
+  // left them: what the host changes between frames is followed by a frame anyway.
+  double nextWake() const;
+  // Wakes a host waiting for nextWake from any thread (work arrived from another thread). The
+  // host sets the waker before other threads start; none by default.
+  void setWaker(std::function<void()> waker) { waker_ = std::move(waker); }
+  void wakeFromAnyThread() const {
+    if (waker_) waker_();
+  }
 
   // Broadcast to every component.
   void quit();
@@ -109,6 +123,10 @@ class World {
   void queueDestroy(Node& n);
   void flushDestroyed();
   void collectComponents(Node& n, std::vector<Component*>& out) const;
+  // The started components of active nodes in tree order, kept while the scene's structure
+  // (nodes, components, activation, starts) stays as it was.
+  const std::vector<Component*>& liveComponents();
+  void structureChanged() { ++structure_; }
   void broadcast(const std::function<void(Component&)>& fn);
   void handlePointer();
 
@@ -117,6 +135,9 @@ class World {
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Node>> pendingDestroy_;
   std::vector<Component*> scratch_;
+  std::vector<Component*> live_;
+  uint64_t structure_ = 1;
+  uint64_t liveStructure_ = 0;
   Random random_;
   Tweens tweens_;
   Routines routines_;
@@ -136,8 +157,20 @@ class World {
   Ref<Node> pressed_;
 
   std::vector<std::function<void()>> posted_;
-  std::vector<std::pair<int, std::function<void()>>> hooks_;
+  struct Hook {
+    int id;
+    std::function<void()> fn;
+    std::function<bool()> busy;
+  };
+  std::vector<Hook> hooks_;
+  std::function<void()> waker_;
   int nextHook_ = 1;
+
+  // The components' earliest wake as the last frame left them, valid while the scene did not
+  // change after it was taken (nothing activated or added since).
+  double wakeCache_ = 0;
+  uint64_t wakeRevision_ = 0;  // 0: not taken (revisions start at 1)
+  mutable bool wakeAsked_ = false;
 
   double now_ = 0;
   double delta_ = 0;
