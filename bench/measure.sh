@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the desktop game the way a player meets it, beside Gweled (a GTK match-3) when that
 # is installed: each under a private Xvfb with SDL's software renderer and a private
-# PulseAudio null sink, through /work/shared/tools/measure-desktop-app.sh.
+# PulseAudio null sink, through the workplace tool measure-desktop-app.sh ($MEASURE_TOOL).
 #
 #   launch -> first frame    median of RUNS start-ups (first non-uniform picture on screen)
 #   idle CPU, RSS, redraws   over SECONDS on the menu, the level map and a still board
@@ -15,8 +15,7 @@
 #              (default: build/release)
 #   -G         skip Gweled
 # The game downloads its level list from the reference content server, started here on a free
-# loopback port (without one it stops on a modal "no network" message). Its sync requests go
-# to a host with no fixed port of ours and fail at once, logged.
+# loopback port, as `make run` does, so the first start is the online one a player meets.
 set -euo pipefail
 
 RUNS=10
@@ -39,7 +38,8 @@ HERE="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(readlink -f "${1:-$HERE/build/release}")"
 GAME="$BUILD/src/orbelle"
 SERVER="$BUILD/tools/server/orbelle-server"
-TOOL=/work/shared/tools/measure-desktop-app.sh
+# The workplace measuring tool, beside the repository unless MEASURE_TOOL names it.
+TOOL="${MEASURE_TOOL:-$HERE/../shared/tools/measure-desktop-app.sh}"
 for f in "$GAME" "$SERVER" "$TOOL"; do
   [ -x "$f" ] || { echo "measure: $f is missing (make build first)" >&2; exit 2; }
 done
@@ -68,7 +68,8 @@ for _ in $(seq 50); do
     2>/dev/null && break
   sleep 0.1
 done
-GAME_ARGS=(--server-host "http://127.0.0.1:$SYNC_PORT" --content-host "http://127.0.0.1:$CONTENT_PORT")
+GAME_ARGS=(--server-host "http://127.0.0.1/" --sync-port "$SYNC_PORT"
+  --content-host "http://127.0.0.1:$CONTENT_PORT/")
 ENV=(-e SDL_RENDER_DRIVER=software)
 # Title -> level map (START), then -> board (level 1), in window coordinates.
 TO_MAP="click:240,480 sleep:2"

@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
   }
   if (window) {
     scene::Window* w = window.get();
+    w->setStopFlag(&gStop);
     world.setWaker([w] { w->wake(); });
   }
   // After the window, so these replace SDL's handlers: Ctrl+C quits the same way everywhere.

@@ -104,6 +104,8 @@ void setIcon(SDL_Window* window, const std::string& file) {
   SDL_SetWindowIcon(window, s);  // SDL keeps its own copy
   SDL_FreeSurface(s);
 }
+// Waking this often costs nothing measurable and keeps quitting by signal within it.
+constexpr Uint64 kLongestWaitSliceMs = 40;
 }  // namespace
 
 struct Window::Impl {
@@ -435,10 +437,12 @@ bool Window::pumpEvents(World& world, double seconds, bool returnOnEvent) {
   }
   if (handled && returnOnEvent) return !impl_->closed;
   const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(0.0, seconds) * 1000.0);
-  while (!impl_->closed) {
+  while (!impl_->closed && !(stopFlag_ && stopFlag_->load())) {
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) break;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) {
+    // In slices, so a stop asked for by a signal is seen within one.
+    const Uint64 slice = std::min<Uint64>(deadline - now, kLongestWaitSliceMs);
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(slice))) {
       handle(e);
       if (returnOnEvent) {
         while (SDL_PollEvent(&e)) handle(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,9 @@ class Window final : public Renderer {
   // first event that arrives (an idle wait). Returns false once the window was asked to close
   // (the caller quits the world).
   bool pumpEvents(World& world, double seconds = 0, bool returnOnEvent = false);
+  // A flag set from a signal handler (SIGTERM, SIGINT): a wait in pumpEvents ends within one
+  // slice of it being set, so the caller sees it at once. Null: none.
+  void setStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
   // Ends a wait in pumpEvents early; safe from any thread.
   void wake();
 
@@ -94,6 +98,7 @@ class Window final : public Renderer {
  private:
   struct Impl;
   explicit Window(std::unique_ptr<Impl> impl);
+  const std::atomic<bool>* stopFlag_ = nullptr;
   std::unique_ptr<Impl> impl_;
 };
 
