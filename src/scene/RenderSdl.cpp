@@ -326,13 +326,8 @@ bool SdlPainter::paintPicture(const std::string& name, ScreenSize screen, int ou
 
 bool SdlPainter::drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
                             SDL_Color c, int w, int h) {
-  float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
-  for (const Vec2& p : q.corner) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
+  const QuadExtent ext = q.extent();
+  const float minX = ext.minX, maxX = ext.maxX, minY = ext.minY, maxY = ext.maxY;
   const Vec2 centre{(minX + maxX) * 0.5f, (minY + maxY) * 0.5f};
   const Vec2 along = q.corner[1] - q.corner[0], up = q.corner[3] - q.corner[0];
   // The quad's own angle on screen, snapped to the nearest step: the copy shows that angle.
@@ -425,13 +420,8 @@ void SdlPainter::drawItem(const DrawItem& item) {
                     channel(item.color.a)};
   if (c.a == 0) return;
   const PlacedQuad& q = item.quad;
-  float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
-  for (const Vec2& p : q.corner) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
+  const QuadExtent ext = q.extent();
+  const float minX = ext.minX, maxX = ext.maxX, minY = ext.minY, maxY = ext.maxY;
   const int w = std::max(1, static_cast<int>(std::lround(q.width)));
   const int h = std::max(1, static_cast<int>(std::lround(q.height)));
   const float cx = (minX + maxX) * 0.5f, cy = (minY + maxY) * 0.5f;

@@ -82,13 +82,8 @@ PixelRect PixelRect::intersected(const PixelRect& o) const {
 }
 
 PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& q) {
-  float minX = q.corner[0].x, maxX = minX, minY = q.corner[0].y, maxY = minY;
-  for (const Vec2& p : q.corner) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
+  const QuadExtent ext = q.extent();
+  const float minX = ext.minX, maxX = ext.maxX, minY = ext.minY, maxY = ext.maxY;
   // Far outside the output (or not a number): nothing of it can show.
   constexpr float kFar = 1e6f;
   if (!(minX < kFar && maxX > -kFar && minY < kFar && maxY > -kFar)) return {};

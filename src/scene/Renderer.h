@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,11 +35,28 @@ ViewRect cameraView(const World& world);
 
 // One drawable placed on the output. Corners go bottom-left, bottom-right, top-right, top-left
 // of the quad in its own axes, in output pixels (y down), so a negative scale mirrors them.
+// The upright box around a quad's corners, in output pixels.
+struct QuadExtent {
+  float minX = 0, maxX = 0, minY = 0, maxY = 0;
+  Vec2 centre() const { return {(minX + maxX) * 0.5f, (minY + maxY) * 0.5f}; }
+};
+
 struct PlacedQuad {
   Vec2 corner[4];
   float width = 0, height = 0;  // on-screen size in pixels along the quad's own axes
   bool axisAligned = true;      // no rotation left after mapping: a plain blit will do
   bool flipX = false, flipY = false;
+
+  QuadExtent extent() const {
+    QuadExtent e{corner[0].x, corner[0].x, corner[0].y, corner[0].y};
+    for (const Vec2& p : corner) {
+      e.minX = std::min(e.minX, p.x);
+      e.maxX = std::max(e.maxX, p.x);
+      e.minY = std::min(e.minY, p.y);
+      e.maxY = std::max(e.maxY, p.y);
+    }
+    return e;
+  }
 };
 PlacedQuad placeQuad(const Node& node, const ViewRect& view, const Viewport& viewport);
 
