@@ -17,19 +17,24 @@
 
 namespace {
 
+// The game's 480 x 800 screen seen through its camera, 8 engine units tall.
+void designCamera(scene::World& world) {
+  world.setScreenSize({480, 800});
+  scene::Node* cam = world.createNode("Camera");
+  cam->setLocalPosition({0, 0, -10});
+  auto* c = cam->addComponent<scene::Camera>();
+  c->setOrthographicSize(4);
+  c->setAspect(0.6f);
+  world.setMainCamera(c);
+}
+
 struct SpriteScene {
   scene::World world;
   std::vector<scene::Node*> sprites;
   bool art = false;
 
   SpriteScene(int count, int rotatedEvery) {
-    world.setScreenSize({480, 800});
-    scene::Node* cam = world.createNode("Camera");
-    cam->setLocalPosition({0, 0, -10});
-    auto* c = cam->addComponent<scene::Camera>();
-    c->setOrthographicSize(4);
-    c->setAspect(0.6f);
-    world.setMainCamera(c);
+    designCamera(world);
     const auto probe = scene::resourcePath("art/gems/gem_1.png");
     art = probe && scene::fileExists(*probe);
     for (int i = 0; i < count; ++i) {
@@ -88,13 +93,7 @@ struct BoardScene {
   bool art = false;
 
   BoardScene() {
-    world.setScreenSize({480, 800});
-    scene::Node* cam = world.createNode("Camera");
-    cam->setLocalPosition({0, 0, -10});
-    auto* c = cam->addComponent<scene::Camera>();
-    c->setOrthographicSize(4);
-    c->setAspect(0.6f);
-    world.setMainCamera(c);
+    designCamera(world);
     const auto probe = scene::resourcePath("art/gems/twirl_0.png");
     art = probe && scene::fileExists(*probe);
     sprite("art/board/background.png", {0, 0, 5}, {4.8f, 8});
