@@ -28,6 +28,8 @@
 #include "scene/TestDriver.h"
 #include "shell/GameControl.h"
 
+#include "BenchGame.h"
+
 namespace {
 
 constexpr const char* kBackground = "art/pages/menu_background.png";
@@ -89,62 +91,13 @@ BENCHMARK(BM_Startup_Scale)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
-void quietLog() {
-  scene::Log::setSink([](scene::LogLevel level, std::string_view line) {
-    if (level == scene::LogLevel::Error)
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-  });
-}
-
-void resetStatics() {
-  GameData::ResetForTests();
-  GameConfig::ResetForTests();
-  LevelConfig::ResetForTests();
-  GameControl::GAME_STATE = 0;
-  scene::setLocalDateTimeProvider({});
-}
-
-// The offline game in a headless world, run until its menu is up.
-struct MenuScene {
-  scene::MemoryPreferences prefs;
-  scene::RecordingHost host;
-  std::filesystem::path data;
-  std::unique_ptr<scene::HeadlessWorld> world;
-
-  MenuScene() {
-    quietLog();
-    resetStatics();
-    data = std::filesystem::temp_directory_path() /
-           ("orbelle-startup-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data / "Resources");
-    world = std::make_unique<scene::HeadlessWorld>();
-    GameData::SetPreferenceStore(&prefs);
-    GameData::SetRandom(&world->world().random());
-    GameData::SyncServicePort = "9";
-    GameData::SetContentHost("http://127.0.0.1:9/");
-    UHttp::SetDataFolder(data.string());
-    scene::setHostActivity(&host);
-    prefabs::registerGameScene(world->world());
-    world->world().instantiate(prefabs::kGameSceneTemplate);
-    world->run(0.3);
-  }
-  ~MenuScene() {
-    world.reset();
-    scene::setHostActivity(nullptr);
-    GameData::GameInterface.reset();
-    resetStatics();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-  }
-};
-
 // Every iteration a fresh renderer: nothing decoded or scaled yet, as at launch.
 void BM_Startup_FirstMenuFrame(benchmark::State& state) {
-  MenuScene menu;
+  benchgame::Game menu(0);  // on its menu
   size_t quads = 0;
   for (auto _ : state) {
     scene::OffscreenRenderer r({480, 800});
-    r.draw(menu.world->world());
+    r.draw(menu.hw().world());
     quads = r.lastQuadCount();
     benchmark::DoNotOptimize(quads);
   }
