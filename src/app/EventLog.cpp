@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "board/CellRules.h"
 #include "board/MainPage.h"
 #include "scene/Node.h"
 #include "scene/World.h"
@@ -19,16 +20,6 @@ constexpr uint64_t kFnvPrime = 1099511628211ull;
 
 std::string square(const FieldIndex& F) {
   return std::to_string(F.I) + "," + std::to_string(F.J);
-}
-
-char symbol(int type) {
-  if (type >= GameConfig::CELL1 && type <= GameConfig::CELL7) return static_cast<char>('0' + type);
-  if (type >= GameConfig::CELL1_BOMB && type <= GameConfig::CELL7_BOMB)
-    return static_cast<char>('a' + (type - GameConfig::CELL1_BOMB));
-  if (type == GameConfig::BOMB) return 'B';
-  if (type == GameConfig::BOMB_2X) return 'L';
-  if (type == GameConfig::BOMB_4X) return 'X';
-  return '?';
 }
 
 }  // namespace
@@ -51,7 +42,7 @@ std::string EventLog::boardPicture(const MainPage& page) {
     for (int c = 0; c < b.m_cols_number; ++c) {
       const FieldIndex F(r, c);
       const Cell* g = b.cellAt(F).get();
-      out += b.isEmptyBack(F) ? '#' : g ? symbol(g->getType()) : '.';
+      out += b.isEmptyBack(F) ? '#' : g ? CellRules::symbol(g->getType()) : '.';
     }
   }
   return out;

@@ -239,13 +239,5 @@ scene::LocalDateTime laterBy(const scene::LocalDateTime& start, double seconds) 
   const std::time_t when = base + static_cast<std::time_t>(whole);
   std::tm out{};
   if (base == static_cast<std::time_t>(-1) || !gmtime_r(&when, &out)) return start;
-  scene::LocalDateTime r;
-  r.year = out.tm_year + 1900;
-  r.month = out.tm_mon + 1;
-  r.day = out.tm_mday;
-  r.hour = out.tm_hour;
-  r.minute = out.tm_min;
-  r.second = out.tm_sec;
-  r.dayOfWeek = out.tm_wday;
-  return r;
+  return scene::fromBrokenDownTime(out);
 }

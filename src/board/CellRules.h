@@ -49,6 +49,18 @@ constexpr bool same(int origin, bool originSelected, int other, bool otherSelect
   return isOrdinary(other) && originSelected;
 }
 
+// One letter per type, as boards are written out in logs and test pictures: 1-7 the gems, a-g
+// their colour bombs, B, L and X the bombs; '?' for a code that is none of them.
+constexpr char symbol(int t) {
+  if (t >= GameConfig::CELL1 && t <= GameConfig::CELL7) return static_cast<char>('0' + t);
+  if (t >= GameConfig::CELL1_BOMB && t <= GameConfig::CELL7_BOMB)
+    return static_cast<char>('a' + (t - GameConfig::CELL1_BOMB));
+  if (t == GameConfig::BOMB) return 'B';
+  if (t == GameConfig::BOMB_2X) return 'L';
+  if (t == GameConfig::BOMB_4X) return 'X';
+  return '?';
+}
+
 }  // namespace CellRules
 
 // The predicates and matching relations as members, for any class with getType() and

@@ -22,15 +22,7 @@ LocalDateTime systemDateTime() {
     Log::warn("device: local time unavailable");
     return {};
   }
-  LocalDateTime out;
-  out.year = local.tm_year + 1900;
-  out.month = local.tm_mon + 1;
-  out.day = local.tm_mday;
-  out.hour = local.tm_hour;
-  out.minute = local.tm_min;
-  out.second = local.tm_sec;
-  out.dayOfWeek = local.tm_wday;
-  return out;
+  return fromBrokenDownTime(local);
 }
 
 bool isDeviceId(std::string_view text) {
@@ -57,6 +49,18 @@ std::string randomDeviceId() {
 }
 
 }  // namespace
+
+LocalDateTime fromBrokenDownTime(const std::tm& t) {
+  LocalDateTime out;
+  out.year = t.tm_year + 1900;
+  out.month = t.tm_mon + 1;
+  out.day = t.tm_mday;
+  out.hour = t.tm_hour;
+  out.minute = t.tm_min;
+  out.second = t.tm_sec;
+  out.dayOfWeek = t.tm_wday;
+  return out;
+}
 
 PlatformKind platformKind() {
 #if defined(__ANDROID__)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,9 @@ struct LocalDateTime {
   int second = 0;     // 0 … 60 (leap second)
   int dayOfWeek = 4;  // 0 = Sunday … 6 = Saturday
 };
+
+// The fields of a broken-down time (from localtime_r or gmtime_r).
+LocalDateTime fromBrokenDownTime(const std::tm& t);
 
 // The only reader of the wall clock in the game. Tests install a provider; an empty one
 // restores the system clock.

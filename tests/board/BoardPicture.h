@@ -23,6 +23,7 @@
 
 #include "board/BoardModel.h"
 #include "board/CellData.h"
+#include "board/CellRules.h"
 #include "board/FieldIndex.h"
 #include "board/GameConfig.h"
 #include "board/Move.h"
@@ -133,16 +134,6 @@ inline bool symbolToType(char ch, int& type) {
     return false;
   }
   return true;
-}
-
-inline char typeToSymbol(int type) {
-  if (type >= GameConfig::CELL1 && type <= GameConfig::CELL7) return static_cast<char>('0' + type);
-  if (type >= GameConfig::CELL1_BOMB && type <= GameConfig::CELL7_BOMB)
-    return static_cast<char>('a' + (type - GameConfig::CELL1_BOMB));
-  if (type == GameConfig::BOMB) return 'B';
-  if (type == GameConfig::BOMB_2X) return 'L';
-  if (type == GameConfig::BOMB_4X) return 'X';
-  return '?';
 }
 
 // The picture's 8 rows of 8 symbols.
@@ -283,7 +274,7 @@ class TestBoard {
       for (int c = 0; c < kCols; ++c) {
         const FieldIndex F(r, c);
         if (const GemPtr g = gem(r, c)) {
-          out += typeToSymbol(g->m_type);
+          out += CellRules::symbol(g->m_type);
         } else {
           out += model.isEmptyBack(F) ? '#' : '.';
         }
