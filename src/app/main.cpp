@@ -20,6 +20,7 @@
 #include "app/EventLog.h"
 #include "app/LevelChecker.h"
 #include "app/Options.h"
+#include "app/QuitSignals.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
 #include "app/WindowSettings.h"
@@ -41,9 +42,6 @@
 namespace {
 
 std::atomic<bool> gStop{false};
-void onSignal(int) {
-  gStop = true;
-}
 
 constexpr int kFps = 60;
 constexpr double kFrame = 1.0 / kFps;
@@ -72,9 +70,7 @@ struct ClockProvider {
   ~ClockProvider() { scene::setLocalDateTimeProvider({}); }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runGame(int argc, char** argv) {
   // Pictures are decoded into large buffers and let go once their textures are made; with a
   // fixed threshold those always come from (and go back to) the system instead of staying in
   // the heap as holes once malloc has raised its own threshold.
@@ -106,6 +102,8 @@ int main(int argc, char** argv) {
     return LevelChecker::run(
         {*opt.checkLevels, opt.plays, opt.seed.value_or(1), ec ? std::string(argv[0]) : self});
   }
+  // Before the store, the world, the web client and the window start threads of their own.
+  QuitSignals quitSignals(gStop);
 
   // A recorded game and its replay start alike: the recorded seed, screen and local clock, no
   // saved data, no network, one frame clock step per frame.
@@ -193,10 +191,8 @@ int main(int argc, char** argv) {
     scene::Window* w = window.get();
     w->setStopFlag(&gStop);
     world.setWaker([w] { w->wake(); });
+    quitSignals.setWaker([w] { w->wake(); });
   }
-  // After the window, so these replace SDL's handlers: Ctrl+C quits the same way everywhere.
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   scene::NullRenderer nullRenderer(opt.screen);
   scene::Renderer& renderer = window ? static_cast<scene::Renderer&>(*window) : nullRenderer;
 
@@ -320,6 +316,8 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
     }
   }
+  // The sound stops now; its device takes a few buffers to close, meanwhile the game saves.
+  if (audio) audio->closeInBackground();
   // Components hear of the quit first (the game flushes its progress); the store is still open.
   world.quit();
   if (events) events->quit();
@@ -364,9 +362,23 @@ int main(int argc, char** argv) {
   if (window) windowsettings::save(windowFile, window->placement());
   input.reset();
   world.setWaker(nullptr);
+  quitSignals.setWaker(nullptr);
   window.reset();
   // The device closes here, not after the world and the store are gone.
   scene::setAudioBackend(nullptr);
   audio.reset();
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rc = runGame(argc, argv);
+  // Everything the game keeps is saved and closed by now. The sound device may still be
+  // draining its last buffers, which SDL waits out in full: the process ends without them.
+  if (scene::audioClosing()) {
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
   return rc;
 }

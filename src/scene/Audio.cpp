@@ -1,7 +1,9 @@
 #include "scene/Audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <thread>
 
 #include "scene/Log.h"
 #include "scene/Node.h"
@@ -55,6 +57,49 @@ void DeferredAudio::attach(std::unique_ptr<AudioBackend> device) {
       onDevice_[voice] = real;
   }
   pending_.clear();
+}
+
+void DeferredAudio::closeInBackground() {
+  attached_ = true;
+  pending_.clear();
+  onDevice_.clear();
+  if (device_) scene::closeInBackground(std::move(device_));
+}
+
+namespace {
+struct Closing {
+  std::unique_ptr<AudioBackend> device;
+  std::thread thread;
+  std::atomic<bool> done{false};
+  ~Closing() {
+    if (thread.joinable()) thread.join();
+  }
+};
+Closing& closing() {
+  static Closing c;
+  return c;
+}
+}  // namespace
+
+void closeInBackground(std::unique_ptr<AudioBackend> device) {
+  Closing& c = closing();
+  if (!device) return;
+  if (c.thread.joinable()) {
+    // One device at a time: the one before ends first.
+    c.thread.join();
+    c.device.reset();
+  }
+  c.done = false;
+  c.device = std::move(device);
+  c.thread = std::thread([&c] {
+    c.device->closeDevice();
+    c.done = true;
+  });
+}
+
+bool audioClosing() {
+  const Closing& c = closing();
+  return c.thread.joinable() && !c.done;
 }
 
 void DeferredAudio::prune() {

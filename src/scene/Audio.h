@@ -23,6 +23,10 @@ class AudioBackend {
   virtual void stop(VoiceId voice) = 0;
   virtual void setMuted(VoiceId voice, bool muted) = 0;
   virtual bool isPlaying(VoiceId voice) const = 0;
+  // Silences everything and lets the sound device go, from any thread, once; nothing is heard
+  // after it. The device's own thread can take a few buffers' time to end, so a game that quits
+  // does this while it saves.
+  virtual void closeDevice() {}
 };
 
 // No sound device: nothing is heard. A looping voice counts as playing until stopped; a
@@ -40,7 +44,7 @@ class NullAudio : public AudioBackend {
 };
 
 // For tests: remembers every play and every mute change.
-class RecordingAudio final : public NullAudio {
+class RecordingAudio : public NullAudio {
  public:
   struct Play {
     std::string clip;
@@ -71,6 +75,8 @@ class DeferredAudio final : public AudioBackend {
   // Hands over to the device (null: there is none). Only the first call counts.
   void attach(std::unique_ptr<AudioBackend> device);
   bool attached() const { return attached_; }
+  // Hands the device to closeInBackground(); silent from here on.
+  void closeInBackground();
 
   VoiceId play(const std::string& clip, float volume, bool loop, bool muted) override;
   void stop(VoiceId voice) override;
@@ -87,6 +93,7 @@ class DeferredAudio final : public AudioBackend {
 
   bool attached_ = false;
   std::unique_ptr<AudioBackend> device_;
+
   NullAudio silent_;                     // before a device, and when there is none
   std::map<VoiceId, Pending> pending_;   // loops waiting for the device
   std::map<VoiceId, VoiceId> onDevice_;  // our voice -> the device's
@@ -98,6 +105,12 @@ class DeferredAudio final : public AudioBackend {
 // "dummy" or "disk" drivers: a fake device has been seen to keep the audio thread spinning.
 // Looping clips (the music) are streamed from their files; one-shots are read once and kept.
 std::unique_ptr<AudioBackend> openMixerAudio();
+
+// Closes a sound device (closeDevice(), then the backend goes) on a thread of its own, as
+// SDL waits two buffers for the device to drain. audioClosing() is true until that has ended;
+// the thread is joined when the process ends.
+void closeInBackground(std::unique_ptr<AudioBackend> device);
+bool audioClosing();
 
 // The process's backend; a silent NullAudio until one is set. Set it before sources play.
 AudioBackend& audioBackend();

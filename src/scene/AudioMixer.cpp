@@ -18,9 +18,10 @@ namespace scene {
 namespace {
 constexpr int kStartChannels = 16;
 constexpr int kMaxChannels = 64;
-// About 23 ms a buffer. SDL waits two buffers for the device to drain when it closes, so a
-// larger one would make quitting wait longer.
-constexpr int kDeviceSamples = 1024;
+// About 70 ms a buffer: each buffer wakes the audio thread and the sound server, and at 23 ms
+// those wake-ups alone took over 1 % of a core on a still screen. SDL waits two buffers for the
+// device to drain when it closes; a quitting game closes it while it saves.
+constexpr int kDeviceSamples = 3072;
 
 // Nothing to play on: no sound card and no sound server to reach. Saves ALSA's complaints.
 bool nothingToOpen() {
@@ -49,17 +50,26 @@ class MixerAudio final : public AudioBackend {
  public:
   MixerAudio() { owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kStartChannels)), 0); }
   ~MixerAudio() override {
+    closeDevice();
+    quitAudio();
+  }
+
+  void closeDevice() override {
+    if (closed_) return;
+    closed_ = true;
     // Everything silent before the device closes; the music's file last, once nothing reads it.
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
     for (auto& [name, chunk] : chunks_)
       if (chunk) Mix_FreeChunk(chunk);
-    quitAudio();
+    chunks_.clear();
   }
 
   VoiceId play(const std::string& clip, float volume, bool loop, bool muted) override {
+    if (closed_) return 0;
     if (loop && !musicBusy()) return playMusic(clip, volume, muted);
     Mix_Chunk* chunk = load(clip);
     if (!chunk) return 0;
@@ -162,6 +172,7 @@ class MixerAudio final : public AudioBackend {
     return chunk;
   }
 
+  bool closed_ = false;
   Mix_Music* music_ = nullptr;
   std::string musicClip_;
   VoiceId musicVoice_ = 0;

@@ -104,8 +104,6 @@ void setIcon(SDL_Window* window, const std::string& file) {
   SDL_SetWindowIcon(window, s);  // SDL keeps its own copy
   SDL_FreeSurface(s);
 }
-// Waking this often costs nothing measurable and keeps quitting by signal within it.
-constexpr Uint64 kLongestWaitSliceMs = 40;
 }  // namespace
 
 struct Window::Impl {
@@ -440,9 +438,8 @@ bool Window::pumpEvents(World& world, double seconds, bool returnOnEvent) {
   while (!impl_->closed && !(stopFlag_ && stopFlag_->load())) {
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) break;
-    // In slices, so a stop asked for by a signal is seen within one.
-    const Uint64 slice = std::min<Uint64>(deadline - now, kLongestWaitSliceMs);
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(slice))) {
+    // A stop asked for by a signal wakes this wait (see wake()).
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) {
       handle(e);
       if (returnOnEvent) {
         while (SDL_PollEvent(&e)) handle(e);

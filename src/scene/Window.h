@@ -68,8 +68,8 @@ class Window final : public Renderer {
   // first event that arrives (an idle wait). Returns false once the window was asked to close
   // (the caller quits the world).
   bool pumpEvents(World& world, double seconds = 0, bool returnOnEvent = false);
-  // A flag set from a signal handler (SIGTERM, SIGINT): a wait in pumpEvents ends within one
-  // slice of it being set, so the caller sees it at once. Null: none.
+  // A flag set on SIGTERM or SIGINT by whoever also calls wake(): a wait in pumpEvents that
+  // wakes to find it set returns at once. Null: none.
   void setStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
   // Ends a wait in pumpEvents early; safe from any thread.
   void wake();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scene/Audio.h"
@@ -151,3 +155,54 @@ TEST(DeferredAudio, WithoutADeviceLoopsPlaySilentlyUntilStopped) {
 }
 
 }  // namespace
+
+namespace {
+// A device whose closing takes as long as the test says.
+class SlowClosingAudio final : public scene::RecordingAudio {
+ public:
+  explicit SlowClosingAudio(std::future<void> release, std::atomic<int>& closes)
+      : release_(std::move(release)), closes_(closes) {}
+  void closeDevice() override {
+    release_.wait();
+    ++closes_;
+  }
+
+ private:
+  std::future<void> release_;
+  std::atomic<int>& closes_;
+};
+}  // namespace
+
+// Quitting closes the device on a thread of its own while the game saves; nothing reaches the
+// device once that has begun, and the process can tell whether it has ended.
+TEST(DeferredAudio, ClosingInTheBackgroundSilencesAtOnceAndEndsOnItsOwnThread) {
+  std::promise<void> release;
+  std::atomic<int> closes{0};
+  auto device = std::make_unique<SlowClosingAudio>(release.get_future(), closes);
+  SlowClosingAudio& dev = *device;
+  scene::DeferredAudio deferred;
+  deferred.attach(std::move(device));
+  const scene::VoiceId music = deferred.play("sound/music.wav", 1, true, false);
+  ASSERT_EQ(dev.plays.size(), 1u);
+
+  deferred.closeInBackground();
+  EXPECT_TRUE(scene::audioClosing());
+  EXPECT_FALSE(deferred.isPlaying(music));
+  deferred.play("sound/effect_1.wav", 1, false, false);
+  deferred.play("sound/music.wav", 1, true, false);
+  deferred.setMuted(music, true);
+  deferred.stop(music);
+  EXPECT_EQ(dev.plays.size(), 1u);
+  EXPECT_TRUE(dev.muteChanges.empty());
+  EXPECT_TRUE(dev.stops.empty());
+
+  release.set_value();
+  for (int i = 0; i < 500 && scene::audioClosing(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(scene::audioClosing());
+  EXPECT_EQ(closes.load(), 1);
+  // Closing again, with nothing left to close, does nothing.
+  deferred.closeInBackground();
+  EXPECT_FALSE(scene::audioClosing());
+  EXPECT_EQ(closes.load(), 1);
+}
