@@ -1,6 +1,7 @@
 #include "scene/Drawable.h"
 
 #include "scene/Node.h"
+#include "scene/World.h"
 
 namespace scene {
 
@@ -41,16 +42,19 @@ void Drawable::setTextureScale(Vec2 s) {
 void Drawable::setSortingLayer(std::string name) {
   if (name == layer_) return;
   layer_ = std::move(name);
+  owner_->world().drawOrderChanged();
   touch();
 }
 void Drawable::setOrderInLayer(int order) {
   if (order == order_) return;
   order_ = order;
+  owner_->world().drawOrderChanged();
   touch();
 }
 void Drawable::setEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  owner_->world().drawOrderChanged();
   touch();
 }
 

@@ -39,6 +39,21 @@ Node::~Node() {
 
 void Node::touch() const {
   world_->touch();
+  lookStamp_ = world_->revision();
+}
+
+void Node::touchPlacement() const {
+  touch();
+  const uint64_t now = lookStamp_;
+  thread_local std::vector<const Node*> stack;
+  stack.clear();
+  for (const auto& c : children_) stack.push_back(c.get());
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
+    n->lookStamp_ = now;
+    for (const auto& c : n->children_) stack.push_back(c.get());
+  }
 }
 
 void Node::setActive(bool on) {
@@ -116,7 +131,7 @@ void Node::setParent(Node* parent, bool keepWorld) {
   }
   refreshActive(target->activeInHierarchy_);
   world_->structureChanged();
-  touch();
+  touchPlacement();
 }
 
 size_t Node::siblingIndex() const {
@@ -155,18 +170,22 @@ Node* Node::findDeep(std::string_view name) const {
 
 void Node::setLocalPosition(Vec3 p) {
   if (p == localPos_) return;
+  // Depth is part of the drawing order.
+  if (p.z != localPos_.z) world_->drawOrderChanged();
   localPos_ = p;
-  touch();
+  touchPlacement();
 }
 void Node::setLocalRotation(float degrees) {
   if (degrees == localRot_) return;
   localRot_ = degrees;
-  touch();
+  touchPlacement();
 }
 void Node::setLocalScale(Vec3 s) {
   if (s == localScale_) return;
+  // It scales the depths of the nodes under it.
+  if (s.z != localScale_.z) world_->drawOrderChanged();
   localScale_ = s;
-  touch();
+  touchPlacement();
 }
 
 Vec3 Node::transformPoint(Vec3 v) const {
@@ -240,6 +259,7 @@ bool Node::hasHandler(std::string_view handler) const {
 Drawable& Node::addDrawable() {
   if (!drawable_) {
     drawable_ = std::make_unique<Drawable>(*this);
+    world_->drawOrderChanged();
     touch();
   }
   return *drawable_;

@@ -110,14 +110,20 @@ class Node final : public Object {
   // Asks for destruction of this node and its subtree at the end of the frame.
   void destroy();
 
-  // Marks the scene as visibly changed.
+  // Marks the scene as visibly changed, and this node's look with it.
   void touch() const;
+  // The world revision at which this node's look or its place on screen last changed: its own
+  // drawable or transform, or the transform of a node above it. A renderer keeps what it
+  // worked out for a node while this stays as it was.
+  uint64_t lookStamp() const { return lookStamp_; }
 
  private:
   friend class World;
   void attach(std::unique_ptr<Component> c);
   void refreshActive(bool parentActive);
   void markDestroying();
+  // touch(), for a change that moves this node and everything under it.
+  void touchPlacement() const;
 
   World* world_;
   std::string name_;
@@ -133,6 +139,7 @@ class Node final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
+  mutable uint64_t lookStamp_ = 0;
 };
 
 }  // namespace scene

@@ -162,10 +162,29 @@ void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
   const PixelRect clip{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
                        static_cast<int>(vp.h)};
   const ViewRect view = cameraView(world);
+  // What neither moved nor changed since the last frame is copied from it, found by walking
+  // both frames in step: the order mostly stays the same.
+  const bool sameView = valid_ && view.left == lookView_.left && view.right == lookView_.right &&
+                        view.bottom == lookView_.bottom && view.top == lookView_.top &&
+                        vp.x == lookViewport_.x && vp.y == lookViewport_.y &&
+                        vp.w == lookViewport_.w && vp.h == lookViewport_.h;
+  size_t before = 0;
   // The items of the frame before last are overwritten in place: their strings keep their
   // memory, so a frame allocates nothing once the scene has settled.
   size_t n = 0;
   for (const Node* node : list_) {
+    if (sameView && before < looks_.size() && looks_[before].node != node) {
+      auto it = std::find_if(looks_.begin() + static_cast<std::ptrdiff_t>(before), looks_.end(),
+                             [node](const DrawItem& l) { return l.node == node; });
+      if (it != looks_.end()) before = static_cast<size_t>(it - looks_.begin());
+    }
+    if (sameView && before < looks_.size() && looks_[before].node == node &&
+        looks_[before].stamp == node->lookStamp()) {
+      if (n == out.size()) out.emplace_back();
+      out[n] = looks_[before++];
+      out[n++].reused = true;
+      continue;
+    }
     const Drawable& d = *node->drawable();
     const Color c = d.drawnColor();
     if (!(c.a > 0)) continue;
@@ -182,8 +201,12 @@ void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
     look.offset = d.textureOffset();
     look.tiling = d.textureScale();
     look.color = c;
+    look.stamp = node->lookStamp();
+    look.reused = false;
   }
   out.resize(n);
+  lookView_ = view;
+  lookViewport_ = vp;
 }
 
 bool Renderer::findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const {
@@ -205,7 +228,7 @@ bool Renderer::findDamage(const std::vector<DrawItem>& now, std::vector<PixelRec
     }
     const size_t j = it->second;
     seen[j] = true;
-    if (looks_[j].sameLook(look)) {
+    if ((look.reused && looks_[j].stamp == look.stamp) || looks_[j].sameLook(look)) {
       // What did not change must keep its place in the drawing order, or what overlaps it
       // would come out in another order.
       if (anyKept && j < lastKept) return false;

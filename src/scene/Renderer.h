@@ -86,6 +86,10 @@ struct DrawItem {
   std::string texture;
   Vec2 offset, tiling;
   Color color;
+  // The node's lookStamp() it was worked out at; reused: copied from the frame before, as
+  // neither the node nor the view had changed since.
+  uint64_t stamp = 0;
+  bool reused = false;
   // Same node, same pixels.
   bool sameLook(const DrawItem& o) const;
 };
@@ -137,6 +141,9 @@ class Renderer {
   bool findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const;
 
   std::vector<Node*> list_;
+  // The view and viewport looks_ were worked out in.
+  mutable ViewRect lookView_;
+  mutable Viewport lookViewport_;
   // This frame's items and the last drawn frame's.
   std::vector<DrawItem> looks_, scratchLooks_;
   std::vector<PixelRect> damage_;

@@ -94,6 +94,7 @@ void World::setSortingLayers(std::vector<std::string> names) {
   layers_ = std::move(names);
   if (std::find(layers_.begin(), layers_.end(), "Default") == layers_.end())
     layers_.insert(layers_.begin(), "Default");
+  drawOrderChanged();
   touch();
 }
 
@@ -129,6 +130,11 @@ void visitActive(Node& n, const std::function<void(Node&)>& fn) {
 }  // namespace
 
 void World::collectDrawList(std::vector<Node*>& out) const {
+  // Most frames move things without changing what is drawn in which order.
+  if (drawListAt_ == drawOrder_) {
+    out.assign(drawList_.begin(), drawList_.end());
+    return;
+  }
   out.clear();
   thread_local std::vector<std::pair<DrawKey, Node*>> items;
   thread_local std::vector<Node*> stack;
@@ -162,6 +168,8 @@ void World::collectDrawList(std::vector<Node*>& out) const {
             [](const auto& a, const auto& b) { return a.first.before(b.first); });
   out.reserve(items.size());
   for (auto& i : items) out.push_back(i.second);
+  drawList_.assign(out.begin(), out.end());
+  drawListAt_ = drawOrder_;
 }
 
 Node* World::pick(Vec2 screen) const {

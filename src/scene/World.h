@@ -86,6 +86,9 @@ class World {
   void setSortingLayers(std::vector<std::string> names);
   int sortingLayerIndex(std::string_view name) const;
   void collectDrawList(std::vector<Node*>& out) const;
+  // Something that decides the drawing order changed: nodes, activation, a drawable's layer,
+  // order or enabling, a depth. The order is worked out again only after this.
+  void drawOrderChanged() { ++drawOrder_; }
 
   // Visible-change counter: a renderer skips frames in which it did not move.
   uint64_t revision() const { return revision_; }
@@ -126,7 +129,10 @@ class World {
   // The started components of active nodes in tree order, kept while the scene's structure
   // (nodes, components, activation, starts) stays as it was.
   const std::vector<Component*>& liveComponents();
-  void structureChanged() { ++structure_; }
+  void structureChanged() {
+    ++structure_;
+    ++drawOrder_;
+  }
   void broadcast(const std::function<void(Component&)>& fn);
   void handlePointer();
 
@@ -176,6 +182,10 @@ class World {
   double delta_ = 0;
   uint64_t frames_ = 0;
   uint64_t revision_ = 1;
+  uint64_t drawOrder_ = 1;
+  // The last drawing order and the drawOrder_ it was worked out at (0: never).
+  mutable std::vector<Node*> drawList_;
+  mutable uint64_t drawListAt_ = 0;
 };
 
 }  // namespace scene

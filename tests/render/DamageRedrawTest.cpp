@@ -72,6 +72,12 @@ TEST(DamageRedraw, MovingFadingTurningSpritesLeaveNoStalePixels) {
       s.quad("Mirror", {-0.2f, -0.2f, 0}, {0.3f, 0.3f}, {1, 1, 1, 1}, "gem.png");
   mirrored->setLocalScale({-1, 1, 1});
   scene::Node* spawned = nullptr;
+  // Moved only through the nodes above them: a carrier with no picture, a child and its child.
+  scene::Node* carrier = s.world.createNode("Carrier");
+  scene::Node* carried = s.quad("Carried", {0, 0, 0}, {0.25f, 0.25f}, {1, 1, 1, 1}, "gem.png");
+  carried->setParent(carrier, false);
+  scene::Node* rider = s.quad("Rider", {0.2f, 0.2f, 0}, {0.15f, 0.15f}, {1, 1, 1, 1}, "gem.png");
+  rider->setParent(carried, false);
 
   Pair pair;
   int partial = 0;
@@ -91,12 +97,17 @@ TEST(DamageRedraw, MovingFadingTurningSpritesLeaveNoStalePixels) {
     // The mirrored one goes behind the background and comes back: only the order changes.
     if (frame == 30) mirrored->setLocalPosition({-0.2f, -0.2f, 6});
     if (frame == 34) mirrored->setLocalPosition({-0.2f, -0.2f, 0});
+    if (frame % 3 == 0) carrier->setLocalPosition({0.3f - t * 0.012f, -0.1f + t * 0.008f, 0});
+    if (frame % 3 == 1) carrier->setLocalRotation(t * 2);
+    if (frame % 3 == 2) carrier->setLocalScale({1 + t * 0.01f, 1, 1});
+    // Handed to another parent where it stands: it keeps its place, drawn from the new one.
+    if (frame == 24) rider->setParent(mover, true);
     s.world.runFrame(t / 60);
     ASSERT_EQ(pair.drawAndCompare(s.world), 0) << "frame " << frame;
     if (pair.damaged.lastWasPartial()) ++partial;
   }
   // The damage path was taken, not a whole repaint every time.
-  EXPECT_GE(partial, 40);
+  EXPECT_GE(partial, 30);
   EXPECT_EQ(pair.damaged.framesDrawn(), pair.whole.framesDrawn());
 }
 

@@ -103,4 +103,72 @@ INSTANTIATE_TEST_SUITE_P(
                 "plainNear"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// The drawing order is kept from frame to frame; every change that decides it must show in the
+// very next list, and a frame of plain moves must leave it as it was.
+TEST(DrawOrder, EveryChangeThatDecidesTheOrderShowsInTheNextList) {
+  HeadlessWorld hw;
+  scene::World& w = hw.world();
+  w.setSortingLayers({"Default", "UI"});
+  auto make = [&](Node* parent, const char* name) {
+    Node* n = parent ? parent->createChild(name) : w.createNode(name);
+    n->addDrawable();
+    return n;
+  };
+  Node* a = make(nullptr, "a");
+  Node* b = make(nullptr, "b");
+  Node* c = make(b, "c");
+  auto order = [&] {
+    std::vector<Node*> list;
+    w.collectDrawList(list);
+    std::string names;
+    for (const Node* n : list) names += n->name();
+    return names;
+  };
+  EXPECT_EQ(order(), "abc");
+  a->setPosition({3, 4, 0});
+  c->setLocalRotation(30);
+  EXPECT_EQ(order(), "abc") << "moves in the plane";
+  a->drawable()->setOrderInLayer(1);
+  EXPECT_EQ(order(), "bca") << "order in layer";
+  a->drawable()->setOrderInLayer(0);
+  c->drawable()->setSortingLayer("UI");
+  b->drawable()->setSortingLayer("UI");
+  EXPECT_EQ(order(), "abc") << "layer";
+  b->drawable()->setSortingLayer("Default");
+  EXPECT_EQ(order(), "abc");
+  c->drawable()->setSortingLayer("Default");
+  a->setLocalPosition({3, 4, -1});
+  EXPECT_EQ(order(), "bca") << "depth: nearer drawn later";
+  a->setLocalPosition({3, 4, 1.5f});
+  c->setLocalPosition({0, 0, 1});
+  EXPECT_EQ(order(), "acb") << "far first";
+  b->setLocalScale({1, 1, 2});
+  EXPECT_EQ(order(), "cab") << "a parent's depth scale moves its child's depth";
+  a->setLocalPosition({3, 4, 0});
+  c->setLocalPosition({0, 0, 0});
+  b->setLocalScale({1, 1, 1});
+  EXPECT_EQ(order(), "abc");
+  b->drawable()->setEnabled(false);
+  EXPECT_EQ(order(), "ac") << "drawable off";
+  b->drawable()->setEnabled(true);
+  b->setActive(false);
+  EXPECT_EQ(order(), "a") << "inactive subtree";
+  b->setActive(true);
+  c->setParent(a);
+  EXPECT_EQ(order(), "acb") << "reparented";
+  Node* d = make(a, "d");
+  EXPECT_EQ(order(), "acdb") << "new node";
+  w.setSortingLayers({"UI", "Default"});
+  d->drawable()->setSortingLayer("UI");
+  EXPECT_EQ(order(), "dacb") << "layers reordered";
+  c->destroy();
+  EXPECT_EQ(order(), "dab") << "destroyed";
+  hw.step();
+  EXPECT_EQ(order(), "dab");
+  Node* plain = w.createNode("e");
+  EXPECT_EQ(order(), "dab");
+  plain->addDrawable();
+  EXPECT_EQ(order(), "dabe") << "drawable added";
+}
+
 }  // namespace
