@@ -190,7 +190,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // SDL opens the X input method with the desktop's locale, and Xlib then reads the locale's
+  // whole compose table (thousands of lines, a sixth of the start-up on a UTF-8 desktop) for
+  // dead keys and compose sequences: the game has no text to type. Only for this call, so
+  // programs the game starts see the desktop's own setting.
+  const bool composeSet = std::getenv("XCOMPOSEFILE") != nullptr;
+  if (!composeSet) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const int videoRc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (!composeSet) unsetenv("XCOMPOSEFILE");
+  if (videoRc != 0) {
     Log::error("no window: ", SDL_GetError());
     return nullptr;
   }
