@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,70 @@ bool nothingToOpen() {
   return true;
 }
 
+// SDL_mixer and the thirty-odd libraries under it (MIDI, MOD, FLAC, Opus, MP3...) are loaded when
+// the sound device opens, after the first frame is on screen, not with the program: linking
+// them made every start-up a third longer.
+struct MixerLibrary {
+  decltype(&Mix_OpenAudio) openAudio = nullptr;
+  decltype(&Mix_CloseAudio) closeAudio = nullptr;
+  decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
+  decltype(&Mix_LoadWAV_RW) loadWavRw = nullptr;
+  decltype(&Mix_LoadMUS) loadMus = nullptr;
+  decltype(&Mix_FreeChunk) freeChunk = nullptr;
+  decltype(&Mix_FreeMusic) freeMusic = nullptr;
+  decltype(&Mix_PlayChannelTimed) playChannelTimed = nullptr;
+  decltype(&Mix_PlayMusic) playMusic = nullptr;
+  decltype(&Mix_HaltChannel) haltChannel = nullptr;
+  decltype(&Mix_HaltMusic) haltMusic = nullptr;
+  decltype(&Mix_Playing) playing = nullptr;
+  decltype(&Mix_PlayingMusic) playingMusic = nullptr;
+  decltype(&Mix_Volume) volume = nullptr;
+  decltype(&Mix_VolumeMusic) volumeMusic = nullptr;
+};
+
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// Null (logged once) when the library or one of its functions is missing.
+const MixerLibrary* loadMixer() {
+  static const MixerLibrary* loaded = []() -> const MixerLibrary* {
+    void* handle = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      Log::info("no sound: ", why ? why : kMixerLibrary);
+      return nullptr;
+    }
+    static MixerLibrary lib;
+    bool complete = true;
+    auto bind = [&](auto& fn, const char* name) {
+      void* sym = dlsym(handle, name);
+      if (!sym) {
+        Log::warn("no sound: ", kMixerLibrary, " has no ", name);
+        complete = false;
+        return;
+      }
+      static_assert(sizeof(fn) == sizeof(sym));
+      std::memcpy(&fn, &sym, sizeof(sym));
+    };
+    bind(lib.openAudio, "Mix_OpenAudio");
+    bind(lib.closeAudio, "Mix_CloseAudio");
+    bind(lib.allocateChannels, "Mix_AllocateChannels");
+    bind(lib.loadWavRw, "Mix_LoadWAV_RW");
+    bind(lib.loadMus, "Mix_LoadMUS");
+    bind(lib.freeChunk, "Mix_FreeChunk");
+    bind(lib.freeMusic, "Mix_FreeMusic");
+    bind(lib.playChannelTimed, "Mix_PlayChannelTimed");
+    bind(lib.playMusic, "Mix_PlayMusic");
+    bind(lib.haltChannel, "Mix_HaltChannel");
+    bind(lib.haltMusic, "Mix_HaltMusic");
+    bind(lib.playing, "Mix_Playing");
+    bind(lib.playingMusic, "Mix_PlayingMusic");
+    bind(lib.volume, "Mix_Volume");
+    bind(lib.volumeMusic, "Mix_VolumeMusic");
+    return complete ? &lib : nullptr;
+  }();
+  return loaded;
+}
+
 void quitAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -48,7 +113,9 @@ bool isFakeDriver(const char* name) {
 
 class MixerAudio final : public AudioBackend {
  public:
-  MixerAudio() { owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kStartChannels)), 0); }
+  explicit MixerAudio(const MixerLibrary& mix) : mix_(mix) {
+    owner_.assign(static_cast<size_t>(mix_.allocateChannels(kStartChannels)), 0);
+  }
   ~MixerAudio() override {
     closeDevice();
     quitAudio();
@@ -58,13 +125,13 @@ class MixerAudio final : public AudioBackend {
     if (closed_) return;
     closed_ = true;
     // Everything silent before the device closes; the music's file last, once nothing reads it.
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
-    if (music_) Mix_FreeMusic(music_);
+    mix_.haltMusic();
+    mix_.haltChannel(-1);
+    mix_.closeAudio();
+    if (music_) mix_.freeMusic(music_);
     music_ = nullptr;
     for (auto& [name, chunk] : chunks_)
-      if (chunk) Mix_FreeChunk(chunk);
+      if (chunk) mix_.freeChunk(chunk);
     chunks_.clear();
   }
 
@@ -73,12 +140,12 @@ class MixerAudio final : public AudioBackend {
     if (loop && !musicBusy()) return playMusic(clip, volume, muted);
     Mix_Chunk* chunk = load(clip);
     if (!chunk) return 0;
-    int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int ch = mix_.playChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (ch < 0 && owner_.size() < static_cast<size_t>(kMaxChannels)) {
       // Every channel busy: a burst of overlapping one-shots. Grow once and retry.
-      const int n = Mix_AllocateChannels(static_cast<int>(owner_.size()) * 2);
+      const int n = mix_.allocateChannels(static_cast<int>(owner_.size()) * 2);
       owner_.resize(static_cast<size_t>(n), 0);
-      ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+      ch = mix_.playChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     }
     if (ch < 0 || static_cast<size_t>(ch) >= owner_.size()) {
       Log::debug("audio: no free channel for ", clip);
@@ -87,31 +154,32 @@ class MixerAudio final : public AudioBackend {
     const VoiceId id = next_++;
     owner_[static_cast<size_t>(ch)] = id;
     voices_[id] = {ch, toMixVolume(volume)};
-    Mix_Volume(ch, muted ? 0 : voices_[id].volume);
+    mix_.volume(ch, muted ? 0 : voices_[id].volume);
     prune();
     return id;
   }
 
   void stop(VoiceId voice) override {
     if (voice != 0 && voice == musicVoice_) {
-      Mix_HaltMusic();
+      mix_.haltMusic();
       musicVoice_ = 0;
       return;
     }
-    if (const int ch = channelOf(voice); ch >= 0) Mix_HaltChannel(ch);
+    if (const int ch = channelOf(voice); ch >= 0) mix_.haltChannel(ch);
     voices_.erase(voice);
   }
 
   void setMuted(VoiceId voice, bool muted) override {
     if (voice != 0 && voice == musicVoice_) {
-      Mix_VolumeMusic(muted ? 0 : musicVolume_);
+      mix_.volumeMusic(muted ? 0 : musicVolume_);
       return;
     }
-    if (const int ch = channelOf(voice); ch >= 0) Mix_Volume(ch, muted ? 0 : voices_[voice].volume);
+    if (const int ch = channelOf(voice); ch >= 0)
+      mix_.volume(ch, muted ? 0 : voices_[voice].volume);
   }
 
   bool isPlaying(VoiceId voice) const override {
-    if (voice != 0 && voice == musicVoice_) return Mix_PlayingMusic() != 0;
+    if (voice != 0 && voice == musicVoice_) return mix_.playingMusic() != 0;
     return channelOf(voice) >= 0;
   }
 
@@ -123,22 +191,22 @@ class MixerAudio final : public AudioBackend {
   static int toMixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   }
-  bool musicBusy() const { return musicVoice_ != 0 && Mix_PlayingMusic() != 0; }
+  bool musicBusy() const { return musicVoice_ != 0 && mix_.playingMusic() != 0; }
   // A looping clip is read from its file as it plays, not decoded whole: the music would
   // otherwise take megabytes for as long as the game runs.
   VoiceId playMusic(const std::string& clip, float volume, bool muted) {
     if (clip != musicClip_) {
-      Mix_HaltMusic();
-      if (music_) Mix_FreeMusic(music_);
+      mix_.haltMusic();
+      if (music_) mix_.freeMusic(music_);
       music_ = nullptr;
       musicClip_ = clip;
-      if (const auto path = resourcePath(clip)) music_ = Mix_LoadMUS(path->c_str());
+      if (const auto path = resourcePath(clip)) music_ = mix_.loadMus(path->c_str());
       if (!music_) Log::warn("sound clip missing: ", clip, " (", Mix_GetError(), ")");
     }
     if (!music_) return 0;
     musicVolume_ = toMixVolume(volume);
-    Mix_VolumeMusic(muted ? 0 : musicVolume_);
-    if (Mix_PlayMusic(music_, -1) != 0) {
+    mix_.volumeMusic(muted ? 0 : musicVolume_);
+    if (mix_.playMusic(music_, -1) != 0) {
       Log::warn("audio: cannot play ", clip, " (", Mix_GetError(), ")");
       return 0;
     }
@@ -150,13 +218,13 @@ class MixerAudio final : public AudioBackend {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return -1;
     const int ch = it->second.channel;
-    if (owner_[static_cast<size_t>(ch)] != voice || !Mix_Playing(ch)) return -1;
+    if (owner_[static_cast<size_t>(ch)] != voice || !mix_.playing(ch)) return -1;
     return ch;
   }
   void prune() {
     for (auto it = voices_.begin(); it != voices_.end();) {
       const int ch = it->second.channel;
-      if (owner_[static_cast<size_t>(ch)] != it->first || !Mix_Playing(ch))
+      if (owner_[static_cast<size_t>(ch)] != it->first || !mix_.playing(ch))
         it = voices_.erase(it);
       else
         ++it;
@@ -166,12 +234,14 @@ class MixerAudio final : public AudioBackend {
     auto it = chunks_.find(clip);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
-    if (const auto path = resourcePath(clip)) chunk = Mix_LoadWAV(path->c_str());
+    if (const auto path = resourcePath(clip))
+      chunk = mix_.loadWavRw(SDL_RWFromFile(path->c_str(), "rb"), 1);
     if (!chunk) Log::warn("sound clip missing: ", clip, " (", Mix_GetError(), ")");
     chunks_.emplace(clip, chunk);
     return chunk;
   }
 
+  const MixerLibrary& mix_;
   bool closed_ = false;
   Mix_Music* music_ = nullptr;
   std::string musicClip_;
@@ -203,13 +273,18 @@ std::unique_ptr<AudioBackend> openMixerAudio() {
     Log::info("no sound device; sound off");
     return nullptr;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceSamples) != 0) {
+  const MixerLibrary* mix = loadMixer();
+  if (!mix) {
+    quitAudio();
+    return nullptr;
+  }
+  if (mix->openAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceSamples) != 0) {
     Log::info("no sound device (", Mix_GetError(), "); sound off");
     quitAudio();
     return nullptr;
   }
   Log::info("sound on ", SDL_GetCurrentAudioDriver());
-  return std::make_unique<MixerAudio>();
+  return std::make_unique<MixerAudio>(*mix);
 }
 
 }  // namespace scene
