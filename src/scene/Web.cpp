@@ -1,10 +1,12 @@
 #include "scene/Web.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
+#include <cstring>
+#include <future>
 
 #include "scene/ImageDecode.h"
 #include "scene/Log.h"
@@ -23,6 +25,80 @@ std::string lowerScheme(std::string_view url) {
   std::string scheme(url.substr(0, end));
   for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return scheme;
+}
+
+// libcurl and the thirty libraries under it (TLS, Kerberos, LDAP, SSH...) took a third of every
+// start-up just to load, before the window could open: they are loaded on a thread of their
+// own once a web client is made, while the display is set up, and the first request waits for
+// them if it must.
+struct CurlLibrary {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&curl_easy_setopt) easySetopt = nullptr;
+  decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+  decltype(&curl_easy_strerror) easyStrerror = nullptr;
+  decltype(&curl_multi_init) multiInit = nullptr;
+  decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+  decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
+  decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
+  decltype(&curl_multi_perform) multiPerform = nullptr;
+  decltype(&curl_multi_poll) multiPoll = nullptr;
+  decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+  decltype(&curl_slist_append) slistAppend = nullptr;
+  decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// Null (logged) when the library, one of its functions or its set-up is missing.
+const CurlLibrary* loadCurl() {
+  void* handle = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    Log::error("web: cannot load ", why ? why : kCurlLibrary, "; offline");
+    return nullptr;
+  }
+  static CurlLibrary lib;
+  bool complete = true;
+  auto bind = [&](auto& fn, const char* name) {
+    void* sym = dlsym(handle, name);
+    if (!sym) {
+      Log::error("web: ", kCurlLibrary, " has no ", name, "; offline");
+      complete = false;
+      return;
+    }
+    static_assert(sizeof(fn) == sizeof(sym));
+    std::memcpy(&fn, &sym, sizeof(sym));
+  };
+  bind(lib.globalInit, "curl_global_init");
+  bind(lib.easyInit, "curl_easy_init");
+  bind(lib.easyCleanup, "curl_easy_cleanup");
+  bind(lib.easySetopt, "curl_easy_setopt");
+  bind(lib.easyGetinfo, "curl_easy_getinfo");
+  bind(lib.easyStrerror, "curl_easy_strerror");
+  bind(lib.multiInit, "curl_multi_init");
+  bind(lib.multiCleanup, "curl_multi_cleanup");
+  bind(lib.multiAddHandle, "curl_multi_add_handle");
+  bind(lib.multiRemoveHandle, "curl_multi_remove_handle");
+  bind(lib.multiPerform, "curl_multi_perform");
+  bind(lib.multiPoll, "curl_multi_poll");
+  bind(lib.multiInfoRead, "curl_multi_info_read");
+  bind(lib.slistAppend, "curl_slist_append");
+  bind(lib.slistFreeAll, "curl_slist_free_all");
+  if (!complete) return nullptr;
+  if (lib.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    Log::error("web: libcurl would not start; offline");
+    return nullptr;
+  }
+  return &lib;
+}
+
+// Started by the first web client; the same load for every later one.
+std::shared_future<const CurlLibrary*>& curlLoad() {
+  static std::shared_future<const CurlLibrary*> load =
+      std::async(std::launch::async, loadCurl).share();
+  return load;
 }
 
 }  // namespace
@@ -51,8 +127,21 @@ struct WebClient::Impl {
     char errorText[CURL_ERROR_SIZE] = {};
   };
 
+  const CurlLibrary* curl = nullptr;
   CURLM* multi = nullptr;
+  bool started = false;
   std::vector<std::unique_ptr<Transfer>> transfers;
+
+  // The transfer engine, made at the first request: false when there is none.
+  bool start() {
+    if (!started) {
+      started = true;
+      curl = curlLoad().get();
+      if (curl) multi = curl->multiInit();
+      if (multi == nullptr) Log::error("web: cannot start the transfer engine");
+    }
+    return multi != nullptr;
+  }
 
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
@@ -67,9 +156,9 @@ struct WebClient::Impl {
   }
 
   void release(Transfer& transfer) {
-    curl_multi_remove_handle(multi, transfer.easy);
-    curl_easy_cleanup(transfer.easy);
-    curl_slist_free_all(transfer.headers);
+    curl->multiRemoveHandle(multi, transfer.easy);
+    curl->easyCleanup(transfer.easy);
+    curl->slistFreeAll(transfer.headers);
     transfer.easy = nullptr;
     transfer.headers = nullptr;
   }
@@ -79,7 +168,7 @@ struct WebClient::Impl {
     WebRequest& request = *transfer.request;
     const std::size_t maxBody = limits.maxBodyBytes;
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easyGetinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     request.status_ = status;
     if (stalled) {
       request.error_ =
@@ -87,7 +176,7 @@ struct WebClient::Impl {
     } else if (request.overCap_ || code == CURLE_FILESIZE_EXCEEDED) {
       request.error_ = "body larger than " + std::to_string(maxBody) + " bytes";
     } else if (code != CURLE_OK) {
-      request.error_ = curl_easy_strerror(code);
+      request.error_ = curl->easyStrerror(code);
       if (transfer.errorText[0] != '\0') request.error_ += std::string(": ") + transfer.errorText;
     } else if (!transfer.isFile && (status < 200 || status > 299)) {
       request.error_ = "HTTP status " + std::to_string(status);
@@ -104,12 +193,12 @@ struct WebClient::Impl {
   }
 
   // True when the transfer has shown no activity for the stall time.
-  static bool stalled(Transfer& transfer, std::chrono::milliseconds stallTimeout,
-                      std::chrono::steady_clock::time_point now) {
+  bool stalled(Transfer& transfer, std::chrono::milliseconds stallTimeout,
+               std::chrono::steady_clock::time_point now) const {
     long headerBytes = 0;
     curl_off_t sent = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_HEADER_SIZE, &headerBytes);
-    curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+    curl->easyGetinfo(transfer.easy, CURLINFO_HEADER_SIZE, &headerBytes);
+    curl->easyGetinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &sent);
     curl_off_t activity = static_cast<curl_off_t>(headerBytes) + sent +
                           static_cast<curl_off_t>(transfer.request->body_.size());
     if (activity != transfer.activity) {
@@ -122,7 +211,7 @@ struct WebClient::Impl {
 
   void updateProgress(Transfer& transfer) {
     curl_off_t expected = -1;
-    curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    curl->easyGetinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
     if (expected <= 0) return;
     float fraction = static_cast<float>(static_cast<double>(transfer.request->body_.size()) /
                                         static_cast<double>(expected));
@@ -132,10 +221,7 @@ struct WebClient::Impl {
 };
 
 WebClient::WebClient(WebLimits limits) : limits_(limits), impl_(std::make_unique<Impl>()) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  impl_->multi = curl_multi_init();
-  if (impl_->multi == nullptr) Log::error("web: cannot start the transfer engine");
+  curlLoad();
 }
 
 WebClient::~WebClient() {
@@ -145,7 +231,7 @@ WebClient::~WebClient() {
     impl_->release(*transfer);
   }
   impl_->transfers.clear();
-  if (impl_->multi != nullptr) curl_multi_cleanup(impl_->multi);
+  if (impl_->multi != nullptr) impl_->curl->multiCleanup(impl_->multi);
 }
 
 std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allowFile) {
@@ -164,8 +250,9 @@ std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allow
     return fail("address scheme \"" + scheme + "\" is not allowed");
   }
   if (url.find('\0') != std::string_view::npos) return fail("address holds a NUL byte");
-  if (impl_->multi == nullptr) return fail("no transfer engine");
-  CURL* easy = curl_easy_init();
+  if (!impl_->start()) return fail("no transfer engine");
+  const CurlLibrary& curl = *impl_->curl;
+  CURL* easy = curl.easyInit();
   if (easy == nullptr) return fail("cannot start a transfer");
 
   auto transfer = std::make_unique<Impl::Transfer>();
@@ -175,24 +262,24 @@ std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allow
   transfer->isFile = isFile;
   transfer->lastActivity = std::chrono::steady_clock::now();
 
-  curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, isFile ? "http,https,file" : "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits_.maxRedirects);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(limits_.connectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Orbelle/" ORBELLE_VERSION);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+  curl.easySetopt(easy, CURLOPT_URL, request->url_.c_str());
+  curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, isFile ? "http,https,file" : "http,https");
+  curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl.easySetopt(easy, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+  curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                  static_cast<long>(limits_.connectTimeout.count()));
+  curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
+  curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+  curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl.easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl.easySetopt(easy, CURLOPT_USERAGENT, "Orbelle/" ORBELLE_VERSION);
+  curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+  curl.easySetopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl.easySetopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
 
-  if (curl_multi_add_handle(impl_->multi, easy) != CURLM_OK) {
-    curl_easy_cleanup(easy);
+  if (curl.multiAddHandle(impl_->multi, easy) != CURLM_OK) {
+    curl.easyCleanup(easy);
     return fail("cannot queue the transfer");
   }
   impl_->transfers.push_back(std::move(transfer));
@@ -212,23 +299,24 @@ std::shared_ptr<WebRequest> WebClient::post(std::string_view url, const WebFormF
   auto request = get(url);
   if (request->done()) return request;
   Impl::Transfer& transfer = *impl_->transfers.back();
+  const CurlLibrary& curl = *impl_->curl;
   // The multi handle reads options when the transfer starts, at the next poll.
   std::string body = formEncode(fields);
-  curl_easy_setopt(transfer.easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                   static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(transfer.easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  curl.easySetopt(transfer.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl.easySetopt(transfer.easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
   // A redirected form goes on as the same POST with the same fields, whatever the status: by
   // default curl turns a POST into a bodiless GET on 301, 302 and 303, and the reply to that
   // would be read as the service's answer.
-  curl_easy_setopt(transfer.easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+  curl.easySetopt(transfer.easy, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
   // No "Expect: 100-continue" round trip for larger forms.
-  transfer.headers = curl_slist_append(nullptr, "Expect:");
-  curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headers);
+  transfer.headers = curl.slistAppend(nullptr, "Expect:");
+  curl.easySetopt(transfer.easy, CURLOPT_HTTPHEADER, transfer.headers);
   return request;
 }
 
 void WebClient::poll() {
   if (impl_->multi == nullptr) return;
+  const CurlLibrary& curl = *impl_->curl;
   // Requests nobody holds any more are cancelled first.
   std::erase_if(impl_->transfers, [&](const std::unique_ptr<Impl::Transfer>& transfer) {
     if (transfer->request.use_count() > 1) return false;
@@ -239,14 +327,14 @@ void WebClient::poll() {
   if (impl_->transfers.empty()) return;
 
   int running = 0;
-  curl_multi_perform(impl_->multi, &running);
+  curl.multiPerform(impl_->multi, &running);
   // The transfers' own time-outs bound this wait.
   while (limits_.lockstep && running > 0) {
-    curl_multi_poll(impl_->multi, nullptr, 0, 100, nullptr);
-    curl_multi_perform(impl_->multi, &running);
+    curl.multiPoll(impl_->multi, nullptr, 0, 100, nullptr);
+    curl.multiPerform(impl_->multi, &running);
   }
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(impl_->multi, &left)) {
+  while (CURLMsg* message = curl.multiInfoRead(impl_->multi, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     auto it =
         std::find_if(impl_->transfers.begin(), impl_->transfers.end(),
@@ -259,7 +347,7 @@ void WebClient::poll() {
   const auto now = std::chrono::steady_clock::now();
   for (auto& transfer : impl_->transfers) {
     if (transfer->easy == nullptr) continue;
-    if (Impl::stalled(*transfer, limits_.stallTimeout, now)) {
+    if (impl_->stalled(*transfer, limits_.stallTimeout, now)) {
       impl_->finish(*transfer, CURLE_OK, limits_, true);
     } else {
       impl_->updateProgress(*transfer);
