@@ -168,20 +168,30 @@ void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
                         view.bottom == lookView_.bottom && view.top == lookView_.top &&
                         vp.x == lookViewport_.x && vp.y == lookViewport_.y &&
                         vp.w == lookViewport_.w && vp.h == lookViewport_.h;
-  size_t before = 0;
+  // Last frame's items by node, for the nodes that are not where the walk expects them (those
+  // not drawn last frame, or drawn in another order).
+  thread_local std::vector<std::pair<const Node*, size_t>> index;
+  index.clear();
+  if (sameView) {
+    for (size_t i = 0; i < looks_.size(); ++i) index.emplace_back(looks_[i].node, i);
+    std::sort(index.begin(), index.end());
+  }
+  auto lastLook = [&](const Node* node, size_t expected) -> const DrawItem* {
+    if (!sameView) return nullptr;
+    if (expected < looks_.size() && looks_[expected].node == node) return &looks_[expected];
+    auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(node, size_t{0}));
+    return it != index.end() && it->first == node ? &looks_[it->second] : nullptr;
+  };
+  size_t expected = 0;
   // The items of the frame before last are overwritten in place: their strings keep their
   // memory, so a frame allocates nothing once the scene has settled.
   size_t n = 0;
   for (const Node* node : list_) {
-    if (sameView && before < looks_.size() && looks_[before].node != node) {
-      auto it = std::find_if(looks_.begin() + static_cast<std::ptrdiff_t>(before), looks_.end(),
-                             [node](const DrawItem& l) { return l.node == node; });
-      if (it != looks_.end()) before = static_cast<size_t>(it - looks_.begin());
-    }
-    if (sameView && before < looks_.size() && looks_[before].node == node &&
-        looks_[before].stamp == node->lookStamp()) {
+    const DrawItem* last = lastLook(node, expected);
+    if (last) expected = static_cast<size_t>(last - looks_.data()) + 1;
+    if (last && last->stamp == node->lookStamp()) {
       if (n == out.size()) out.emplace_back();
-      out[n] = looks_[before++];
+      out[n] = *last;
       out[n++].reused = true;
       continue;
     }
