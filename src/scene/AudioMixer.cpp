@@ -1,6 +1,5 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "scene/Audio.h"
 #include "scene/Files.h"
+#include "scene/LoadedLibrary.h"
 #include "scene/Log.h"
 
 namespace scene {
@@ -64,40 +64,28 @@ constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
 // Null (logged once) when the library or one of its functions is missing.
 const MixerLibrary* loadMixer() {
   static const MixerLibrary* loaded = []() -> const MixerLibrary* {
-    void* handle = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = dlerror();
-      Log::info("no sound: ", why ? why : kMixerLibrary);
+    LoadedLibrary so(kMixerLibrary);
+    static MixerLibrary lib;
+    so.bind(lib.openAudio, "Mix_OpenAudio");
+    so.bind(lib.closeAudio, "Mix_CloseAudio");
+    so.bind(lib.allocateChannels, "Mix_AllocateChannels");
+    so.bind(lib.loadWavRw, "Mix_LoadWAV_RW");
+    so.bind(lib.loadMus, "Mix_LoadMUS");
+    so.bind(lib.freeChunk, "Mix_FreeChunk");
+    so.bind(lib.freeMusic, "Mix_FreeMusic");
+    so.bind(lib.playChannelTimed, "Mix_PlayChannelTimed");
+    so.bind(lib.playMusic, "Mix_PlayMusic");
+    so.bind(lib.haltChannel, "Mix_HaltChannel");
+    so.bind(lib.haltMusic, "Mix_HaltMusic");
+    so.bind(lib.playing, "Mix_Playing");
+    so.bind(lib.playingMusic, "Mix_PlayingMusic");
+    so.bind(lib.volume, "Mix_Volume");
+    so.bind(lib.volumeMusic, "Mix_VolumeMusic");
+    if (!so.complete()) {
+      Log::info("no sound: ", kMixerLibrary, ": ", so.error());
       return nullptr;
     }
-    static MixerLibrary lib;
-    bool complete = true;
-    auto bind = [&](auto& fn, const char* name) {
-      void* sym = dlsym(handle, name);
-      if (!sym) {
-        Log::warn("no sound: ", kMixerLibrary, " has no ", name);
-        complete = false;
-        return;
-      }
-      static_assert(sizeof(fn) == sizeof(sym));
-      std::memcpy(&fn, &sym, sizeof(sym));
-    };
-    bind(lib.openAudio, "Mix_OpenAudio");
-    bind(lib.closeAudio, "Mix_CloseAudio");
-    bind(lib.allocateChannels, "Mix_AllocateChannels");
-    bind(lib.loadWavRw, "Mix_LoadWAV_RW");
-    bind(lib.loadMus, "Mix_LoadMUS");
-    bind(lib.freeChunk, "Mix_FreeChunk");
-    bind(lib.freeMusic, "Mix_FreeMusic");
-    bind(lib.playChannelTimed, "Mix_PlayChannelTimed");
-    bind(lib.playMusic, "Mix_PlayMusic");
-    bind(lib.haltChannel, "Mix_HaltChannel");
-    bind(lib.haltMusic, "Mix_HaltMusic");
-    bind(lib.playing, "Mix_Playing");
-    bind(lib.playingMusic, "Mix_PlayingMusic");
-    bind(lib.volume, "Mix_Volume");
-    bind(lib.volumeMusic, "Mix_VolumeMusic");
-    return complete ? &lib : nullptr;
+    return &lib;
   }();
   return loaded;
 }

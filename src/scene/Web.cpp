@@ -1,14 +1,13 @@
 #include "scene/Web.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <future>
 
 #include "scene/ImageDecode.h"
+#include "scene/LoadedLibrary.h"
 #include "scene/Log.h"
 
 #ifndef ORBELLE_VERSION
@@ -53,40 +52,27 @@ constexpr const char* kCurlLibrary = "libcurl.so.4";
 
 // Null (logged) when the library, one of its functions or its set-up is missing.
 const CurlLibrary* loadCurl() {
-  void* handle = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    Log::error("web: cannot load ", why ? why : kCurlLibrary, "; offline");
+  LoadedLibrary so(kCurlLibrary);
+  static CurlLibrary lib;
+  so.bind(lib.globalInit, "curl_global_init");
+  so.bind(lib.easyInit, "curl_easy_init");
+  so.bind(lib.easyCleanup, "curl_easy_cleanup");
+  so.bind(lib.easySetopt, "curl_easy_setopt");
+  so.bind(lib.easyGetinfo, "curl_easy_getinfo");
+  so.bind(lib.easyStrerror, "curl_easy_strerror");
+  so.bind(lib.multiInit, "curl_multi_init");
+  so.bind(lib.multiCleanup, "curl_multi_cleanup");
+  so.bind(lib.multiAddHandle, "curl_multi_add_handle");
+  so.bind(lib.multiRemoveHandle, "curl_multi_remove_handle");
+  so.bind(lib.multiPerform, "curl_multi_perform");
+  so.bind(lib.multiPoll, "curl_multi_poll");
+  so.bind(lib.multiInfoRead, "curl_multi_info_read");
+  so.bind(lib.slistAppend, "curl_slist_append");
+  so.bind(lib.slistFreeAll, "curl_slist_free_all");
+  if (!so.complete()) {
+    Log::error("web: ", kCurlLibrary, ": ", so.error(), "; offline");
     return nullptr;
   }
-  static CurlLibrary lib;
-  bool complete = true;
-  auto bind = [&](auto& fn, const char* name) {
-    void* sym = dlsym(handle, name);
-    if (!sym) {
-      Log::error("web: ", kCurlLibrary, " has no ", name, "; offline");
-      complete = false;
-      return;
-    }
-    static_assert(sizeof(fn) == sizeof(sym));
-    std::memcpy(&fn, &sym, sizeof(sym));
-  };
-  bind(lib.globalInit, "curl_global_init");
-  bind(lib.easyInit, "curl_easy_init");
-  bind(lib.easyCleanup, "curl_easy_cleanup");
-  bind(lib.easySetopt, "curl_easy_setopt");
-  bind(lib.easyGetinfo, "curl_easy_getinfo");
-  bind(lib.easyStrerror, "curl_easy_strerror");
-  bind(lib.multiInit, "curl_multi_init");
-  bind(lib.multiCleanup, "curl_multi_cleanup");
-  bind(lib.multiAddHandle, "curl_multi_add_handle");
-  bind(lib.multiRemoveHandle, "curl_multi_remove_handle");
-  bind(lib.multiPerform, "curl_multi_perform");
-  bind(lib.multiPoll, "curl_multi_poll");
-  bind(lib.multiInfoRead, "curl_multi_info_read");
-  bind(lib.slistAppend, "curl_slist_append");
-  bind(lib.slistFreeAll, "curl_slist_free_all");
-  if (!complete) return nullptr;
   if (lib.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     Log::error("web: libcurl would not start; offline");
     return nullptr;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+
+namespace scene {
+
+// A shared library the program does not link but loads when it needs it, and its functions
+// bound by name. What went wrong (the loader's words, or the first missing function) is in
+// error(); the library stays loaded for the rest of the run.
+class LoadedLibrary {
+ public:
+  explicit LoadedLibrary(const char* soname) : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
+      const char* why = dlerror();
+      error_ = why ? why : std::string("cannot load ") + soname;
+    }
+  }
+
+  // Binds `fn` to the function `name`; a missing one leaves it null and sets the error.
+  template <typename Fn>
+  void bind(Fn& fn, const char* name) {
+    fn = nullptr;
+    void* sym = handle_ ? dlsym(handle_, name) : nullptr;
+    if (!sym) {
+      if (error_.empty()) error_ = std::string("no function ") + name;
+      return;
+    }
+    static_assert(sizeof(fn) == sizeof(sym));
+    std::memcpy(&fn, &sym, sizeof(sym));
+  }
+
+  // Loaded, with every function asked for so far.
+  bool complete() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  void* handle_;
+  std::string error_;
+};
+
+}  // namespace scene
