@@ -147,7 +147,7 @@ SDL_Texture* TextureCache::full(const std::string& name) {
 }
 
 SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& region, int width,
-                                  int height) {
+                                  int height, bool* opaque) {
   if (width <= 0 || height <= 0 || width > kMaxPrescaleSide || height > kMaxPrescaleSide)
     return nullptr;
   const std::string base = scaledKey(name, region);
@@ -156,6 +156,7 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& regio
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
     it->second.lastUsedMs = SDL_GetTicks64();
+    if (opaque) *opaque = it->second.opaque;
     return it->second.texture;
   }
   auto& misses = misses_[base];
@@ -178,7 +179,10 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& regio
   SDL_Texture* tex = upload(px.data(), width, height);
   if (!tex) return nullptr;
   const size_t bytes = pixelBytes(width, height);
-  scaled_.emplace(key, Entry{tex, bytes, frame_, SDL_GetTicks64()});
+  const bool solid =
+      std::all_of(px.begin(), px.end(), [](uint32_t argb) { return (argb >> 24) == 0xffu; });
+  scaled_.emplace(key, Entry{tex, bytes, frame_, SDL_GetTicks64(), solid});
+  if (opaque) *opaque = solid;
   textureBytes_ += bytes;
   Log::debug("texture: ", key);
   return tex;
@@ -440,11 +444,14 @@ void SdlPainter::drawItem(const DrawItem& item) {
     return;
   }
   const UvRegion region = textureRegion(d);
-  if (SDL_Texture* tex = cache_.scaled(d.texture(), region, w, h)) {
+  bool opaque = false;
+  if (SDL_Texture* tex = cache_.scaled(d.texture(), region, w, h, &opaque)) {
     static const float kUnit[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     if (q.axisAligned) {
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(tex, c.a);
+      // An opaque picture at full strength (a page's background) is copied, not blended.
+      SDL_SetTextureBlendMode(tex, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       if (flip == 0)
         SDL_RenderCopy(renderer_, tex, nullptr, &dst);
       else
@@ -453,6 +460,7 @@ void SdlPainter::drawItem(const DrawItem& item) {
     } else if (!drawTurned(scaledKey(d.texture(), region), tex, q, c, w, h)) {
       SDL_SetTextureColorMod(tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(tex, 255);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       drawGeometry(renderer_, tex, q, c, kUnit);
     }
     return;

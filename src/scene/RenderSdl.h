@@ -42,7 +42,9 @@ class TextureCache {
   SDL_Texture* full(const std::string& name);
   // The region at width x height; null when the size keeps changing (a scale tween), in which
   // case the caller scales the full texture instead of making a new copy every frame.
-  SDL_Texture* scaled(const std::string& name, const UvRegion& region, int width, int height);
+  // `opaque`, when given, tells whether every pixel of the copy is opaque.
+  SDL_Texture* scaled(const std::string& name, const UvRegion& region, int width, int height,
+                      bool* opaque = nullptr);
   // A picture turned once and kept per angle step, so a sprite that keeps turning is blitted
   // rather than rasterised as two triangles every frame. `paint` draws it into the empty
   // (transparent) target it is given. Null when the budget for turned copies is used up by
@@ -67,6 +69,7 @@ class TextureCache {
     size_t bytes = 0;
     uint64_t lastUsed = 0;  // frame
     uint64_t lastUsedMs = 0;
+    bool opaque = false;  // no pixel lets anything through
   };
   struct Source {
     Picture info;

@@ -15,8 +15,11 @@
 
 #include "scene/Files.h"
 #include "scene/Image.h"
+#include "scene/Node.h"
 #include "scene/RenderResample.h"
 #include "scene/RenderSdl.h"
+#include "scene/Renderer.h"
+#include "scene/World.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -118,6 +121,54 @@ TEST_F(SoftwareOutput, TexturesOfPagesLeftBehindGoBeyondTheBudget) {
   const size_t count = cache.scaledCount();
   ASSERT_TRUE(painter->paintPicture(pages[4], {480, 800}, 480, 800));
   EXPECT_EQ(cache.scaledCount(), count);
+}
+
+// An opaque picture at full strength is copied rather than blended; faded, the very same texture
+// must blend again, whatever the draw before it left set.
+TEST_F(SoftwareOutput, AnOpaquePictureIsCopiedWholeAndStillFades) {
+  const std::string page = "art/board/background.png";
+  bool opaque = false;
+  ASSERT_NE(painter->cache().scaled(page, scene::UvRegion{}, 480, 800, &opaque), nullptr);
+  ASSERT_TRUE(opaque) << page << " has see-through pixels; pick an opaque page";
+  bool gemOpaque = true;
+  ASSERT_NE(painter->cache().scaled("art/gems/gem_1.png", scene::UvRegion{}, 58, 58, &gemOpaque),
+            nullptr);
+  EXPECT_FALSE(gemOpaque);
+
+  scene::World world;
+  world.setScreenSize({480, 800});
+  scene::Node* node = world.createNode("Back");
+  scene::Drawable& d = node->addDrawable();
+  d.setTexture(page);
+  d.setSize({4.8f, 8});
+  auto paintAt = [&](float alpha) {
+    d.setColor({1, 1, 1, alpha});
+    const scene::Viewport vp = scene::letterbox(world.screenSize(), 480, 800);
+    scene::DrawItem item;
+    item.node = node;
+    item.quad = scene::placeQuad(*node, scene::cameraView(world), vp);
+    item.bounds = scene::quadBounds({0, 0, 480, 800}, item.quad);
+    item.texture = page;
+    item.color = d.drawnColor();
+    painter->paint(world, {item}, 480, 800, nullptr);
+    SDL_RenderFlush(renderer);
+  };
+  const int xs[] = {40, 240, 400}, ys[] = {100, 400, 700};
+  paintAt(1);
+  std::vector<uint32_t> whole;
+  for (int y : ys)
+    for (int x : xs) whole.push_back(at(x, y));
+  paintAt(0.5f);
+  size_t i = 0;
+  for (int y : ys)
+    for (int x : xs) {
+      const uint32_t full = whole[i++], half = at(x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int f = static_cast<int>((full >> shift) & 0xff),
+                  h = static_cast<int>((half >> shift) & 0xff);
+        EXPECT_NEAR(h, f / 2, 3) << "at " << x << "," << y << " the fade was not blended";
+      }
+    }
 }
 
 }  // namespace
