@@ -107,6 +107,10 @@ std::optional<std::string>& resourceRootSlot() {
 
 }  // namespace
 
+bool isWriteTemporary(const std::string& name) {
+  return isTemporaryName(name);
+}
+
 int sweepStaleTemporaries(const std::string& folder, std::chrono::seconds maxAge) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);

@@ -27,6 +27,8 @@ bool writeText(const std::string& path, std::string_view text);
 // Removes what killed writes left in a folder: temporaries of those writes older than maxAge
 // (younger ones may belong to another game writing right now). How many went.
 int sweepStaleTemporaries(const std::string& folder, std::chrono::seconds maxAge);
+// Whether a file name is one of those writes' temporaries.
+bool isWriteTemporary(const std::string& name);
 
 std::optional<std::vector<std::uint8_t>> readAllBytes(const std::string& path,
                                                       std::size_t cap = kDefaultReadCap);

@@ -135,19 +135,23 @@ class Game {
 };
 
 // Empty when every file in the data folder and its cache is whole and expected; else what is not.
+// What a kill leaves of a write cut short is expected: the temporary of an atomic write (the
+// file it was to replace is untouched; a later start sweeps it once it is old) and SQLite's
+// journal of a store killed while it was first made (the next open rolls it back).
 std::string folderProblems(const fs::path& data) {
   std::string out;
   for (const fs::directory_entry& e : fs::directory_iterator(data)) {
     const std::string name = e.path().filename().string();
+    const std::string store = scene::SqlitePreferences::kFileName;
     const bool known = name == "Resources" || name == "device-id" || name == "leaderboard.txt" ||
-                       name == scene::SqlitePreferences::kFileName ||
-                       name == std::string(scene::SqlitePreferences::kFileName) + "-wal" ||
-                       name == std::string(scene::SqlitePreferences::kFileName) + "-shm";
+                       name == store || name == store + "-wal" || name == store + "-shm" ||
+                       name == store + "-journal" || scene::isWriteTemporary(name);
     if (!known) out += " unexpected " + name + ";";
   }
   if (!fs::exists(data / "Resources")) return out;
   for (const fs::directory_entry& e : fs::directory_iterator(data / "Resources")) {
     const std::string name = e.path().filename().string();
+    if (scene::isWriteTemporary(name)) continue;
     const fs::path source = contentFolder() / name;
     if (!fs::is_regular_file(source)) {
       out += " unexpected Resources/" + name + ";";
