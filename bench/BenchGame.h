@@ -89,16 +89,11 @@ class Game {
 
   scene::HeadlessWorld& hw() { return *world_; }
 
-  GameControl* control() const {
-    scene::Node* n = world_->findDeep("GameControl");
-    return n ? n->getComponent<GameControl>() : nullptr;
-  }
+  GameControl* control() const { return GameControl::find(world_->world()); }
   template <class Page>
   Page* shown() const {
     GameControl* c = control();
-    scene::Node* cur = c ? c->CurGameView.get() : nullptr;
-    Page* page = cur ? cur->getComponent<Page>() : nullptr;
-    return page && page->init && !c->PreGameView ? page : nullptr;
+    return c ? c->shownPage<Page>() : nullptr;
   }
 
   // Menu to map, so the catalogue is read.

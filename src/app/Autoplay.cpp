@@ -118,8 +118,7 @@ Autoplay::Autoplay(scene::World& world, Options options,
 }
 
 GameControl* Autoplay::control() const {
-  scene::Node* n = world_.findDeep("GameControl");
-  return n ? n->getComponent<GameControl>() : nullptr;
+  return GameControl::find(world_);
 }
 
 MainPage* Autoplay::board() const {

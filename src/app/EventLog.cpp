@@ -49,8 +49,7 @@ std::string EventLog::boardPicture(const MainPage& page) {
 }
 
 void EventLog::afterFrame() {
-  scene::Node* n = world_.findDeep("GameControl");
-  GameControl* c = n ? n->getComponent<GameControl>() : nullptr;
+  GameControl* c = GameControl::find(world_);
   scene::Node* cur = c ? c->CurGameView.get() : nullptr;
   if (!cur) return;
   PageInterface* page = cur->getComponent<PageInterface>();

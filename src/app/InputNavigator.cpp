@@ -110,8 +110,7 @@ InputNavigator::~InputNavigator() {
 }
 
 GameControl* InputNavigator::control() const {
-  scene::Node* n = world_.findDeep("GameControl");
-  return n ? n->getComponent<GameControl>() : nullptr;
+  return GameControl::find(world_);
 }
 
 InputNavigator::Context InputNavigator::context() const {

@@ -139,8 +139,7 @@ bool Replayer::beforeFrame(std::string* why) {
         world_.focus(e.kind == Kind::FocusGained);
         break;
       case Kind::Level: {
-        scene::Node* n = world_.findDeep("GameControl");
-        GameControl* c = n ? n->getComponent<GameControl>() : nullptr;
+        GameControl* c = GameControl::find(world_);
         if (!c) {
           if (why)
             *why = "frame " + std::to_string(frame) + ": no game to choose level " +

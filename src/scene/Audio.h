@@ -93,7 +93,6 @@ class DeferredAudio final : public AudioBackend {
 
   bool attached_ = false;
   std::unique_ptr<AudioBackend> device_;
-
   NullAudio silent_;                     // before a device, and when there is none
   std::map<VoiceId, Pending> pending_;   // loops waiting for the device
   std::map<VoiceId, VoiceId> onDevice_;  // our voice -> the device's

@@ -168,19 +168,13 @@ void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
                         view.bottom == lookView_.bottom && view.top == lookView_.top &&
                         vp.x == lookViewport_.x && vp.y == lookViewport_.y &&
                         vp.w == lookViewport_.w && vp.h == lookViewport_.h;
-  // Last frame's items by node, for the nodes that are not where the walk expects them (those
-  // not drawn last frame, or drawn in another order).
-  thread_local std::vector<std::pair<const Node*, size_t>> index;
-  index.clear();
-  if (sameView) {
-    for (size_t i = 0; i < looks_.size(); ++i) index.emplace_back(looks_[i].node, i);
-    std::sort(index.begin(), index.end());
-  }
+  // Where the walk expects it, else by the index (a node not drawn last frame, or drawn in
+  // another order).
   auto lastLook = [&](const Node* node, size_t expected) -> const DrawItem* {
     if (!sameView) return nullptr;
     if (expected < looks_.size() && looks_[expected].node == node) return &looks_[expected];
-    auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(node, size_t{0}));
-    return it != index.end() && it->first == node ? &looks_[it->second] : nullptr;
+    const size_t j = lastIndexOf(node);
+    return j < looks_.size() ? &looks_[j] : nullptr;
   };
   size_t expected = 0;
   // The items of the frame before last are overwritten in place: their strings keep their
@@ -221,24 +215,19 @@ void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
 
 bool Renderer::findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const {
   damage.clear();
-  // The last frame's items by node, for lookups by binary search.
-  thread_local std::vector<std::pair<const Node*, size_t>> before;
   thread_local std::vector<bool> seen;
-  before.clear();
-  for (size_t i = 0; i < looks_.size(); ++i) before.emplace_back(looks_[i].node, i);
-  std::sort(before.begin(), before.end());
   seen.assign(looks_.size(), false);
   size_t lastKept = 0;
   bool anyKept = false;
   for (const DrawItem& look : now) {
-    auto it = std::lower_bound(before.begin(), before.end(), std::make_pair(look.node, size_t{0}));
-    if (it == before.end() || it->first != look.node) {
+    const size_t j = lastIndexOf(look.node);
+    if (j >= looks_.size()) {
       damage.push_back(look.bounds);
       continue;
     }
-    const size_t j = it->second;
     seen[j] = true;
-    if ((look.reused && looks_[j].stamp == look.stamp) || looks_[j].sameLook(look)) {
+    // A reused item is last frame's very item.
+    if (look.reused || looks_[j].sameLook(look)) {
       // What did not change must keep its place in the drawing order, or what overlaps it
       // would come out in another order.
       if (anyKept && j < lastKept) return false;
@@ -269,8 +258,17 @@ bool Renderer::drawIfChanged(const World& world) {
   return true;
 }
 
+size_t Renderer::lastIndexOf(const Node* node) const {
+  auto it =
+      std::lower_bound(lastByNode_.begin(), lastByNode_.end(), std::make_pair(node, size_t{0}));
+  return it != lastByNode_.end() && it->first == node ? it->second : looks_.size();
+}
+
 void Renderer::draw(const World& world) {
   world.collectDrawList(list_);
+  lastByNode_.clear();
+  for (size_t i = 0; i < looks_.size(); ++i) lastByNode_.emplace_back(looks_[i].node, i);
+  std::sort(lastByNode_.begin(), lastByNode_.end());
   const ScreenSize size = outputSize();
   describe(world, scratchLooks_);
   const bool partial = allowPartial_ && valid_ && keepsPixels() && size.width == size_.width &&

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/Math.h"
@@ -139,8 +140,12 @@ class Renderer {
   void describe(const World& world, std::vector<DrawItem>& out) const;
   // False when the frame must be painted whole.
   bool findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const;
+  // The node's item in looks_, or looks_.size() when it was not drawn there.
+  size_t lastIndexOf(const Node* node) const;
 
   std::vector<Node*> list_;
+  // looks_ by node, sorted, for lookups.
+  std::vector<std::pair<const Node*, size_t>> lastByNode_;
   // The view and viewport looks_ were worked out in.
   mutable ViewRect lookView_;
   mutable Viewport lookViewport_;

@@ -21,6 +21,7 @@ class HeadlessWorld {
   explicit HeadlessWorld(ScreenSize screen = {480, 800}, DesignScreen design = DesignScreen());
 
   World& world() { return world_; }
+  const World& world() const { return world_; }
   FakeClock& clock() { return clock_; }
 
   // Advances the clock by dt, then runs a frame; repeated `frames` times.

@@ -12,6 +12,11 @@
 #include "shell/UpdateView.h"
 #include "sound/SoundManage.h"
 
+GameControl* GameControl::find(const scene::World& world) {
+  scene::Node* n = world.findDeep("GameControl");
+  return n ? n->getComponent<GameControl>() : nullptr;
+}
+
 scene::Node* GameControl::cameraNode() const {
   if (CameraObject) return &CameraObject->node();
   scene::Camera* cam = world().mainCamera();

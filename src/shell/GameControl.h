@@ -5,6 +5,7 @@
 
 #include "scene/Component.h"
 #include "scene/Events.h"
+#include "scene/Node.h"
 #include "scene/Object.h"
 #include "scene/Params.h"
 
@@ -27,6 +28,17 @@ class GameControl : public scene::Component {
   static constexpr int MAIN_INDEX = 5;
   static inline int GAME_STATE = 0;
   static inline int GAME_BEFORE_STATE = 0;
+  // The game's controller in a world; null before the game's scene is made.
+  static GameControl* find(const scene::World& world);
+  // The page on screen once it has been set up and no page is leaving; null meanwhile, and when
+  // the page on screen is not a `Page`.
+  template <class Page>
+  Page* shownPage() const {
+    scene::Node* cur = CurGameView.get();
+    Page* page = cur ? cur->getComponent<Page>() : nullptr;
+    return page && page->init && !PreGameView ? page : nullptr;
+  }
+
   // No page shown yet, as before start-up.
   static void ResetForTests() {
     GAME_STATE = 0;

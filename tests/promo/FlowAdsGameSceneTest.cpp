@@ -41,9 +41,8 @@ TEST(FlowAdsGameScene, StartUpReadsTheIconAndTheMenuShowsItOnceItIsIn) {
   prefabs::registerGameScene(hw.world());
   hw.world().instantiate(prefabs::kGameSceneTemplate);
 
-  scene::Node* controlNode = hw.findDeep("GameControl");
-  ASSERT_NE(controlNode, nullptr);
-  GameControl* control = controlNode->getComponent<GameControl>();
+  GameControl* control = GameControl::find(hw.world());
+  ASSERT_NE(control, nullptr);
   ASSERT_TRUE(control->FlowAdsObject);
   FlowAds* ads = control->FlowAdsObject->getComponent<FlowAds>();
   ASSERT_NE(ads, nullptr);

@@ -67,17 +67,13 @@ class OfflineGame {
   // Instantiates the game's root; register anything else (overlays) before.
   void start() { hw.world().instantiate(prefabs::kGameSceneTemplate); }
 
-  GameControl* control() const {
-    scene::Node* n = hw.findDeep("GameControl");
-    return n ? n->getComponent<GameControl>() : nullptr;
-  }
+  GameControl* control() const { return GameControl::find(hw.world()); }
   // The page on screen once its slide has ended and it has been set up.
   template <class Page>
   Page* shown() const {
     GameControl* c = control();
-    scene::Node* cur = c ? c->CurGameView.get() : nullptr;
-    Page* page = cur ? cur->getComponent<Page>() : nullptr;
-    return page && page->init && !c->PreGameView && cur->position().x == 0 ? page : nullptr;
+    Page* page = c ? c->shownPage<Page>() : nullptr;
+    return page && c->CurGameView->position().x == 0 ? page : nullptr;
   }
   void tapNode(const scene::Node& n) {
     const scene::Vec3 p = CoordinateSystem::WorldToFlash(n.position());
