@@ -100,9 +100,10 @@ class DeferredAudio final : public AudioBackend {
   VoiceId next_ = 1;
 };
 
-// SDL_mixer on a real sound device, or null (one log line) when none opens. Never opens SDL's
-// "dummy" or "disk" drivers: a fake device has been seen to keep the audio thread spinning.
-// Looping clips (the music) are streamed from their files; one-shots are read once and kept.
+// Our mixer on SDL's sound device (WAV files read by libsndfile), or null (one log line) when
+// none opens. Never opens SDL's "dummy" or "disk" drivers: a fake device has been seen to keep
+// the audio thread spinning. Looping clips (the music) are streamed from their files; one-shots
+// are decoded once and kept.
 std::unique_ptr<AudioBackend> openMixerAudio();
 
 // Closes a sound device (closeDevice(), then the backend goes) on a thread of its own, as
