@@ -1,4 +1,5 @@
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +38,7 @@
 #include "scene/Log.h"
 #include "scene/RenderOffscreen.h"
 #include "scene/Renderer.h"
+#include "scene/Web.h"
 #include "scene/Window.h"
 #include "scene/World.h"
 
@@ -49,6 +52,8 @@ constexpr double kFrame = 1.0 / kFps;
 constexpr double kLongestIdle = 0.5;
 // Nothing answers there: requests fail at once, as offline.
 constexpr const char* kOfflineHost = "http://127.0.0.1:9";
+// The game started as its own web helper (see scene::setWebHelper).
+constexpr const char* kWebHelperFlag = "--web-helper";
 // A recording of hours of play stays far below this.
 constexpr size_t kRecordingCap = 1u << 30;
 
@@ -104,6 +109,13 @@ int runGame(int argc, char** argv) {
   }
   // Before the store, the world, the web client and the window start threads of their own.
   QuitSignals quitSignals(gStop);
+  // libcurl and the libraries under it stay out of the game: transfers run in this same
+  // program started as a helper, which lives only while there is something to fetch.
+  {
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (!ec && !self.empty()) scene::setWebHelper(scene::spawnWebHelper({self, kWebHelperFlag}));
+  }
 
   // A recorded game and its replay start alike: the recorded seed, screen and local clock, no
   // saved data, no network, one frame clock step per frame.
@@ -373,6 +385,15 @@ int runGame(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The game's web helper: nothing of the game starts in it, and only its errors are logged.
+  if (argc == 2 && std::strcmp(argv[1], kWebHelperFlag) == 0) {
+    scene::Log::setSink([](scene::LogLevel level, std::string_view line) {
+      if (level == scene::LogLevel::Error)
+        std::fprintf(stderr, "orbelle web helper: %.*s\n", static_cast<int>(line.size()),
+                     line.data());
+    });
+    return scene::runWebHelper(STDIN_FILENO);
+  }
   const int rc = runGame(argc, argv);
   // Everything the game keeps is saved and closed by now. The sound device may still be
   // draining its last buffers, which SDL waits out in full: the process ends without them.

@@ -2,13 +2,18 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <future>
 
 #include "scene/ImageDecode.h"
 #include "scene/LoadedLibrary.h"
 #include "scene/Log.h"
+#include "scene/WebFrames.h"
 
 #ifndef ORBELLE_VERSION
 #define ORBELLE_VERSION "dev"
@@ -87,7 +92,184 @@ std::shared_future<const CurlLibrary*>& curlLoad() {
   return load;
 }
 
+WebHelper& helperConfig() {
+  static WebHelper helper;
+  return helper;
+}
+
 }  // namespace
+
+void logOutcome(const WebRequest& request) {
+  if (request.ok())
+    Log::debug("web: ", request.url(), " done, ", request.bytes().size(), " bytes");
+  else
+    Log::warn("web: ", request.url(), " failed: ", request.error());
+}
+
+void setWebHelper(WebHelper helper) {
+  helperConfig() = std::move(helper);
+}
+
+// The game's end of the helper: requests go out as frames, outcomes come back as frames.
+struct WebClient::Remote {
+  WebHelper helper;
+  int fd = -1;
+  std::string in;
+  std::uint64_t nextId = 1;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<WebRequest>>> pending;
+  std::chrono::steady_clock::time_point idleSince = std::chrono::steady_clock::now();
+
+  explicit Remote(WebHelper h) : helper(std::move(h)) {}
+  ~Remote() {
+    endAll("cancelled", false);
+    disconnect();
+  }
+
+  void disconnect() {
+    if (fd >= 0) ::close(fd);  // the helper ends when it reads the end
+    fd = -1;
+    in.clear();
+  }
+  // Ends every pending request with `why`.
+  void endAll(const std::string& why, bool log) {
+    for (auto& [id, request] : pending) {
+      request->done_ = true;
+      request->error_ = why;
+      request->body_.clear();
+      if (log) logOutcome(*request);
+    }
+    pending.clear();
+  }
+  void lost(const std::string& why) {
+    Log::warn("web: ", why);
+    disconnect();
+    endAll(why, true);
+  }
+
+  bool send(const std::string& frame) {
+    if (fd < 0) {
+      fd = helper.connect ? helper.connect() : -1;
+      if (fd < 0) return false;
+    }
+    std::size_t sent = 0;
+    while (sent < frame.size()) {
+      const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        lost("the web helper went away");
+        return false;
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  void start(const std::shared_ptr<WebRequest>& request, bool post, const WebFormFields& fields,
+             AllowFile allowFile, const WebLimits& limits) {
+    const std::uint64_t id = nextId++;
+    webframes::Writer w(webframes::kRequest);
+    w.put(id)
+        .put<std::uint8_t>(post)
+        .put<std::uint8_t>(allowFile == AllowFile::Yes)
+        .put<std::int64_t>(limits.connectTimeout.count())
+        .put<std::int64_t>(limits.stallTimeout.count())
+        .put<std::int64_t>(limits.totalTimeout.count())
+        .put<std::int64_t>(limits.maxRedirects)
+        .put<std::uint64_t>(limits.maxBodyBytes)
+        .str(request->url_)
+        .put(static_cast<std::uint32_t>(fields.size()));
+    for (const auto& [name, value] : fields) w.str(name).str(value);
+    if (!send(w.frame())) {
+      request->done_ = true;
+      request->error_ = "no transfer engine";
+      Log::warn("web: ", request->url_, " refused: ", request->error_);
+      return;
+    }
+    pending.emplace_back(id, request);
+  }
+
+  void poll() {
+    // Requests nobody holds any more are cancelled first.
+    std::vector<std::uint64_t> dropped;
+    std::erase_if(pending, [&](const auto& p) {
+      if (p.second.use_count() > 1) return false;
+      Log::debug("web: ", p.second->url_, " dropped while pending");
+      dropped.push_back(p.first);
+      return true;
+    });
+    for (const std::uint64_t id : dropped)
+      if (fd < 0 || !send(webframes::Writer(webframes::kCancel).put(id).frame())) break;
+    if (fd < 0) {
+      if (helper.reap) helper.reap();
+      return;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        in.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      read();  // what came before the end still counts
+      if (fd >= 0 && !pending.empty()) lost("the web helper ended");
+      disconnect();
+      return;
+    }
+    read();
+    const auto now = std::chrono::steady_clock::now();
+    if (!pending.empty()) {
+      idleSince = now;
+    } else if (fd >= 0 && now - idleSince >= helper.idleClose) {
+      Log::debug("web: helper let go");
+      disconnect();
+    }
+  }
+
+  // Applies every whole frame received.
+  void read() {
+    bool garbled = false;
+    while (auto payload = webframes::takeFrame(in, garbled)) {
+      if (!apply(*payload)) {
+        garbled = true;
+        break;
+      }
+    }
+    if (garbled && fd >= 0) lost("garbled reply from the web helper");
+  }
+
+  bool apply(const std::string& payload) {
+    webframes::Reader r(payload);
+    std::uint8_t type = 0;
+    std::uint64_t id = 0;
+    if (!r.get(type) || !r.get(id)) return false;
+    auto it =
+        std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return p.first == id; });
+    if (type == webframes::kProgress) {
+      float progress = 0;
+      if (!r.get(progress) || !r.complete()) return false;
+      if (it != pending.end()) it->second->progress_ = std::clamp(progress, 0.0f, 0.99f);
+      return true;
+    }
+    if (type != webframes::kDone) return false;
+    std::int64_t status = 0;
+    std::string error, body;
+    if (!r.get(status) || !r.str(error) || !r.str(body) || !r.complete()) return false;
+    if (it == pending.end()) return true;  // cancelled meanwhile
+    WebRequest& request = *it->second;
+    request.status_ = static_cast<long>(status);
+    request.error_ = std::move(error);
+    request.done_ = true;
+    if (request.error_.empty()) {
+      request.body_.assign(body.begin(), body.end());
+      request.progress_ = 1.0f;
+    }
+    logOutcome(request);
+    pending.erase(it);
+    return true;
+  }
+};
 
 std::string WebRequest::text() const {
   std::size_t skip = 0;
@@ -170,11 +352,10 @@ struct WebClient::Impl {
     request.done_ = true;
     if (request.error_.empty()) {
       request.progress_ = 1.0f;
-      Log::debug("web: ", request.url_, " done, ", request.body_.size(), " bytes");
     } else {
       request.body_.clear();
-      Log::warn("web: ", request.url_, " failed: ", request.error_);
     }
+    logOutcome(request);
     release(transfer);
   }
 
@@ -207,6 +388,14 @@ struct WebClient::Impl {
 };
 
 WebClient::WebClient(WebLimits limits) : limits_(limits), impl_(std::make_unique<Impl>()) {
+  if (helperConfig().connect && !limits_.lockstep)
+    remote_ = std::make_unique<Remote>(helperConfig());
+  else
+    curlLoad();
+}
+
+WebClient::WebClient(WebLimits limits, InThisProcess)
+    : limits_(limits), impl_(std::make_unique<Impl>()) {
   curlLoad();
 }
 
@@ -236,6 +425,10 @@ std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allow
     return fail("address scheme \"" + scheme + "\" is not allowed");
   }
   if (url.find('\0') != std::string_view::npos) return fail("address holds a NUL byte");
+  if (remote_) {
+    remote_->start(request, false, {}, allowFile, limits_);
+    return request;
+  }
   if (!impl_->start()) return fail("no transfer engine");
   const CurlLibrary& curl = *impl_->curl;
   CURL* easy = curl.easyInit();
@@ -282,6 +475,18 @@ std::shared_ptr<WebRequest> WebClient::post(std::string_view url, const WebFormF
     Log::warn("web: ", request->url_, " refused: ", request->error_);
     return request;
   }
+  if (remote_) {
+    auto request = std::make_shared<WebRequest>();
+    request->url_ = std::string(url);
+    if (url.find('\0') != std::string_view::npos) {
+      request->done_ = true;
+      request->error_ = "address holds a NUL byte";
+      Log::warn("web: ", request->url_, " refused: ", request->error_);
+      return request;
+    }
+    remote_->start(request, true, fields, AllowFile::No, limits_);
+    return request;
+  }
   auto request = get(url);
   if (request->done()) return request;
   Impl::Transfer& transfer = *impl_->transfers.back();
@@ -301,6 +506,10 @@ std::shared_ptr<WebRequest> WebClient::post(std::string_view url, const WebFormF
 }
 
 void WebClient::poll() {
+  if (remote_) {
+    remote_->poll();
+    return;
+  }
   if (impl_->multi == nullptr) return;
   const CurlLibrary& curl = *impl_->curl;
   // Requests nobody holds any more are cancelled first.
@@ -343,6 +552,7 @@ void WebClient::poll() {
 }
 
 std::size_t WebClient::pendingCount() const {
+  if (remote_) return remote_->pending.size();
   return impl_->transfers.size();
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,12 +66,18 @@ class WebRequest {
   bool overCap_ = false;
 };
 
+// A request's outcome in the log, the same wherever its transfer ran.
+void logOutcome(const WebRequest& request);
+
 // Runs transfers on the libcurl multi interface. poll() is called once per frame and never
 // blocks. Dropping the last reference to a pending request cancels it at the next poll();
 // destroying the client ends every pending request with an error.
 class WebClient {
  public:
   explicit WebClient(WebLimits limits = {});
+  // Transfers in this process whatever setWebHelper() says: the helper's own clients.
+  struct InThisProcess {};
+  WebClient(WebLimits limits, InThisProcess);
   ~WebClient();
   WebClient(const WebClient&) = delete;
   WebClient& operator=(const WebClient&) = delete;
@@ -85,9 +92,34 @@ class WebClient {
 
  private:
   struct Impl;
+  struct Remote;
   WebLimits limits_;
   std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Remote> remote_;  // transfers in a helper process
 };
+
+// The transfers of web clients can run in a helper process, so that libcurl and the thirty
+// libraries under it are never loaded into the game: the helper starts at a client's first
+// request and is let go once nothing has been asked of it for a while. A connector starts one
+// and gives this process's end of a stream socket to it (-1 when it cannot); the helper runs
+// runWebHelper() on the other end.
+using WebHelperConnector = std::function<int()>;
+struct WebHelper {
+  WebHelperConnector connect;
+  // Collects helpers that have ended; called while none runs.
+  std::function<void()> reap;
+  // With nothing pending for this long, the helper is let go; the next request starts another.
+  std::chrono::milliseconds idleClose{20'000};
+};
+// For clients made from here on; an empty connector runs transfers in this process, as do
+// clients in lockstep (a replay's frames may not wait on another process).
+void setWebHelper(WebHelper helper);
+// Starts `argv` (argv[0] a path) with the socket as its standard input and output, and an
+// empty signal mask.
+WebHelper spawnWebHelper(std::vector<std::string> argv);
+// The helper's side: runs the requests read from `fd` until the game closes it. The exit code:
+// 0 when the game let it go, 2 for a frame it could not read.
+int runWebHelper(int fd);
 
 // "a b&c" -> "a+b%26c": letters, digits and "*-._" stay, space becomes '+', the rest %XX.
 std::string formEncode(std::string_view text);
