@@ -151,17 +151,9 @@ struct WebClient::Remote {
       fd = helper.connect ? helper.connect() : -1;
       if (fd < 0) return false;
     }
-    std::size_t sent = 0;
-    while (sent < frame.size()) {
-      const ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        lost("the web helper went away");
-        return false;
-      }
-      sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    if (webframes::sendAll(fd, frame)) return true;
+    lost("the web helper went away");
+    return false;
   }
 
   void start(const std::shared_ptr<WebRequest>& request, bool post, const WebFormFields& fields,

@@ -4,6 +4,9 @@
 // payload of fixed-width numbers and length-prefixed strings. Both ends are this program on
 // this machine, so numbers go in its own byte order.
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -89,6 +92,19 @@ inline std::optional<std::string> takeFrame(std::string& buffer, bool& garbled) 
   std::string payload = buffer.substr(4, n);
   buffer.erase(0, 4 + static_cast<std::size_t>(n));
   return payload;
+}
+
+// The whole of `bytes` onto a stream socket; false once the other end has gone (never a
+// SIGPIPE).
+inline bool sendAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace scene::webframes

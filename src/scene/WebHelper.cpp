@@ -67,17 +67,6 @@ WebHelper spawnWebHelper(std::vector<std::string> argv) {
 
 namespace {
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 using LimitsKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint64_t>;
 
 struct Pending {
@@ -167,16 +156,16 @@ int runWebHelper(int fd) {
             .put<std::int64_t>(request.status())
             .str(request.error())
             .str(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
-        if (!writeAll(fd, w.frame())) return 1;
+        if (!webframes::sendAll(fd, w.frame())) return 1;
         it = pending.erase(it);
         continue;
       }
       if (request.progress() != it->second.progress) {
         it->second.progress = request.progress();
-        if (!writeAll(fd, webframes::Writer(webframes::kProgress)
-                              .put(it->first)
-                              .put(it->second.progress)
-                              .frame()))
+        if (!webframes::sendAll(fd, webframes::Writer(webframes::kProgress)
+                                        .put(it->first)
+                                        .put(it->second.progress)
+                                        .frame()))
           return 1;
       }
       ++it;
