@@ -1,7 +1,5 @@
 #include "app/LinkOpener.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -9,8 +7,7 @@
 #include <vector>
 
 #include "scene/Log.h"
-
-extern char** environ;
+#include "scene/Spawn.h"
 
 namespace {
 
@@ -61,16 +58,7 @@ bool openWithDesktop(const std::string& url) {
   std::string arg = url;
   char* argv[] = {program.data(), arg.data(), nullptr};
   pid_t pid = 0;
-  // The game blocks its quit signals for the thread that waits for them; the browser must not
-  // inherit that.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-  const int rc = posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ);
-  posix_spawnattr_destroy(&attr);
+  const int rc = scene::spawnUnmasked(&pid, program.c_str(), argv, nullptr, true);
   if (rc != 0) {
     scene::Log::warn("link not opened, xdg-open cannot start: ", std::strerror(rc));
     return false;

@@ -1,6 +1,4 @@
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +12,9 @@
 #include <vector>
 
 #include "scene/Log.h"
+#include "scene/Spawn.h"
 #include "scene/Web.h"
 #include "scene/WebFrames.h"
-
-extern char** environ;
 
 namespace scene {
 
@@ -39,18 +36,11 @@ WebHelper spawnWebHelper(std::vector<std::string> argv) {
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, fds[1], 0);
     posix_spawn_file_actions_adddup2(&files, fds[1], 1);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &files, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    const int rc = spawnUnmasked(&pid, args[0], args.data(), &files, false);
     posix_spawn_file_actions_destroy(&files);
     ::close(fds[1]);
     if (rc != 0) {
