@@ -92,6 +92,15 @@ std::shared_future<const CurlLibrary*>& curlLoad() {
   return load;
 }
 
+// Why an address is not fetched at all; empty when it may be.
+std::string refusal(std::string_view url, bool fileAllowed) {
+  const std::string scheme = lowerScheme(url);
+  if (!(scheme == "http" || scheme == "https" || (scheme == "file" && fileAllowed)))
+    return "address scheme \"" + scheme + "\" is not allowed";
+  if (url.find('\0') != std::string_view::npos) return "address holds a NUL byte";
+  return {};
+}
+
 WebHelper& helperConfig() {
   static WebHelper helper;
   return helper;
@@ -172,9 +181,7 @@ struct WebClient::Remote {
         .put(static_cast<std::uint32_t>(fields.size()));
     for (const auto& [name, value] : fields) w.str(name).str(value);
     if (!send(w.frame())) {
-      request->done_ = true;
-      request->error_ = "no transfer engine";
-      Log::warn("web: ", request->url_, " refused: ", request->error_);
+      request->refuse("no transfer engine");
       return;
     }
     pending.emplace_back(id, request);
@@ -221,14 +228,8 @@ struct WebClient::Remote {
 
   // Applies every whole frame received.
   void read() {
-    bool garbled = false;
-    while (auto payload = webframes::takeFrame(in, garbled)) {
-      if (!apply(*payload)) {
-        garbled = true;
-        break;
-      }
-    }
-    if (garbled && fd >= 0) lost("garbled reply from the web helper");
+    const bool readable = webframes::drain(in, [&](const std::string& p) { return apply(p); });
+    if (!readable && fd >= 0) lost("garbled reply from the web helper");
   }
 
   bool apply(const std::string& payload) {
@@ -262,6 +263,18 @@ struct WebClient::Remote {
     return true;
   }
 };
+
+std::shared_ptr<WebRequest> WebRequest::forUrl(std::string_view url) {
+  auto request = std::make_shared<WebRequest>();
+  request->url_ = std::string(url);
+  return request;
+}
+
+void WebRequest::refuse(std::string why) {
+  done_ = true;
+  error_ = std::move(why);
+  Log::warn("web: ", url_, " refused: ", error_);
+}
 
 std::string WebRequest::text() const {
   std::size_t skip = 0;
@@ -402,25 +415,18 @@ WebClient::~WebClient() {
 }
 
 std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allowFile) {
-  auto request = std::make_shared<WebRequest>();
-  request->url_ = std::string(url);
+  auto request = WebRequest::forUrl(url);
   auto fail = [&](std::string why) {
-    request->done_ = true;
-    request->error_ = std::move(why);
-    Log::warn("web: ", request->url_, " refused: ", request->error_);
+    request->refuse(std::move(why));
     return request;
   };
-
-  std::string scheme = lowerScheme(url);
-  bool isFile = scheme == "file";
-  if (!(scheme == "http" || scheme == "https" || (isFile && allowFile == AllowFile::Yes))) {
-    return fail("address scheme \"" + scheme + "\" is not allowed");
-  }
-  if (url.find('\0') != std::string_view::npos) return fail("address holds a NUL byte");
+  if (std::string why = refusal(url, allowFile == AllowFile::Yes); !why.empty())
+    return fail(std::move(why));
   if (remote_) {
     remote_->start(request, false, {}, allowFile, limits_);
     return request;
   }
+  const bool isFile = lowerScheme(url) == "file";
   if (!impl_->start()) return fail("no transfer engine");
   const CurlLibrary& curl = *impl_->curl;
   CURL* easy = curl.easyInit();
@@ -458,25 +464,13 @@ std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allow
 }
 
 std::shared_ptr<WebRequest> WebClient::post(std::string_view url, const WebFormFields& fields) {
-  std::string scheme = lowerScheme(url);
-  if (scheme != "http" && scheme != "https") {
-    auto request = std::make_shared<WebRequest>();
-    request->url_ = std::string(url);
-    request->done_ = true;
-    request->error_ = "address scheme \"" + scheme + "\" is not allowed";
-    Log::warn("web: ", request->url_, " refused: ", request->error_);
-    return request;
-  }
-  if (remote_) {
-    auto request = std::make_shared<WebRequest>();
-    request->url_ = std::string(url);
-    if (url.find('\0') != std::string_view::npos) {
-      request->done_ = true;
-      request->error_ = "address holds a NUL byte";
-      Log::warn("web: ", request->url_, " refused: ", request->error_);
-      return request;
-    }
-    remote_->start(request, true, fields, AllowFile::No, limits_);
+  // Forms go to the web only, never to a file.
+  if (std::string why = refusal(url, false); !why.empty() || remote_) {
+    auto request = WebRequest::forUrl(url);
+    if (!why.empty())
+      request->refuse(std::move(why));
+    else
+      remote_->start(request, true, fields, AllowFile::No, limits_);
     return request;
   }
   auto request = get(url);

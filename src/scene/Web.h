@@ -57,6 +57,9 @@ class WebRequest {
 
  private:
   friend class WebClient;
+  static std::shared_ptr<WebRequest> forUrl(std::string_view url);
+  // Ends it at once, before any transfer, with `why` in the log.
+  void refuse(std::string why);
   std::string url_;
   bool done_ = false;
   std::string error_;

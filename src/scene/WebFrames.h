@@ -94,6 +94,16 @@ inline std::optional<std::string> takeFrame(std::string& buffer, bool& garbled) 
   return payload;
 }
 
+// Takes each whole frame off `buffer` and hands its payload to `apply`, which is false for one
+// it cannot read. False once a frame is garbled; what follows it is not read.
+template <typename Apply>
+bool drain(std::string& buffer, Apply&& apply) {
+  bool garbled = false;
+  while (auto payload = takeFrame(buffer, garbled))
+    if (!apply(*payload)) return false;
+  return !garbled;
+}
+
 // The whole of `bytes` onto a stream socket; false once the other end has gone (never a
 // SIGPIPE).
 inline bool sendAll(int fd, const std::string& bytes) {

@@ -125,14 +125,7 @@ int runWebHelper(int fd) {
       if (n < 0 && errno != EINTR) return 1;
       if (n > 0) in.append(buffer, static_cast<std::size_t>(n));
     }
-    bool garbled = false;
-    while (auto payload = webframes::takeFrame(in, garbled)) {
-      if (!apply(*payload)) {
-        garbled = true;
-        break;
-      }
-    }
-    if (garbled) {
+    if (!webframes::drain(in, apply)) {
       Log::error("web helper: a frame it cannot read; ending");
       return 2;
     }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -184,16 +183,9 @@ TEST_F(ForeignContentServer, TheIconSentAsJpegOrPngIsCachedAsPngAndDrawn) {
     EXPECT_EQ(back->rgba, sent->rgba);
 
     // Drawn over the menu: green on the icon's left, red on its right.
-    p.s.launch();
-    p.s.hw.step(2);
-    ASSERT_TRUE(p.shown());
     scene::OffscreenRenderer r({480, 800});
-    ASSERT_TRUE(r.ok());
-    r.draw(p.s.w);
-    const std::string shot = testsupport::shotPath(std::string("foreign_") + name + ".png");
-    ASSERT_TRUE(r.savePng(shot));
-    std::printf("icon shot: %s\n", shot.c_str());
-    const scene::Vec2 c = p.s.w.mainCamera()->worldToScreen(p.adsNode->position());
+    scene::Vec2 c;
+    ASSERT_TRUE(p.shotOverTheMenu(r, std::string("foreign_") + name + ".png", &c));
     const auto left = r.pixel(static_cast<int>(c.x) - 10, static_cast<int>(c.y));
     const auto right = r.pixel(static_cast<int>(c.x) + 10, static_cast<int>(c.y));
     EXPECT_GT(left.g, left.r + 60) << "the picture's left half";

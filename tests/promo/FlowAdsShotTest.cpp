@@ -1,31 +1,19 @@
 // The promotion icon over the menu, drawn offscreen and saved for a person to look at.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-
 #include "promo/PromoScene.h"
 #include "scene/RenderOffscreen.h"
-#include "support/Screenshots.h"
 
 namespace {
 
 TEST(FlowAdsShot, IconOverTheMenu) {
   promo_test::PromoScene p;
   ASSERT_TRUE(p.ready());
-  p.s.launch();
-  p.s.hw.step(2);
-  ASSERT_TRUE(p.shown());
-
   scene::OffscreenRenderer r({480, 800});
-  ASSERT_TRUE(r.ok());
-  r.draw(p.s.w);
-  const std::string path = testsupport::shotPath("promo_icon.png");
-  ASSERT_TRUE(r.savePng(path));
-  std::printf("promo shot: %s\n", path.c_str());
+  scene::Vec2 c;
+  ASSERT_TRUE(p.shotOverTheMenu(r, "promo_icon.png", &c));
 
   // The gold frame is drawn on its ring, around the icon's centre at (70, 60).
-  const scene::Vec2 c = p.s.w.mainCamera()->worldToScreen(p.adsNode->position());
   const auto ring = r.pixel(static_cast<int>(c.x) + 44, static_cast<int>(c.y));
   EXPECT_GT(ring.r, 150) << "frame";
   EXPECT_GT(ring.r, ring.b);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "platform/UHttp.h"
 #include "prefabs/PromoPrefabs.h"
 #include "scene/Image.h"
+#include "scene/RenderOffscreen.h"
 #include "services/ServiceTestSupport.h"
+#include "support/Screenshots.h"
 
 namespace promo_test {
 
@@ -114,6 +117,20 @@ struct PromoScene {
     if (!ads) return false;
     ads->Init();
     return waitForRead() && ads->loadAds;
+  }
+
+  // Launches onto the menu with the icon shown, draws it into `r` and saves that as the
+  // screenshot `file`; false when any of it fails. The pixel of the icon's centre on screen.
+  bool shotOverTheMenu(scene::OffscreenRenderer& r, const std::string& file, scene::Vec2* centre) {
+    s.launch();
+    s.hw.step(2);
+    if (!shown() || !r.ok()) return false;
+    r.draw(s.w);
+    const std::string path = testsupport::shotPath(file);
+    if (!r.savePng(path)) return false;
+    std::printf("shot: %s\n", path.c_str());
+    *centre = s.w.mainCamera()->worldToScreen(adsNode->position());
+    return true;
   }
 
   // The design position the icon sits at.
