@@ -424,13 +424,9 @@ void SdlPainter::drawItem(const DrawItem& item) {
                     channel(item.color.a)};
   if (c.a == 0) return;
   const PlacedQuad& q = item.quad;
-  const QuadExtent ext = q.extent();
-  const float minX = ext.minX, maxX = ext.maxX, minY = ext.minY, maxY = ext.maxY;
-  const int w = std::max(1, static_cast<int>(std::lround(q.width)));
-  const int h = std::max(1, static_cast<int>(std::lround(q.height)));
-  const float cx = (minX + maxX) * 0.5f, cy = (minY + maxY) * 0.5f;
-  const SDL_Rect dst{static_cast<int>(std::lround(cx - static_cast<float>(w) * 0.5f)),
-                     static_cast<int>(std::lround(cy - static_cast<float>(h) * 0.5f)), w, h};
+  const PixelRect blit = blitRect(q);
+  const int w = blit.w, h = blit.h;
+  const SDL_Rect dst{blit.x, blit.y, w, h};
   const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
   const TextureCache::Picture* img = d.texture().empty() ? nullptr : cache_.picture(d.texture());
   if (!img) {

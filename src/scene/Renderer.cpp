@@ -95,6 +95,14 @@ PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& q) {
   return PixelRect{x0, y0, x1 - x0, y1 - y0}.intersected(clip);
 }
 
+PixelRect blitRect(const PlacedQuad& q) {
+  const Vec2 c = q.extent().centre();
+  const int w = std::max(1, static_cast<int>(std::lround(q.width)));
+  const int h = std::max(1, static_cast<int>(std::lround(q.height)));
+  return {static_cast<int>(std::lround(c.x - static_cast<float>(w) * 0.5f)),
+          static_cast<int>(std::lround(c.y - static_cast<float>(h) * 0.5f)), w, h};
+}
+
 std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, size_t most) {
   std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
   // Each one takes in the later ones that overlap it or whose union wastes little, again while
@@ -144,6 +152,8 @@ constexpr size_t kMostRects = 8;
 constexpr size_t kManyRects = 64;
 
 bool sameQuad(const PlacedQuad& a, const PlacedQuad& b) {
+  if (a.axisAligned && b.axisAligned)
+    return blitRect(a) == blitRect(b) && a.flipX == b.flipX && a.flipY == b.flipY;
   for (int i = 0; i < 4; ++i)
     if (!(a.corner[i] == b.corner[i])) return false;
   return a.width == b.width && a.height == b.height && a.axisAligned == b.axisAligned &&
@@ -152,8 +162,9 @@ bool sameQuad(const PlacedQuad& a, const PlacedQuad& b) {
 }  // namespace
 
 bool DrawItem::sameLook(const DrawItem& o) const {
-  return node == o.node && bounds == o.bounds && sameQuad(quad, o.quad) && texture == o.texture &&
-         offset == o.offset && tiling == o.tiling && color == o.color;
+  // A blit's bounds follow its unrounded corners and always cover its blit rectangle.
+  return node == o.node && (quad.axisAligned || bounds == o.bounds) && sameQuad(quad, o.quad) &&
+         texture == o.texture && offset == o.offset && tiling == o.tiling && color == o.color;
 }
 
 void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {

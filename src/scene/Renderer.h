@@ -75,6 +75,9 @@ struct PixelRect {
 };
 // The pixels a placed quad may touch: its corners' bounds, widened for rounding.
 PixelRect quadBounds(const PixelRect& clip, const PlacedQuad& quad);
+// Where an axis-aligned quad is blitted: its size, then its corner about its centre, rounded to
+// whole pixels. Two quads with the same blit rectangle (and flips) paint the same pixels.
+PixelRect blitRect(const PlacedQuad& quad);
 // Few rectangles covering every given one: overlapping or close rectangles are merged.
 std::vector<PixelRect> mergeDamage(std::vector<PixelRect> rects, size_t most);
 
@@ -91,7 +94,8 @@ struct DrawItem {
   // neither the node nor the view had changed since.
   uint64_t stamp = 0;
   bool reused = false;
-  // Same node, same pixels.
+  // Same node, same pixels: an axis-aligned quad that moved or grew by less than a pixel is
+  // blitted where it was, so it need not be drawn again.
   bool sameLook(const DrawItem& o) const;
 };
 

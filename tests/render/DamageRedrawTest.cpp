@@ -130,6 +130,16 @@ TEST(DamageRedraw, OnlyTheDamageIsRepainted) {
   EXPECT_LE(r.area(), 30 * 22);
   EXPECT_GE(r.area(), 24 * 16);
 
+  // Moved and grown by a fraction of a pixel: blitted on the very same pixels, so nothing is
+  // painted (a hint's slow pulse would otherwise repaint at every frame).
+  const uint64_t painted = pair.damaged.paintedFrames();
+  gem->setLocalPosition({-0.399f, -0.5f, 0});
+  gem->setLocalScale({1.002f, 1.002f, 1});
+  s.world.runFrame(1.5 / 60);
+  ASSERT_EQ(pair.drawAndCompare(s.world), 0);
+  EXPECT_TRUE(pair.damaged.lastDamage().empty());
+  EXPECT_EQ(pair.damaged.paintedFrames(), painted);
+
   // A change that leaves every pixel as it was (a revision bump) paints nothing.
   s.world.touch();
   s.world.runFrame(2.0 / 60);
