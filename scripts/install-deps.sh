@@ -5,13 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config make clang-format
-  libsdl2-dev libsdl2-image-dev libsndfile1-dev libwebp-dev libgif-dev libpng-dev
+  libsdl2-dev libsdl2-image-dev libsndfile1-dev libpulse-dev libwebp-dev libgif-dev libpng-dev
   libcurl4-openssl-dev libsqlite3-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libfreetype-dev libpixman-1-dev fonts-dejavu-core
   libcpp-httplib-dev libmicrohttpd-dev libpq-dev libssl-dev postgresql
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils pulseaudio
   desktop-file-utils appstream
   python3
 )

@@ -100,11 +100,15 @@ class DeferredAudio final : public AudioBackend {
   VoiceId next_ = 1;
 };
 
-// Our mixer on SDL's sound device (WAV files read by libsndfile), or null (one log line) when
-// none opens. Never opens SDL's "dummy" or "disk" drivers: a fake device has been seen to keep
-// the audio thread spinning. Looping clips (the music) are streamed from their files; one-shots
-// are decoded once and kept.
+// Our mixer (WAV files read by libsndfile) on the desktop's sound server, else on SDL's sound
+// device, or null (one log line) when none opens. Never opens SDL's "dummy" or "disk" drivers:
+// a fake device has been seen to keep the audio thread spinning. Looping clips (the music) are
+// streamed from their files; one-shots are decoded once and kept.
 std::unique_ptr<AudioBackend> openMixerAudio();
+
+// Our mixer as a stream of the PulseAudio server (or PipeWire's), libpulse loaded for it; null,
+// with the reason in `why`, when there is no server to reach.
+std::unique_ptr<AudioBackend> openPulseAudio(std::string* why = nullptr);
 
 // Closes a sound device (closeDevice(), then the backend goes) on a thread of its own, as
 // SDL waits two buffers for the device to drain. audioClosing() is true until that has ended;

@@ -112,13 +112,24 @@ class MixerAudio final : public AudioBackend {
 }  // namespace
 
 std::unique_ptr<AudioBackend> openMixerAudio() {
-  if (const char* asked = SDL_getenv("SDL_AUDIODRIVER"); isFakeDriver(asked)) {
+  const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+  if (isFakeDriver(asked)) {
     Log::info("no sound: the \"", asked, "\" audio driver is not used");
     return nullptr;
   }
   if (nothingToOpen()) {
     Log::info("no sound device; sound off");
     return nullptr;
+  }
+  // The sound server directly when there is one: SDL's stream on it asks for sound every
+  // 17 ms, whatever its buffer, and mixes a whole buffer ahead.
+  if (!asked || std::strcmp(asked, "pulseaudio") == 0) {
+    std::string why;
+    if (auto pulse = openPulseAudio(&why)) {
+      Log::info("sound on the sound server");
+      return pulse;
+    }
+    Log::info("no sound server (", why, "); trying the sound devices");
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::info("no sound device (", SDL_GetError(), "); sound off");
