@@ -16,12 +16,14 @@ namespace scene {
 
 namespace {
 // The sound server is told how far ahead it may ask (the longest wait between a started effect
-// and its sound) and how much it asks for at a time. Each request wakes this process and the
-// server: at SDL's requests of 17 ms that was 60 wake-ups a second on a still screen. Mixing
-// at each request, not a whole device buffer ahead, keeps the effects' delay no longer than
-// before.
-constexpr unsigned kLatencyMs = 100;
-constexpr unsigned kRequestMs = 35;
+// and its sound) and how much it asks for at a time. Each request wakes this process, and the
+// server keeps half of what is left as its own buffer: SDL's stream on it was asked every 17 ms,
+// 60 wake-ups a second on a still screen. 45 ms requests within 140 ms took a still menu's sound
+// from 0.4 to 0.15 % of a core here, and the server's from 1.6 to 0.8 %; requests of 35 or 50 ms,
+// or a shorter reach, cost more on one side or the other. Mixing at each request rather than a
+// whole buffer ahead, an effect is heard no later than through SDL's 70 ms buffers.
+constexpr unsigned kLatencyMs = 140;
+constexpr unsigned kRequestMs = 45;
 constexpr size_t kFrameBytes = 2 * sizeof(float);
 constexpr long kConnectSeconds = 3;
 
