@@ -264,6 +264,50 @@ void BM_Board_CascadeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Board_CascadeFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// --- A still board with its hint pulsing ----------------------------------------------------
+
+// Level 1 left alone until the hint shows by itself: two selectors pulse, nothing else moves.
+// One frame is what the game's loop does then: the frame's handlers and tweens, and a draw that
+// repaints only what the pulse changed.
+void BM_Board_StillHintFrame(benchmark::State& state) {
+  scene::OffscreenRenderer renderer({480, 800});
+  if (!renderer.ok()) {
+    state.SkipWithError("no offscreen renderer");
+    return;
+  }
+  Game game(3);
+  MainPage* page = game.openLevel(1);
+  if (!page) {
+    state.SkipWithError("level 1 did not open");
+    return;
+  }
+  // The hint comes by itself after 12 s without a move; a few pulses more so the scaled copies
+  // are made before timing.
+  for (int f = 0; f < 14 * 60; ++f) {
+    game.hw().step(1, kFrame);
+    renderer.drawIfChanged(game.hw().world());
+  }
+  int hinted = 0;
+  for (int i = 0; i < 64; ++i)
+    if (const Cell* c = page->board.cellAt(FieldIndex(i % 8, i / 8)).get(); c && c->m_hinted)
+      ++hinted;
+  if (hinted != 2 || !page->board.atRest()) {
+    state.SkipWithError("the hint did not show on two gems of a board at rest");
+    return;
+  }
+  const uint64_t painted = renderer.paintedFrames();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    game.hw().step(1, kFrame);
+    benchmark::DoNotOptimize(renderer.drawIfChanged(game.hw().world()));
+    ++frames;
+  }
+  state.counters["painted_share"] = static_cast<double>(renderer.paintedFrames() - painted) /
+                                    static_cast<double>(std::max<int64_t>(frames, 1));
+  state.counters["quads"] = static_cast<double>(renderer.lastQuadCount());
+}
+BENCHMARK(BM_Board_StillHintFrame)->Unit(benchmark::kMicrosecond);
+
 // --- Unpaced headless autoplay ----------------------------------------------------------------
 
 constexpr double kAutoplayBudgetFps = 5000;
