@@ -167,7 +167,7 @@ bool DrawItem::sameLook(const DrawItem& o) const {
          texture == o.texture && offset == o.offset && tiling == o.tiling && color == o.color;
 }
 
-void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
+void Renderer::describe(const World& world, std::vector<DrawItem>& out) {
   const ScreenSize size = outputSize();
   const Viewport vp = letterbox(world.screenSize(), size.width, size.height);
   const PixelRect clip{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
@@ -187,19 +187,41 @@ void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
     const size_t j = lastIndexOf(node);
     return j < looks_.size() ? &looks_[j] : nullptr;
   };
+  auto reuse = [&](size_t n, size_t j) {
+    if (n == out.size()) out.emplace_back();
+    out[n] = looks_[j];
+    out[n].reused = true;
+    lastAt_.push_back(j);
+  };
+  scratchListed_.clear();
+  lastAt_.clear();
   size_t expected = 0;
   // The items of the frame before last are overwritten in place: their strings keep their
   // memory, so a frame allocates nothing once the scene has settled.
   size_t n = 0;
-  for (const Node* node : list_) {
-    const DrawItem* last = lastLook(node, expected);
-    if (last) expected = static_cast<size_t>(last - looks_.data()) + 1;
-    if (last && last->stamp == node->lookStamp()) {
-      if (n == out.size()) out.emplace_back();
-      out[n] = *last;
-      out[n++].reused = true;
+  for (size_t i = 0; i < list_.size(); ++i) {
+    const Node* node = list_[i];
+    const uint64_t stamp = node->lookStamp();
+    // At the same place in the list as last frame and unchanged: as it was, shown or not.
+    if (sameView && i < listed_.size() && listed_[i].node == node && listed_[i].stamp == stamp) {
+      const size_t j = listed_[i].item;
+      if (j == kNotShown) {
+        scratchListed_.push_back({node, stamp, kNotShown});
+        continue;
+      }
+      expected = j + 1;
+      reuse(n, j);
+      scratchListed_.push_back({node, stamp, n++});
       continue;
     }
+    const DrawItem* last = lastLook(node, expected);
+    if (last) expected = static_cast<size_t>(last - looks_.data()) + 1;
+    if (last && last->stamp == stamp) {
+      reuse(n, static_cast<size_t>(last - looks_.data()));
+      scratchListed_.push_back({node, stamp, n++});
+      continue;
+    }
+    scratchListed_.push_back({node, stamp, kNotShown});
     const Drawable& d = *node->drawable();
     const Color c = d.drawnColor();
     if (!(c.a > 0)) continue;
@@ -208,7 +230,7 @@ void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
     const PixelRect bounds = quadBounds(clip, quad);
     if (bounds.empty()) continue;
     if (n == out.size()) out.emplace_back();
-    DrawItem& look = out[n++];
+    DrawItem& look = out[n];
     look.node = node;
     look.quad = quad;
     look.bounds = bounds;
@@ -216,8 +238,12 @@ void Renderer::describe(const World& world, std::vector<DrawItem>& out) const {
     look.offset = d.textureOffset();
     look.tiling = d.textureScale();
     look.color = c;
-    look.stamp = node->lookStamp();
+    look.stamp = stamp;
     look.reused = false;
+    // Without the same view lastLook looked for nothing.
+    lastAt_.push_back(last ? static_cast<size_t>(last - looks_.data())
+                           : (sameView ? looks_.size() : lastIndexOf(node)));
+    scratchListed_.back().item = n++;
   }
   out.resize(n);
   lookView_ = view;
@@ -230,8 +256,9 @@ bool Renderer::findDamage(const std::vector<DrawItem>& now, std::vector<PixelRec
   seen.assign(looks_.size(), false);
   size_t lastKept = 0;
   bool anyKept = false;
-  for (const DrawItem& look : now) {
-    const size_t j = lastIndexOf(look.node);
+  for (size_t k = 0; k < now.size(); ++k) {
+    const DrawItem& look = now[k];
+    const size_t j = lastAt_[k];
     if (j >= looks_.size()) {
       damage.push_back(look.bounds);
       continue;
@@ -270,6 +297,12 @@ bool Renderer::drawIfChanged(const World& world) {
 }
 
 size_t Renderer::lastIndexOf(const Node* node) const {
+  if (!lastByNodeMade_) {
+    lastByNode_.clear();
+    for (size_t i = 0; i < looks_.size(); ++i) lastByNode_.emplace_back(looks_[i].node, i);
+    std::sort(lastByNode_.begin(), lastByNode_.end());
+    lastByNodeMade_ = true;
+  }
   auto it =
       std::lower_bound(lastByNode_.begin(), lastByNode_.end(), std::make_pair(node, size_t{0}));
   return it != lastByNode_.end() && it->first == node ? it->second : looks_.size();
@@ -277,9 +310,7 @@ size_t Renderer::lastIndexOf(const Node* node) const {
 
 void Renderer::draw(const World& world) {
   world.collectDrawList(list_);
-  lastByNode_.clear();
-  for (size_t i = 0; i < looks_.size(); ++i) lastByNode_.emplace_back(looks_[i].node, i);
-  std::sort(lastByNode_.begin(), lastByNode_.end());
+  lastByNodeMade_ = false;
   const ScreenSize size = outputSize();
   describe(world, scratchLooks_);
   const bool partial = allowPartial_ && valid_ && keepsPixels() && size.width == size_.width &&
@@ -297,6 +328,7 @@ void Renderer::draw(const World& world) {
     quads_ = 0;
   }
   looks_.swap(scratchLooks_);
+  listed_.swap(scratchListed_);
   ++frames_;
   if (partial) ++partial_;
   revision_ = world.revision();

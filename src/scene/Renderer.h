@@ -141,15 +141,28 @@ class Renderer {
                         const std::vector<PixelRect>* damage) = 0;
 
  private:
-  void describe(const World& world, std::vector<DrawItem>& out) const;
+  void describe(const World& world, std::vector<DrawItem>& out);
   // False when the frame must be painted whole.
   bool findDamage(const std::vector<DrawItem>& now, std::vector<PixelRect>& damage) const;
   // The node's item in looks_, or looks_.size() when it was not drawn there.
   size_t lastIndexOf(const Node* node) const;
 
   std::vector<Node*> list_;
-  // looks_ by node, sorted, for lookups.
-  std::vector<std::pair<const Node*, size_t>> lastByNode_;
+  // looks_ by node, sorted, for lookups; made when first needed in a frame.
+  mutable std::vector<std::pair<const Node*, size_t>> lastByNode_;
+  mutable bool lastByNodeMade_ = false;
+  // What describe found for each entry of the draw list, in list order: the node's look stamp
+  // and its item, or kNotShown when it showed nothing (transparent, culled). Kept for the next
+  // frame, so a node that did not change is neither worked out again nor searched for.
+  static constexpr size_t kNotShown = static_cast<size_t>(-1);
+  struct Listed {
+    const Node* node = nullptr;
+    uint64_t stamp = 0;
+    size_t item = kNotShown;
+  };
+  std::vector<Listed> listed_, scratchListed_;
+  // For each item of this frame, its index in looks_ (looks_.size(): not drawn there).
+  std::vector<size_t> lastAt_;
   // The view and viewport looks_ were worked out in.
   mutable ViewRect lookView_;
   mutable Viewport lookViewport_;

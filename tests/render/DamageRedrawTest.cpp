@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,86 @@ TEST(DamageRedraw, MovingFadingTurningSpritesLeaveNoStalePixels) {
   // The damage path was taken, not a whole repaint every time.
   EXPECT_GE(partial, 30);
   EXPECT_EQ(pair.damaged.framesDrawn(), pair.whole.framesDrawn());
+}
+
+// What showed nothing in a frame (transparent, outside the view, too small) is remembered as
+// such only while nothing about it changes: each way of bringing it into view must show it.
+TEST(DamageRedraw, SpritesThatShowedNothingShowOnceTheyChange) {
+  DamageScene s;
+  s.quad("Back", {0, 0, 5}, {2, 2}, {1, 1, 1, 1}, "back.png");
+  scene::Node* faded = s.quad("Faded", {-0.5f, 0.5f, 0}, {0.3f, 0.3f}, {1, 1, 1, 1}, "gem.png");
+  faded->drawable()->setMaterialColor({1, 1, 1, 0});
+  // Outside the view through the node above it.
+  scene::Node* carrier = s.world.createNode("Carrier");
+  carrier->setLocalPosition({5, 0, 0});
+  scene::Node* carried = s.quad("Carried", {0, 0, 0}, {0.3f, 0.3f}, {1, 1, 1, 1}, "gem.png");
+  carried->setParent(carrier, false);
+  scene::Node* tiny = s.quad("Tiny", {0.5f, -0.5f, 0}, {0.3f, 0.3f}, {1, 0.5f, 0.2f, 1});
+  tiny->setLocalScale({0.001f, 0.001f, 1});
+  // Outside the view until the camera goes to it.
+  s.quad("Away", {1.5f, 0.5f, 0}, {0.4f, 0.4f}, {1, 1, 1, 1}, "gem.png");
+  scene::Node* ghost = s.quad("Ghost", {0, -0.5f, 0}, {0.3f, 0.3f}, {1, 1, 1, 0}, "gem.png");
+  scene::Node* spawned = nullptr;
+
+  Pair pair;
+  const int still = 3;  // frames with nothing changed between the steps
+  std::vector<std::function<void()>> steps = {
+      [] {},  // the first frames: only the background shows
+      [&] {
+        faded->drawable()->setMaterialColor({1, 1, 1, 1});
+      },
+      [&] {
+        carrier->setLocalPosition({0.3f, 0.2f, 0});
+      },
+      [&] {
+        tiny->setLocalScale({1, 1, 1});
+      },
+      [&] {
+        s.camera->setLocalPosition({0.8f, 0, -10});
+      },
+      [&] {
+        s.camera->setLocalPosition({0, 0, -10});
+      },
+      [&] { ghost->destroy(); },
+      [&] {
+        spawned = s.quad("Spawned", {0, -0.5f, 0}, {0.3f, 0.3f}, {1, 1, 1, 1}, "gem.png");
+      },
+      [&] {
+        faded->drawable()->setMaterialColor({1, 1, 1, 0});
+      },
+      [&] { faded->drawable()->setOrderInLayer(1); },
+      [&] {
+        faded->drawable()->setMaterialColor({1, 1, 1, 1});
+      },
+      [&] {
+        carrier->setLocalPosition({-5, 0, 0});
+      },
+      [&] { carried->setParent(nullptr, true); },
+      [&] {
+        carried->setLocalPosition({-0.2f, 0.1f, 0});
+      },
+  };
+  std::vector<int> shown;
+  int frame = 0;
+  for (auto& step : steps) {
+    step();
+    uint64_t painted = 0;
+    for (int k = 0; k <= still; ++k) {
+      s.world.runFrame(static_cast<double>(frame++) / 60);
+      // The reference works every frame out afresh, keeping nothing from the last.
+      pair.whole.invalidate();
+      ASSERT_EQ(pair.drawAndCompare(s.world), 0) << "frame " << frame;
+      if (k == 0) {
+        shown.push_back(static_cast<int>(pair.whole.lastQuadCount()));
+        painted = pair.damaged.paintedFrames();
+      }
+    }
+    // The still frames after a change paint nothing.
+    EXPECT_EQ(pair.damaged.paintedFrames(), painted) << "frame " << frame;
+  }
+  ASSERT_NE(spawned, nullptr);
+  // Back and what each step brought in or took out.
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 4, 4, 4, 5, 4, 4, 5, 4, 4, 5}));
 }
 
 TEST(DamageRedraw, OnlyTheDamageIsRepainted) {
