@@ -18,7 +18,7 @@ class Component : public Object {
   Node& node() const { return *node_; }
   World& world() const;
   Node* ownerNode() override { return node_; }
-  bool destroying() const override;
+  bool destroying() const final;
   bool started() const { return started_; }
 
   // Life cycle, called by the world. start() runs in the frame after the component was added,

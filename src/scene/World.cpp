@@ -406,20 +406,20 @@ void World::runFrame(double now) {
 
   scratch_ = liveComponents();
   for (Component* c : scratch_)
-    if (!c->destroying() && c->node().activeInHierarchy()) c->update();
+    if (stillLive(*c)) c->update();
 
   tweens_.update(now_);
   routines_.update();
 
   scratch_ = liveComponents();
   for (Component* c : scratch_)
-    if (!c->destroying() && c->node().activeInHierarchy()) c->lateUpdate();
+    if (stillLive(*c)) c->lateUpdate();
 
   // Taken from the late phase's list for a host that asks, so it need not walk the scene again.
   if (wakeAsked_) {
     wakeCache_ = Component::kNever;
     for (Component* c : scratch_)
-      if (!c->destroying() && c->node().activeInHierarchy()) {
+      if (stillLive(*c)) {
         wakeCache_ = std::min(wakeCache_, c->nextWake());
         if (wakeCache_ <= now_) break;
       }

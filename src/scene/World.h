@@ -129,6 +129,12 @@ class World {
   // The started components of active nodes in tree order, kept while the scene's structure
   // (nodes, components, activation, starts) stays as it was.
   const std::vector<Component*>& liveComponents();
+  // Whether a component of the last liveComponents() list may still be called. Every change
+  // that could end that (destruction, activation, a new parent) changes the structure, so
+  // until it does the whole list is.
+  bool stillLive(const Component& c) const {
+    return structure_ == liveStructure_ || (!c.node_->destroying_ && c.node_->activeInHierarchy_);
+  }
   void structureChanged() {
     ++structure_;
     ++drawOrder_;

@@ -94,6 +94,93 @@ TEST(World, DestructionIsDeferredToTheEndOfTheFrameAndRefsThenReadNull) {
   EXPECT_EQ(hw.world().root().childCount(), 0u);
 }
 
+// The list of live components is kept between frames while the scene's structure stays; what a
+// handler changes in the middle of a walk must still be seen by the rest of that walk.
+TEST(World, ChangesMadeDuringAWalkReachTheRestOfItAfterStillFrames) {
+  HeadlessWorld hw;
+  std::vector<std::string> j;
+  auto make = [&](Node* parent, const char* name) {
+    Node* n = hw.world().createNode(name, parent);
+    Probe* p = n->addComponent<Probe>();
+    p->journal = &j;
+    p->tag = name;
+    return p;
+  };
+  Probe* a = make(nullptr, "a");
+  make(nullptr, "b");
+  make(nullptr, "c");
+  make(nullptr, "d");
+  Probe* e = make(nullptr, "e");
+  Node* shelf = hw.world().createNode("shelf");
+  shelf->setActive(false);
+  Node* b = hw.world().find("b");
+  Node* c = hw.world().find("c");
+  Node* d = hw.world().find("d");
+  // Several frames with nothing changing, so the list is the kept one.
+  hw.step(4);
+  auto phase = [&](const char* what) {
+    std::vector<std::string> out;
+    for (const auto& s : j)
+      if (s.ends_with(what)) out.push_back(s.substr(0, s.find(':')));
+    return out;
+  };
+
+  // In a's update: b switched off, c destroyed, d moved under the inactive shelf.
+  a->onUpdate = [&] {
+    b->setActive(false);
+    c->destroy();
+    d->setParent(shelf);
+  };
+  j.clear();
+  hw.step();
+  EXPECT_EQ(phase(":update"), (std::vector<std::string>{"a", "e"}));
+  EXPECT_EQ(phase(":late"), (std::vector<std::string>{"a", "e"}));
+
+  // Switched on during a walk: not in this frame's list, updated from the next one.
+  a->onUpdate = [&] { b->setActive(true); };
+  j.clear();
+  hw.step();
+  EXPECT_EQ(phase(":update"), (std::vector<std::string>{"a", "e"}));
+  EXPECT_EQ(phase(":late"), (std::vector<std::string>{"a", "b", "e"}));
+  // Off and back on in one handler: b still gets its update in that frame.
+  a->onUpdate = [&] {
+    b->setActive(false);
+    b->setActive(true);
+  };
+  j.clear();
+  hw.step();
+  EXPECT_EQ(phase(":update"), (std::vector<std::string>{"a", "b", "e"}));
+  a->onUpdate = nullptr;
+
+  // Switched off in a late update: the components after it get no late update, and the wake
+  // the host is told leaves them out.
+  struct Due : scene::Component {
+    double at = 0;
+    double nextWake() const override { return at; }
+  };
+  Due* due = hw.world().find("e")->addComponent<Due>();
+  hw.step(2);
+  due->at = hw.world().time() + 5;
+  hw.step();
+  (void)hw.world().nextWake();
+  hw.step();
+  EXPECT_NEAR(hw.world().nextWake(), due->at, 1e-9);
+  e->onUpdate = nullptr;
+  struct Switch : scene::Component {
+    Node* target = nullptr;
+    void lateUpdate() override {
+      if (target) target->setActive(false);
+    }
+  };
+  Switch* sw = hw.world().find("a")->addComponent<Switch>();
+  hw.step();
+  sw->target = hw.world().find("e");
+  j.clear();
+  hw.step();
+  EXPECT_EQ(phase(":late"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(hw.world().nextWake(), scene::Component::kNever);
+}
+
 TEST(World, NamedHandlersReceiveTheCallersOwnTableAndUnknownNamesAreLogged) {
   HeadlessWorld hw;
   Node* n = hw.world().createNode("n");
