@@ -436,14 +436,17 @@ bool Window::pumpEvents(World& world, double seconds, bool returnOnEvent) {
     }
   };
   SDL_Event e;
-  bool handled = false;
-  while (SDL_PollEvent(&e)) {
-    handle(e);
-    handled = true;
+  auto stopped = [&] { return impl_->closed || (stopFlag_ && stopFlag_->load()); };
+  const Uint64 span = static_cast<Uint64>(std::max(0.0, seconds) * 1000.0);
+  if (span == 0 || stopped()) {
+    // No wait follows: hand over what is queued.
+    while (SDL_PollEvent(&e)) handle(e);
+    return !impl_->closed;
   }
-  if (handled && returnOnEvent) return !impl_->closed;
-  const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(0.0, seconds) * 1000.0);
-  while (!impl_->closed && !(stopFlag_ && stopFlag_->load())) {
+  // A wait first gathers what the display has queued and returns it at once, so no poll
+  // before it: that would ask the display server for events once more every frame.
+  const Uint64 deadline = SDL_GetTicks64() + span;
+  while (!stopped()) {
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) break;
     // A stop asked for by a signal wakes this wait (see wake()).
