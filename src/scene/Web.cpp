@@ -127,6 +127,7 @@ struct WebClient::Remote {
   std::uint64_t nextId = 1;
   std::vector<std::pair<std::uint64_t, std::shared_ptr<WebRequest>>> pending;
   std::chrono::steady_clock::time_point idleSince = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastLook;
 
   explicit Remote(WebHelper h) : helper(std::move(h)) {}
   ~Remote() {
@@ -156,12 +157,21 @@ struct WebClient::Remote {
   }
 
   bool send(const std::string& frame) {
-    if (fd < 0) {
-      fd = helper.connect ? helper.connect() : -1;
-      if (fd < 0) return false;
+    // A helper that ended while nothing was asked of it is only found out here: one more try
+    // on a new one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const bool fresh = fd < 0;
+      if (fresh) {
+        fd = helper.connect ? helper.connect() : -1;
+        if (fd < 0) return false;
+      }
+      if (webframes::sendAll(fd, frame)) return true;
+      if (fresh || !pending.empty()) {
+        lost("the web helper went away");
+        return false;
+      }
+      disconnect();
     }
-    if (webframes::sendAll(fd, frame)) return true;
-    lost("the web helper went away");
     return false;
   }
 
@@ -202,6 +212,11 @@ struct WebClient::Remote {
       if (helper.reap) helper.reap();
       return;
     }
+    // With nothing asked there is nothing to hear but the helper's end: a look four times a
+    // second, not a system call every frame.
+    const auto now = std::chrono::steady_clock::now();
+    if (pending.empty() && now - lastLook < std::chrono::milliseconds(250)) return;
+    lastLook = now;
     char buffer[64 * 1024];
     for (;;) {
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -217,7 +232,6 @@ struct WebClient::Remote {
       return;
     }
     read();
-    const auto now = std::chrono::steady_clock::now();
     if (!pending.empty()) {
       idleSince = now;
     } else if (fd >= 0 && now - idleSince >= helper.idleClose) {

@@ -166,6 +166,19 @@ TEST_F(WebHelperTest, AHelperThatEndsFailsItsRequestsAndTheNextRequestStartsAnot
   EXPECT_EQ(connects, 2);
 }
 
+// Found out only when the next request cannot be sent: that request goes to a new helper.
+TEST_F(WebHelperTest, AHelperThatEndedWhileNothingWasAskedIsReplacedByTheNextRequest) {
+  auto first = client->get(server.url("/hello"));
+  runUntilDone(*first);
+  ASSERT_EQ(helperEnds.size(), 1u);
+  ::shutdown(helperEnds[0], SHUT_RDWR);
+  auto second = client->get(server.url("/hello"));
+  runUntilDone(*second);
+  EXPECT_EQ(second->error(), "");
+  EXPECT_EQ(second->text(), "hello levels");
+  EXPECT_EQ(connects, 2);
+}
+
 TEST_F(WebHelperTest, AnIdleHelperIsLetGoAndAnotherStartsWhenNeeded) {
   client.reset();
   scene::setWebHelper(threadHelper(30ms));
