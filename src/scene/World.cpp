@@ -212,7 +212,8 @@ void World::post(std::function<void()> fn) {
 }
 
 int World::addFrameHook(std::function<void()> fn, std::function<bool()> busy) {
-  hooks_.push_back({nextHook_, std::move(fn), std::move(busy)});
+  auto shared = fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr;
+  hooks_.push_back({nextHook_, std::move(shared), std::move(busy)});
   return nextHook_++;
 }
 
@@ -384,7 +385,7 @@ void World::runFrame(double now) {
   posted.swap(posted_);
   for (auto& fn : posted) fn();
   for (size_t i = 0; i < hooks_.size(); ++i)
-    if (auto fn = hooks_[i].fn) fn();
+    if (const auto fn = hooks_[i].fn) (*fn)();
   std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 
   handlePointer();

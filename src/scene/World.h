@@ -171,7 +171,9 @@ class World {
   std::vector<std::function<void()>> posted_;
   struct Hook {
     int id;
-    std::function<void()> fn;
+    // Shared, so a frame holds it through its call (the hook may remove itself) without
+    // copying what it captured.
+    std::shared_ptr<const std::function<void()>> fn;
     std::function<bool()> busy;
   };
   std::vector<Hook> hooks_;
