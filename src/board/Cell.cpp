@@ -232,6 +232,14 @@ void Cell::enterFrame() {
     stepFall();
 }
 
+bool Cell::still() const {
+  if (destroying()) return true;
+  if (m_detonated) return false;
+  if (m_paused) return true;
+  const digit* d = m_digit.get();
+  return !(d && !d->destroying()) && !(m_moved && m_move_val > 0) && !m_falled;
+}
+
 void Cell::startExplosion() {
   playDestr();
   if (scene::Node* v = m_view.get()) v->destroy();

@@ -103,6 +103,8 @@ class Cell : public BaseSprite, public CellPredicates<Cell> {
   void unpause() { m_paused = false; }
 
   void enterFrame();
+  // Whether enterFrame would do nothing: not exploding, moving, falling or showing a digit.
+  bool still() const;
   void playDestr();
   void Dispose();
 

@@ -114,6 +114,9 @@ class MainPage : public PageInterface {
   // The board's tick, called by the input object's "EnterFrame"; the engine's own per-frame
   // update() is a different call.
   void Update();
+  // When Update next has something to do: now while anything moves or the level's end is to
+  // be seen, at the hint's time on a still board, never while paused or with the hint shown.
+  double nextBusy() const;
   void updateCells();
   void checkState();
   void onLevelCompleted();

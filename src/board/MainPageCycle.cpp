@@ -18,6 +18,22 @@ void MainPage::Update() {
   if (board.atRest()) checkState();
 }
 
+double MainPage::nextBusy() const {
+  if (board.m_paused) return kNever;
+  const double now = world().time();
+  if (!board.atRest()) return now;
+  for (int r = 0; r < board.m_rows_number; ++r)
+    for (int c = 0; c < board.m_cols_number; ++c) {
+      const Cell* g = Board::Get2AryCell(board.m_cells, r, c).get();
+      if (g && !g->still()) return now;
+    }
+  if (!board.m_level_finished && (board.m_curr_backs_detonations >= board.m_backs_detonations_num ||
+                                  board.m_possible_moves.empty()))
+    return now;
+  if (board.m_first_hint_cell || board.m_second_hint_cell) return kNever;
+  return (static_cast<double>(board.m_last_move_time) + board.m_hint_interval) / 1000.0;
+}
+
 void MainPage::updateCells() {
   // Gems report back from inside enterFrame and may change the grid; each square is read when
   // the walk reaches it.

@@ -1,5 +1,7 @@
 #include "board/MouseEvent.h"
 
+#include <algorithm>
+
 #include "board/MainPage.h"
 #include "scene/Handlers.h"
 
@@ -11,6 +13,13 @@ void MouseEvent::Init(MainPage* _rootMovie) {
 
 void MouseEvent::EnterFrame() {
   if (MainPage* page = rootMovie.get(); page && !page->destroying()) page->Update();
+}
+
+double MouseEvent::nextWake() const {
+  const double due = Sprite::nextWake();
+  const MainPage* page = rootMovie.get();
+  if (!page || page->destroying() || due == kNever) return due;
+  return std::max(due, page->nextBusy());
 }
 
 void MouseEvent::onPointerDown() {

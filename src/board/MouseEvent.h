@@ -17,6 +17,8 @@ class MouseEvent : public Sprite {
   // Links the board and starts the tick.
   void Init(MainPage* _rootMovie);
   void EnterFrame();
+  // The tick is due every frame while the board has something to do, and sleeps otherwise.
+  double nextWake() const override;
 
   void onPointerDown() override;
   void onPointerDrag() override;

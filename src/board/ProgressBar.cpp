@@ -35,6 +35,21 @@ void ProgressBar::enterframe() {
   }
 }
 
+double ProgressBar::nextWake() const {
+  const double due = BaseSprite::nextWake();
+  const scene::Node* mask = ProgressMask.get();
+  if (due == kNever || !mask) return kNever;
+  const float x = mask->localScale().x;
+  const float g = m_current_level_progress - x;
+  if (g <= 0) return kNever;
+  if (x + g * 0.1f != x) return due;
+  // Only the marker may still be off the bar's end.
+  const scene::Node* tip = PerTipObject.get();
+  if (!tip) return kNever;
+  const scene::Vec3 at = tip->position();
+  return at.x != mask->position().x + x * BAR_LENGTH || at.z != 0 ? due : kNever;
+}
+
 const scene::HandlerTable* ProgressBar::handlers() const {
   static const scene::HandlerTable table(BaseSprite::handlers(),
                                          {scene::handler<&ProgressBar::enterframe>("enterframe")});

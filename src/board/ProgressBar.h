@@ -24,6 +24,8 @@ class ProgressBar : public BaseSprite {
   void setProgress(float P);
   // Closes a tenth of the gap to the target each call; the bar only grows.
   void enterframe();
+  // Asleep once a step would change nothing: at its target, or closer than a step can close.
+  double nextWake() const override;
 
   const scene::HandlerTable* handlers() const override;
 };

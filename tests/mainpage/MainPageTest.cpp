@@ -180,6 +180,55 @@ TEST_F(BoardScene, PauseOnlyAtRestAndResumeRestartsTheHintWait) {
   EXPECT_TRUE(b.m_first_hint_cell) << "12 s after the resume";
 }
 
+// The desktop runs only the frames in which something is due. A still board is due at its
+// hint; a swap needs every frame until the board rests, as gems move a step a tick.
+TEST_F(BoardScene, AStillBoardSleepsUntilItsHintAndAMoveRunsEveryFrame) {
+  MainPage* page = openLevel(1);
+  ASSERT_NE(page, nullptr);
+  MainPage::Board& b = page->board;
+  hw.run(2);  // the field slides in
+  ASSERT_TRUE(b.atRest());
+  const double hintAt = (static_cast<double>(b.m_last_move_time) + b.m_hint_interval) / 1000.0;
+  int run = 0, skipped = 0;
+  double t = hw.clock().now();
+  auto frame = [&] {
+    t += kFrame;
+    if (hw.world().nextWake() > t) {
+      ++skipped;
+      return;
+    }
+    hw.clock().set(t);
+    hw.world().runFrame(t);
+    ++run;
+  };
+  double hintSeen = -1;
+  for (int f = 0; f < 14 * 60 && hintSeen < 0; ++f) {
+    frame();
+    if (b.m_first_hint_cell) hintSeen = t;
+  }
+  ASSERT_GT(hintSeen, 0) << "the hint still comes";
+  EXPECT_GE(hintSeen, hintAt - 1e-9);
+  EXPECT_LE(hintSeen, hintAt + kFrame + 1e-6);
+  EXPECT_LT(run, 60) << "of " << run + skipped << " frames";
+
+  const Move m = b.m_possible_moves.front();
+  const auto p = b.getPointFromIndex(m.SRC);
+  const auto q = b.getPointFromIndex(m.DEST);
+  hw.press({static_cast<float>(p.x), static_cast<float>(p.y)});
+  hw.step(1, kFrame);
+  hw.drag({static_cast<float>(q.x), static_cast<float>(q.y)});
+  hw.step(1, kFrame);
+  hw.release({static_cast<float>(q.x), static_cast<float>(q.y)});
+  hw.step(1, kFrame);
+  ASSERT_FALSE(b.atRest());
+  t = hw.clock().now();
+  run = skipped = 0;
+  for (int f = 0; f < 600 && !b.atRest(); ++f) frame();
+  EXPECT_TRUE(b.atRest());
+  EXPECT_GT(run, 10);
+  EXPECT_EQ(skipped, 0) << "no frame of the swap, its matches and falls is skipped";
+}
+
 TEST_F(BoardScene, PauseMenuLeavesTheLevel) {
   MainPage* page = openLevel(1);
   ASSERT_NE(page, nullptr);
