@@ -309,9 +309,10 @@ int runGame(int argc, char** argv) {
     if (window) {
       // Frames in which nothing is due are not run: wait for input up to the frame in which the
       // next handler, timer, tween or routine comes due. A recording needs every frame, and so
-      // does a controller's held direction, which repeats without sending events.
+      // do a controller's held direction, which repeats without sending events, and autoplay
+      // and replays, which act from inside frames.
       double until = next;
-      if (!stepped && !(input && input->wantsFrames())) {
+      if (!stepped && !autoplay && !replayer && !(input && input->wantsFrames())) {
         const double due = std::min(world.nextWake(), now + kLongestIdle);
         if (due > next) until = next + std::ceil((due - next) / kFrame - 1e-6) * kFrame;
       }
