@@ -233,8 +233,17 @@ void Node::attach(std::unique_ptr<Component> c) {
 int Node::call(std::string_view requested, const ParamsPtr& params) {
   if (destroying_) return 0;
   // Own copy: a handler may overwrite the string the name was read from (a display object
-  // switching its handler, for one).
-  const std::string handler(requested);
+  // switching its handler, for one). Kept on the stack when it fits, as display objects call
+  // by name every frame.
+  char shortCopy[64];
+  std::string longCopy;
+  std::string_view handler;
+  if (requested.size() <= sizeof shortCopy) {
+    handler = {shortCopy, requested.copy(shortCopy, requested.size())};
+  } else {
+    longCopy = requested;
+    handler = longCopy;
+  }
   int calls = 0;
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();

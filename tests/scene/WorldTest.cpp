@@ -195,6 +195,67 @@ TEST(World, NamedHandlersReceiveTheCallersOwnTableAndUnknownNamesAreLogged) {
   EXPECT_TRUE(log.contains("nope"));
 }
 
+// Pairs of handler names of one length that differ only in their last letter.
+const std::vector<std::pair<std::string, std::string>>& namePairs() {
+  static const auto pairs = [] {
+    std::vector<std::pair<std::string, std::string>> v;
+    for (size_t length : {4u, 16u, 63u, 64u, 65u, 200u})
+      v.emplace_back(std::string(length - 1, 'n') + 'A', std::string(length - 1, 'n') + 'B');
+    return v;
+  }();
+  return pairs;
+}
+
+// Answers every name of namePairs(); on an A it may overwrite the caller's string with the B.
+class Renamer : public scene::Component {
+ public:
+  std::vector<std::string>* journal = nullptr;
+  std::string tag;
+  std::string* overwrite = nullptr;
+  std::string replacement;
+  void gotA() {
+    journal->push_back(tag + ":A");
+    if (overwrite) *overwrite = replacement;
+  }
+  void gotB() { journal->push_back(tag + ":B"); }
+  const scene::HandlerTable* handlers() const override {
+    const auto& p = namePairs();
+    auto a = [](const std::string& name) { return scene::handler<&Renamer::gotA>(name); };
+    auto b = [](const std::string& name) { return scene::handler<&Renamer::gotB>(name); };
+    static const scene::HandlerTable table(
+        nullptr, {a(p[0].first), b(p[0].second), a(p[1].first), b(p[1].second), a(p[2].first),
+                  b(p[2].second), a(p[3].first), b(p[3].second), a(p[4].first), b(p[4].second),
+                  a(p[5].first), b(p[5].second)});
+    return &table;
+  }
+};
+
+// A handler that rewrites the string the caller named it from (a display object switching its
+// handler) does not change which handler the node's later components get, whatever its length.
+TEST(World, ACallKeepsItsNameWhenAHandlerOverwritesTheCallersString) {
+  for (const auto& [a, b] : namePairs()) {
+    HeadlessWorld hw;
+    Node* n = hw.world().createNode("n");
+    std::vector<std::string> j;
+    std::string name = a;
+    Renamer* first = n->addComponent<Renamer>();
+    Renamer* second = n->addComponent<Renamer>();
+    first->journal = second->journal = &j;
+    first->tag = "1";
+    second->tag = "2";
+    first->overwrite = &name;
+    first->replacement = b;
+    EXPECT_EQ(n->call(name), 2) << a.size();
+    EXPECT_EQ(name, b);
+    EXPECT_EQ(j, (std::vector<std::string>{"1:A", "2:A"})) << a.size();
+    // And the string as it now reads is the other handler.
+    j.clear();
+    first->overwrite = nullptr;
+    EXPECT_EQ(n->call(name), 2) << a.size();
+    EXPECT_EQ(j, (std::vector<std::string>{"1:B", "2:B"})) << a.size();
+  }
+}
+
 TEST(World, TemplatesBuildSubtreesUnderTheirParent) {
   HeadlessWorld hw;
   hw.world().registerTemplate("pair", [](scene::World& w, Node& parent) {
