@@ -8,6 +8,7 @@
 #include <future>
 
 #include "scene/DesktopIdentity.h"
+#include "scene/DisplayConnection.h"
 #include "scene/Files.h"
 #include "scene/Image.h"
 #include "scene/InputSdl.h"
@@ -124,6 +125,8 @@ struct Window::Impl {
   Uint32 wakeEvent = static_cast<Uint32>(-1);
   // SDL's software renderer on the window's own surface, which keeps what was drawn.
   bool keepsPixels = false;
+  // The X connection's socket, waited on directly while a game controller is plugged in.
+  int displayFd = -1;
 
   ~Impl() {
     gamepads.reset();
@@ -262,6 +265,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
                                      std::make_unique<Image>(std::move(*decoded)));
   impl->noteWindowed();
   impl->gamepads = std::make_unique<Gamepads>();
+  impl->displayFd = displayConnectionFd(impl->window);
   impl->wakeEvent = SDL_RegisterEvents(1);
   auto made = std::unique_ptr<Window>(new Window(std::move(impl)));
   if (fullscreen) made->setFullscreen(true);
@@ -443,9 +447,26 @@ bool Window::pumpEvents(World& world, double seconds, bool returnOnEvent) {
     while (SDL_PollEvent(&e)) handle(e);
     return !impl_->closed;
   }
+  const Uint64 deadline = SDL_GetTicks64() + span;
+  if (SDL_NumJoysticks() > 0) {
+    // While a controller is plugged in SDL reads it only between naps of 1 ms of its own, a
+    // thousand wake-ups a second on a still screen (5 % of a core on the menu). Read it once a
+    // frame instead, and wake at once for the display.
+    constexpr Uint64 kPadReadMs = 16;
+    while (!stopped()) {
+      bool any = false;
+      while (SDL_PollEvent(&e)) {
+        handle(e);
+        any = true;
+      }
+      const Uint64 now = SDL_GetTicks64();
+      if ((any && returnOnEvent) || stopped() || now >= deadline) break;
+      waitForDisplay(impl_->displayFd, static_cast<int>(std::min(deadline - now, kPadReadMs)));
+    }
+    return !impl_->closed;
+  }
   // A wait first gathers what the display has queued and returns it at once, so no poll
   // before it: that would ask the display server for events once more every frame.
-  const Uint64 deadline = SDL_GetTicks64() + span;
   while (!stopped()) {
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) break;

@@ -18,30 +18,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string dirs = path;
-  size_t from = 0;
-  while (from <= dirs.size()) {
-    const size_t to = std::min(dirs.find(':', from), dirs.size());
-    if (std::filesystem::exists(std::filesystem::path(dirs.substr(from, to - from)) / program))
-      return true;
-    from = to + 1;
-  }
-  return false;
-}
-
-template <typename Fn>
-bool within(std::chrono::milliseconds limit, Fn done) {
-  const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
+using testsupport::onPath;
+using testsupport::within;
 
 // A private sound server with a null sink, reached through PULSE_SERVER, and a sound folder with
 // a quarter-second clip.

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -111,6 +113,21 @@ RunResult runToEnd(const std::vector<std::string>& argv, const std::filesystem::
   r.exitCode = exitCodeOf(status);
   r.output = readAll(output);
   return r;
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  const std::string dirs = path;
+  size_t from = 0;
+  while (from <= dirs.size()) {
+    const size_t to = std::min(dirs.find(':', from), dirs.size());
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(dirs.substr(from, to - from)) / program, ec))
+      return true;
+    from = to + 1;
+  }
+  return false;
 }
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -43,5 +44,19 @@ struct RunResult {
   std::string output;
 };
 RunResult runToEnd(const std::vector<std::string>& argv, const std::filesystem::path& output);
+
+// Whether a program of that name is in a folder on PATH (a test that needs it skips without).
+bool onPath(const std::string& program);
+
+// Whether `done` came true within `limit`, looked at every 10 ms.
+template <typename Fn>
+bool within(std::chrono::milliseconds limit, Fn done) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
 
 }  // namespace testsupport

@@ -7,6 +7,12 @@
 #include "scene/World.h"
 #include "support/GameGlobals.h"
 
+// SDL's video start on X11 opens the session bus for the screensaver and input method, and
+// libdbus keeps a buffer it only frees in dbus_shutdown(), which SDL 2.26 never calls.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
 namespace {
 bool g_leaked = false;
 
