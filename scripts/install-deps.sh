@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config make clang-format
-  libsdl2-dev libsdl2-image-dev libsndfile1-dev libpulse-dev libwebp-dev libgif-dev libpng-dev
+  libsdl2-dev libx11-dev libsdl2-image-dev libsndfile1-dev libpulse-dev libwebp-dev libgif-dev libpng-dev
   libcurl4-openssl-dev libsqlite3-dev libpugixml-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libfreetype-dev libpixman-1-dev fonts-dejavu-core
