@@ -57,6 +57,20 @@ class BoardScene : public ::testing::Test {
     entry.levelFile = name;
   }
 
+  // The board's first valid swap dragged by the pointer, a frame for each of press, drag and
+  // release.
+  void dragFirstMove(MainPage::Board& b) {
+    const Move m = b.m_possible_moves.front();
+    const auto p = b.getPointFromIndex(m.SRC);
+    const auto q = b.getPointFromIndex(m.DEST);
+    hw.press({static_cast<float>(p.x), static_cast<float>(p.y)});
+    hw.step(1, kFrame);
+    hw.drag({static_cast<float>(q.x), static_cast<float>(q.y)});
+    hw.step(1, kFrame);
+    hw.release({static_cast<float>(q.x), static_cast<float>(q.y)});
+    hw.step(1, kFrame);
+  }
+
   // The menu's START: the map reads the catalogue.
   void readCatalogue() {
     if (MenuPage* menu = shown<MenuPage>()) {

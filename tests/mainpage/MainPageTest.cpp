@@ -142,15 +142,7 @@ TEST_F(BoardScene, PauseOnlyAtRestAndResumeRestartsTheHintWait) {
   ASSERT_TRUE(b.atRest());
 
   // A swap under way: the pause button does nothing.
-  const Move m = b.m_possible_moves.front();
-  const auto p = b.getPointFromIndex(m.SRC);
-  const auto q = b.getPointFromIndex(m.DEST);
-  hw.press({static_cast<float>(p.x), static_cast<float>(p.y)});
-  hw.step(1, kFrame);
-  hw.drag({static_cast<float>(q.x), static_cast<float>(q.y)});
-  hw.step(1, kFrame);
-  hw.release({static_cast<float>(q.x), static_cast<float>(q.y)});
-  hw.step(1, kFrame);
+  dragFirstMove(b);
   ASSERT_FALSE(b.atRest());
   page->handlePaused();
   EXPECT_FALSE(page->PausedWinObj);
@@ -211,15 +203,7 @@ TEST_F(BoardScene, AStillBoardSleepsUntilItsHintAndAMoveRunsEveryFrame) {
   EXPECT_LE(hintSeen, hintAt + kFrame + 1e-6);
   EXPECT_LT(run, 60) << "of " << run + skipped << " frames";
 
-  const Move m = b.m_possible_moves.front();
-  const auto p = b.getPointFromIndex(m.SRC);
-  const auto q = b.getPointFromIndex(m.DEST);
-  hw.press({static_cast<float>(p.x), static_cast<float>(p.y)});
-  hw.step(1, kFrame);
-  hw.drag({static_cast<float>(q.x), static_cast<float>(q.y)});
-  hw.step(1, kFrame);
-  hw.release({static_cast<float>(q.x), static_cast<float>(q.y)});
-  hw.step(1, kFrame);
+  dragFirstMove(b);
   ASSERT_FALSE(b.atRest());
   t = hw.clock().now();
   run = skipped = 0;

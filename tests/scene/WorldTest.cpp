@@ -11,6 +11,15 @@ using scene::Ref;
 
 namespace {
 
+// A node with a probe that writes its name into the journal.
+Probe* journaled(HeadlessWorld& hw, std::vector<std::string>& j, Node* parent, const char* name) {
+  Node* n = hw.world().createNode(name, parent);
+  Probe* p = n->addComponent<Probe>();
+  p->journal = &j;
+  p->tag = name;
+  return p;
+}
+
 TEST(World, StartRunsInTheFrameAfterCreationThenUpdateAndLateUpdate) {
   HeadlessWorld hw;
   std::vector<std::string> j;
@@ -37,11 +46,7 @@ TEST(World, UpdateOrderIsDepthFirstInChildOrderAndSkipsInactive) {
   HeadlessWorld hw;
   std::vector<std::string> j;
   auto make = [&](Node* parent, const char* name) {
-    Node* n = hw.world().createNode(name, parent);
-    Probe* p = n->addComponent<Probe>();
-    p->journal = &j;
-    p->tag = name;
-    return n;
+    return &journaled(hw, j, parent, name)->node();
   };
   Node* r1 = make(nullptr, "r1");
   make(r1, "c1");
@@ -99,13 +104,7 @@ TEST(World, DestructionIsDeferredToTheEndOfTheFrameAndRefsThenReadNull) {
 TEST(World, ChangesMadeDuringAWalkReachTheRestOfItAfterStillFrames) {
   HeadlessWorld hw;
   std::vector<std::string> j;
-  auto make = [&](Node* parent, const char* name) {
-    Node* n = hw.world().createNode(name, parent);
-    Probe* p = n->addComponent<Probe>();
-    p->journal = &j;
-    p->tag = name;
-    return p;
-  };
+  auto make = [&](Node* parent, const char* name) { return journaled(hw, j, parent, name); };
   Probe* a = make(nullptr, "a");
   make(nullptr, "b");
   make(nullptr, "c");
