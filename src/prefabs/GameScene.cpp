@@ -1,8 +1,8 @@
 #include "prefabs/GameScene.h"
 
 #include "display/IntervalTimer.h"
-#include "effects/BaseEase.h"
 #include "display/ScreenAdaptation.h"
+#include "effects/BaseEase.h"
 #include "platform/AndroidInterface.h"
 #include "platform/FlowAds.h"
 #include "platform/IphoneInterface.h"
@@ -36,8 +36,12 @@ std::array<std::string, 5> pageTemplates() {
 std::vector<std::string> gameLayers() {
   // The board and the level map, then board effects over the gems, the pages' captions and
   // counters, the windows, and the promotion icon over everything (it sits above windows too).
-  return {"Default", std::string(kEffectLayer), std::string(kPageLayer), std::string(kWinLayer),
-          winImageload::LAYER, FlowAds::LAYER};
+  return {"Default",
+          std::string(kEffectLayer),
+          std::string(kPageLayer),
+          std::string(kWinLayer),
+          winImageload::LAYER,
+          FlowAds::LAYER};
 }
 
 namespace {

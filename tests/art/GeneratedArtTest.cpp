@@ -169,8 +169,7 @@ TEST(GeneratedArt, PicturesTheGameNamesExistWithTheirFrameGrids) {
       {"art/prompt/button_2.png", 1, 1},     {"art/prompt/button_3.png", 1, 1},
       {"art/promo/icon_frame.png", 1, 1},    {"art/app_icon.png", 1, 1},
       {"art/prompt/panel_top.png", 1, 1},    {"art/prompt/panel_middle.png", 1, 1},
-      {"art/prompt/panel_bottom.png", 1, 1},
-      {"art/promo/stars_app_icon.png", 1, 1},
+      {"art/prompt/panel_bottom.png", 1, 1}, {"art/promo/stars_app_icon.png", 1, 1},
   };
   for (int c = 1; c <= 7; ++c)
     named.push_back({"art/gems/gem_" + std::to_string(c) + ".png", 1, 1});
