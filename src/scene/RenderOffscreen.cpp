@@ -32,6 +32,7 @@ OffscreenRenderer::OffscreenRenderer(ScreenSize size)
     return;
   }
   impl_->painter = std::make_unique<SdlPainter>(impl_->renderer);
+  impl_->painter->setTarget(impl_->surface);
 }
 
 OffscreenRenderer::~OffscreenRenderer() = default;

@@ -1,7 +1,10 @@
 #include "scene/RenderSdl.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "scene/Drawable.h"
 #include "scene/Files.h"
@@ -47,12 +50,16 @@ size_t pixelBytes(int width, int height) {
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 TextureCache::~TextureCache() {
-  for (auto& [name, e] : full_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
-  for (auto& [key, e] : scaled_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
-  for (auto& [key, e] : turned_)
-    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [name, e] : full_) release(e);
+  for (auto& [key, e] : scaled_) release(e);
+  for (auto& [key, e] : turned_) release(e);
+}
+
+void TextureCache::release(Entry& e) {
+  if (e.texture) SDL_DestroyTexture(e.texture);
+  if (e.image) pixman_image_unref(e.image);
+  e.texture = nullptr;
+  e.image = nullptr;
 }
 
 TextureCache::Source* TextureCache::source(const std::string& name) {
@@ -140,52 +147,102 @@ SDL_Texture* TextureCache::full(const std::string& name) {
   SDL_Texture* tex = upload(px.data(), image->width, image->height);
   if (!tex) return nullptr;
   const size_t bytes = pixelBytes(image->width, image->height);
-  full_.emplace(name, Entry{tex, bytes, frame_, SDL_GetTicks64()});
+  full_.emplace(name, Entry{tex, nullptr, bytes, frame_, SDL_GetTicks64()});
   textureBytes_ += bytes;
   Log::debug("texture: ", name, " whole at ", image->width, " x ", image->height);
   return tex;
 }
 
-SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& region, int width,
-                                  int height, bool* opaque) {
+TextureCache::Entry* TextureCache::scaledEntry(const std::string& name, const UvRegion& region,
+                                               int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxPrescaleSide || height > kMaxPrescaleSide)
     return nullptr;
   const std::string base = scaledKey(name, region);
-  const std::string key = base + '|' + std::to_string(width) + 'x' + std::to_string(height);
+  std::string key = base + '|' + std::to_string(width) + 'x' + std::to_string(height);
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
     it->second.lastUsedMs = SDL_GetTicks64();
-    if (opaque) *opaque = it->second.opaque;
-    return it->second.texture;
+    return &it->second;
   }
   auto& misses = misses_[base];
   while (!misses.empty() && misses.front() + kMissWindow < frame_) misses.pop_front();
   if (misses.size() >= kMissLimit && region.insideTexture()) return nullptr;
   misses.push_back(frame_);
+  Log::debug("texture: ", key);
+  return &scaled_.emplace(std::move(key), Entry{nullptr, nullptr, 0, frame_, SDL_GetTicks64()})
+              .first->second;
+}
+
+bool TextureCache::scalePixels(const std::string& name, const UvRegion& region, int width,
+                               int height, std::vector<uint32_t>& px) {
   Source* s = source(name);
   const Image* image = s ? pixels(name, *s) : nullptr;
-  if (!image) return nullptr;
-  std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
-  if (!scaleRegion(*image, region, width, height, px.data())) {
-    // pixman could not help: the slow exact path.
-    const Image slow = resampleRegion(*image, region, width, height);
-    if (!slow.valid()) return nullptr;
-    for (size_t i = 0; i < px.size(); ++i) {
-      const uint8_t* p = &slow.rgba[i * 4];
-      px[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    }
+  if (!image) return false;
+  px.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  if (scaleRegion(*image, region, width, height, px.data())) return true;
+  // pixman could not help: the slow exact path.
+  const Image slow = resampleRegion(*image, region, width, height);
+  if (!slow.valid()) return false;
+  for (size_t i = 0; i < px.size(); ++i) {
+    const uint8_t* p = &slow.rgba[i * 4];
+    px[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
   }
-  SDL_Texture* tex = upload(px.data(), width, height);
-  if (!tex) return nullptr;
-  const size_t bytes = pixelBytes(width, height);
-  const bool solid =
-      std::all_of(px.begin(), px.end(), [](uint32_t argb) { return (argb >> 24) == 0xffu; });
-  scaled_.emplace(key, Entry{tex, bytes, frame_, SDL_GetTicks64(), solid});
-  if (opaque) *opaque = solid;
-  textureBytes_ += bytes;
-  Log::debug("texture: ", key);
-  return tex;
+  return true;
+}
+
+namespace {
+bool allOpaque(const std::vector<uint32_t>& px) {
+  return std::all_of(px.begin(), px.end(), [](uint32_t argb) { return (argb >> 24) == 0xffu; });
+}
+}  // namespace
+
+SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& region, int width,
+                                  int height, bool* opaque) {
+  Entry* e = scaledEntry(name, region, width, height);
+  if (!e) return nullptr;
+  if (!e->texture) {
+    std::vector<uint32_t> px;
+    if (!scalePixels(name, region, width, height, px)) return nullptr;
+    e->texture = upload(px.data(), width, height);
+    if (!e->texture) return nullptr;
+    e->opaque = allOpaque(px);
+    e->bytes += pixelBytes(width, height);
+    textureBytes_ += pixelBytes(width, height);
+  }
+  if (opaque) *opaque = e->opaque;
+  return e->texture;
+}
+
+pixman_image* TextureCache::scaledImage(const std::string& name, const UvRegion& region, int width,
+                                        int height, bool* opaque) {
+  Entry* e = scaledEntry(name, region, width, height);
+  if (!e) return nullptr;
+  if (!e->image) {
+    std::vector<uint32_t> px;
+    if (!scalePixels(name, region, width, height, px)) return nullptr;
+    pixman_image_t* img =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
+    if (!img) return nullptr;
+    // pixman blends premultiplied colours.
+    uint32_t* out = pixman_image_get_data(img);
+    const int stride = pixman_image_get_stride(img) / 4;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p =
+            px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        const uint32_t a = p >> 24;
+        auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+        out[static_cast<ptrdiff_t>(y) * stride + x] =
+            (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
+      }
+    e->image = img;
+    e->opaque = allOpaque(px);
+    e->bytes += pixelBytes(width, height);
+    textureBytes_ += pixelBytes(width, height);
+  }
+  if (opaque) *opaque = e->opaque;
+  return e->image;
 }
 
 void TextureCache::dropTexture(std::unordered_map<std::string, Entry>& from,
@@ -193,7 +250,7 @@ void TextureCache::dropTexture(std::unordered_map<std::string, Entry>& from,
   auto it = from.find(key);
   if (it == from.end()) return;
   textureBytes_ -= it->second.bytes;
-  if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+  release(it->second);
   from.erase(it);
 }
 
@@ -224,7 +281,7 @@ SDL_Texture* TextureCache::turned(const std::string& key, int width, int height,
   SDL_SetRenderTarget(renderer_, before);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  turned_.emplace(key, Entry{tex, bytes, frame_, SDL_GetTicks64()});
+  turned_.emplace(key, Entry{tex, nullptr, bytes, frame_, SDL_GetTicks64()});
   turnedBytes_ += bytes;
   return tex;
 }
@@ -384,11 +441,22 @@ size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items,
                          static_cast<int>(vp.h)};
 
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // Only when SDL draws into the target itself, not into a texture of its own.
+  if (target_ && !SDL_MUSTLOCK(target_) && target_->pixels && !SDL_GetRenderTarget(renderer_)) {
+    const Uint32 f = target_->format->format;
+    const pixman_format_code_t pf = f == SDL_PIXELFORMAT_ARGB8888 ? PIXMAN_a8r8g8b8
+                                    : f == SDL_PIXELFORMAT_RGB888 ? PIXMAN_x8r8g8b8
+                                                                  : pixman_format_code_t{};
+    if (pf != pixman_format_code_t{} && target_->pitch % 4 == 0)
+      direct_ = pixman_image_create_bits(pf, target_->w, target_->h,
+                                         static_cast<uint32_t*>(target_->pixels), target_->pitch);
+  }
   size_t drawn = 0;
   if (!damage) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const SDL_Rect clip{screen.x, screen.y, screen.w, screen.h};
+    clip_ = clip;
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (const DrawItem& item : items) drawItem(item);
@@ -399,6 +467,7 @@ size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items,
       const PixelRect area = r.intersected(screen);
       if (area.empty()) continue;
       const SDL_Rect clip{area.x, area.y, area.w, area.h};
+      clip_ = clip;
       SDL_RenderSetClipRect(renderer_, &clip);
       // The same black a whole frame starts from.
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -414,8 +483,30 @@ size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items,
     drawn = static_cast<size_t>(std::count(touched.begin(), touched.end(), true));
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (direct_) {
+    SDL_RenderFlush(renderer_);
+    pixman_image_unref(direct_);
+    direct_ = nullptr;
+  }
   cache_.endFrame();
   return drawn;
+}
+
+void SdlPainter::blitDirect(pixman_image* picture, const SDL_Rect& dst, uint8_t alpha,
+                            bool opaque) {
+  const SDL_Rect bounds{0, 0, target_->w, target_->h};
+  SDL_Rect inClip, r;
+  if (!SDL_IntersectRect(&dst, &clip_, &inClip) || !SDL_IntersectRect(&inClip, &bounds, &r)) return;
+  // What SDL was asked to draw before goes first.
+  SDL_RenderFlush(renderer_);
+  pixman_image_t* mask = nullptr;
+  if (alpha < 255) {
+    const pixman_color_t strength{0, 0, 0, static_cast<uint16_t>(alpha * 257)};
+    mask = pixman_image_create_solid_fill(&strength);
+  }
+  pixman_image_composite32(opaque && alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, picture, mask,
+                           direct_, r.x - dst.x, r.y - dst.y, 0, 0, r.x, r.y, r.w, r.h);
+  if (mask) pixman_image_unref(mask);
 }
 
 void SdlPainter::drawItem(const DrawItem& item) {
@@ -441,6 +532,11 @@ void SdlPainter::drawItem(const DrawItem& item) {
   }
   const UvRegion region = textureRegion(d);
   bool opaque = false;
+  if (direct_ && q.axisAligned && flip == 0 && c.r == 255 && c.g == 255 && c.b == 255)
+    if (pixman_image* picture = cache_.scaledImage(d.texture(), region, w, h, &opaque)) {
+      blitDirect(picture, dst, c.a, opaque);
+      return;
+    }
   if (SDL_Texture* tex = cache_.scaled(d.texture(), region, w, h, &opaque)) {
     static const float kUnit[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     if (q.axisAligned) {

@@ -17,6 +17,8 @@
 #include "scene/RenderResample.h"
 #include "scene/Renderer.h"
 
+union pixman_image;
+
 namespace scene {
 
 // Pictures by resource name and the SDL textures made from them for one SDL renderer: the
@@ -45,6 +47,10 @@ class TextureCache {
   // `opaque`, when given, tells whether every pixel of the copy is opaque.
   SDL_Texture* scaled(const std::string& name, const UvRegion& region, int width, int height,
                       bool* opaque = nullptr);
+  // The same copy as a premultiplied pixman picture, for blits done without SDL; made only when
+  // asked for, so a region drawn one way holds one copy.
+  pixman_image* scaledImage(const std::string& name, const UvRegion& region, int width, int height,
+                            bool* opaque = nullptr);
   // A picture turned once and kept per angle step, so a sprite that keeps turning is blitted
   // rather than rasterised as two triangles every frame. `paint` draws it into the empty
   // (transparent) target it is given. Null when the budget for turned copies is used up by
@@ -66,6 +72,7 @@ class TextureCache {
  private:
   struct Entry {
     SDL_Texture* texture = nullptr;
+    pixman_image* image = nullptr;  // scaled copies only
     size_t bytes = 0;
     uint64_t lastUsed = 0;  // frame
     uint64_t lastUsedMs = 0;
@@ -83,6 +90,13 @@ class TextureCache {
   Source* source(const std::string& name);
   const Image* pixels(const std::string& name, Source& s);
   SDL_Texture* upload(const uint32_t* argb, int width, int height);
+  // The entry of a region at a size, made empty when there is none; null when the size is one
+  // of many new ones in a row (being scaled every frame) or out of bounds.
+  Entry* scaledEntry(const std::string& name, const UvRegion& region, int width, int height);
+  // The region scaled to width x height as ARGB, not premultiplied.
+  bool scalePixels(const std::string& name, const UvRegion& region, int width, int height,
+                   std::vector<uint32_t>& argb);
+  void release(Entry& e);
   void dropTexture(std::unordered_map<std::string, Entry>& from, const std::string& key);
   void evictTurned(size_t budget);
 
@@ -105,6 +119,10 @@ class TextureCache {
 class SdlPainter {
  public:
   explicit SdlPainter(SDL_Renderer* renderer) : renderer_(renderer), cache_(renderer) {}
+  // The surface the renderer draws into (a software renderer's). Straight copies and blends of
+  // prescaled pictures are then done on it with pixman, several times faster than SDL's
+  // blitters; the rest still goes through SDL, in order. Null: everything through SDL.
+  void setTarget(SDL_Surface* target) { target_ = target; }
   size_t paint(const World& world, const std::vector<DrawItem>& items, int outputWidth,
                int outputHeight, const std::vector<PixelRect>* damage = nullptr);
   // One picture over the whole letterboxed screen (the launch screen); false when it cannot be
@@ -118,8 +136,14 @@ class SdlPainter {
   bool drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
                   SDL_Color c, int w, int h);
 
+  // A straight copy or blend of a prescaled picture onto the target, inside the clip.
+  void blitDirect(pixman_image* picture, const SDL_Rect& dst, uint8_t alpha, bool opaque);
+
   SDL_Renderer* renderer_;
   TextureCache cache_;
+  SDL_Surface* target_ = nullptr;
+  pixman_image* direct_ = nullptr;  // the target, while a paint runs
+  SDL_Rect clip_{0, 0, 0, 0};
 };
 
 }  // namespace scene

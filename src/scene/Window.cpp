@@ -328,6 +328,8 @@ size_t Window::render(const World& world, const std::vector<DrawItem>& items,
     impl_->launchPicture.clear();
     damage = nullptr;
   }
+  // The software renderer draws into the window's surface, which may be new after a resize.
+  impl_->painter->setTarget(impl_->keepsPixels ? SDL_GetWindowSurface(impl_->window) : nullptr);
   const size_t n = impl_->painter->paint(world, items, out.width, out.height, damage);
   if (!damage) {
     SDL_RenderPresent(impl_->renderer);

@@ -171,4 +171,75 @@ TEST_F(SoftwareOutput, AnOpaquePictureIsCopiedWholeAndStillFades) {
     }
 }
 
+// Prescaled pictures blitted by pixman straight onto the output must look as SDL's own blits do,
+// and keep their order among what SDL still draws (a solid quad, a tinted sprite).
+TEST_F(SoftwareOutput, PicturesBlittedStraightOntoTheOutputMatchSdlsOwn) {
+  SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormat(0, 480, 800, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(direct, nullptr);
+  SDL_Renderer* directRenderer = SDL_CreateSoftwareRenderer(direct);
+  ASSERT_NE(directRenderer, nullptr);
+  auto directPainter = std::make_unique<scene::SdlPainter>(directRenderer);
+  directPainter->setTarget(direct);
+
+  scene::World world;
+  world.setScreenSize({480, 800});
+  const scene::Viewport vp = scene::letterbox(world.screenSize(), 480, 800);
+  std::vector<scene::DrawItem> items;
+  auto add = [&](const char* texture, scene::Vec3 at, float side, scene::Color color) {
+    scene::Node* node = world.createNode(texture ? texture : "quad");
+    scene::Drawable& d = node->addDrawable();
+    if (texture) d.setTexture(texture);
+    d.setSize({side, side});
+    d.setColor(color);
+    node->setLocalPosition(at);
+    scene::DrawItem item;
+    item.node = node;
+    item.quad = scene::placeQuad(*node, scene::cameraView(world), vp);
+    item.bounds = scene::quadBounds({0, 0, 480, 800}, item.quad);
+    item.texture = d.texture();
+    item.color = d.drawnColor();
+    items.push_back(item);
+  };
+  add("art/board/background.png", {0, 0, 0}, 8, {1, 1, 1, 1});
+  add("art/gems/gem_1.png", {-1, 1, 0}, 1.2f, {1, 1, 1, 1});
+  add("art/gems/gem_2.png", {-0.6f, 1.2f, 0}, 1.2f, {1, 1, 1, 0.5f});
+  add(nullptr, {0.2f, 0.2f, 0}, 1.5f, {0.2f, 0.8f, 0.4f, 0.6f});
+  add("art/gems/gem_3.png", {0.5f, 0.4f, 0}, 1.2f, {1, 1, 1, 1});
+  add("art/gems/gem_4.png", {1.2f, -1, 0}, 1.2f, {1, 0.5f, 0.5f, 0.8f});
+
+  auto compare = [&](const char* what) {
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < 800; ++y)
+      for (int x = 0; x < 480; ++x) {
+        const auto* row = static_cast<const uint8_t*>(direct->pixels) +
+                          static_cast<size_t>(y) * static_cast<size_t>(direct->pitch);
+        const int gap = channelGap(at(x, y), reinterpret_cast<const uint32_t*>(row)[x]);
+        if (gap > worst) {
+          worst = gap;
+          wx = x;
+          wy = y;
+        }
+      }
+    // SDL's blitters divide by 256 where pixman divides by 255: a few levels in faded blends.
+    EXPECT_LE(worst, 6) << what << ": worst at " << wx << "," << wy;
+  };
+  painter->paint(world, items, 480, 800, nullptr);
+  directPainter->paint(world, items, 480, 800, nullptr);
+  SDL_RenderFlush(renderer);
+  SDL_RenderFlush(directRenderer);
+  compare("whole frame");
+
+  // Repainting a rectangle over the overlaps redraws them in the same order.
+  const std::vector<scene::PixelRect> damage{{150, 250, 200, 220}};
+  painter->paint(world, items, 480, 800, &damage);
+  directPainter->paint(world, items, 480, 800, &damage);
+  SDL_RenderFlush(renderer);
+  SDL_RenderFlush(directRenderer);
+  compare("damage repaint");
+
+  directPainter.reset();
+  SDL_DestroyRenderer(directRenderer);
+  SDL_FreeSurface(direct);
+}
+
 }  // namespace
