@@ -203,7 +203,22 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& regio
   if (!e) return nullptr;
   if (!e->texture) {
     std::vector<uint32_t> px;
-    if (!scalePixels(name, region, width, height, px)) return nullptr;
+    if (e->image) {
+      // From the pixman copy, rather than decoding and scaling the picture again.
+      const uint32_t* in = pixman_image_get_data(e->image);
+      const int stride = pixman_image_get_stride(e->image) / 4;
+      px.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const uint32_t p = in[static_cast<ptrdiff_t>(y) * stride + x];
+          const uint32_t a = p >> 24;
+          auto un = [a](uint32_t c) { return a ? std::min(255u, (c * 255 + a / 2) / a) : 0u; };
+          px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+              (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
+        }
+    } else if (!scalePixels(name, region, width, height, px)) {
+      return nullptr;
+    }
     e->texture = upload(px.data(), width, height);
     if (!e->texture) return nullptr;
     e->opaque = allOpaque(px);
@@ -375,14 +390,27 @@ bool SdlPainter::paintPicture(const std::string& name, ScreenSize screen, int ou
   const Viewport vp = letterbox(screen, outW, outH);
   const SDL_Rect dst{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
                      static_cast<int>(vp.h)};
-  SDL_Texture* tex = cache_.picture(name) ? cache_.scaled(name, UvRegion{}, dst.w, dst.h) : nullptr;
-  if (tex) {
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+  bool drawn = false;
+  if (cache_.picture(name)) {
+    // The way the game's own frames will draw it, so the two share one copy.
+    beginDirect();
+    bool opaque = false;
+    if (direct_) {
+      if (pixman_image* picture = cache_.scaledImage(name, UvRegion{}, dst.w, dst.h, &opaque)) {
+        clip_ = dst;
+        blitDirect(picture, dst, 255, opaque);
+        drawn = true;
+      }
+    } else if (SDL_Texture* tex = cache_.scaled(name, UvRegion{}, dst.w, dst.h)) {
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+      SDL_RenderCopy(renderer_, tex, nullptr, &dst);
+      drawn = true;
+    }
+    endDirect();
   }
   cache_.endFrame();
-  return tex != nullptr;
+  return drawn;
 }
 
 bool SdlPainter::drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
@@ -441,16 +469,7 @@ size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items,
                          static_cast<int>(vp.h)};
 
   SDL_RenderSetClipRect(renderer_, nullptr);
-  // Only when SDL draws into the target itself, not into a texture of its own.
-  if (target_ && !SDL_MUSTLOCK(target_) && target_->pixels && !SDL_GetRenderTarget(renderer_)) {
-    const Uint32 f = target_->format->format;
-    const pixman_format_code_t pf = f == SDL_PIXELFORMAT_ARGB8888 ? PIXMAN_a8r8g8b8
-                                    : f == SDL_PIXELFORMAT_RGB888 ? PIXMAN_x8r8g8b8
-                                                                  : pixman_format_code_t{};
-    if (pf != pixman_format_code_t{} && target_->pitch % 4 == 0)
-      direct_ = pixman_image_create_bits(pf, target_->w, target_->h,
-                                         static_cast<uint32_t*>(target_->pixels), target_->pitch);
-  }
+  beginDirect();
   size_t drawn = 0;
   if (!damage) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -483,13 +502,30 @@ size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items,
     drawn = static_cast<size_t>(std::count(touched.begin(), touched.end(), true));
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
-  if (direct_) {
-    SDL_RenderFlush(renderer_);
-    pixman_image_unref(direct_);
-    direct_ = nullptr;
-  }
+  endDirect();
   cache_.endFrame();
   return drawn;
+}
+
+void SdlPainter::beginDirect() {
+  // Only when SDL draws into the target itself, not into a texture of its own.
+  if (direct_ || !target_ || SDL_MUSTLOCK(target_) || !target_->pixels ||
+      SDL_GetRenderTarget(renderer_))
+    return;
+  const Uint32 f = target_->format->format;
+  const pixman_format_code_t pf = f == SDL_PIXELFORMAT_ARGB8888 ? PIXMAN_a8r8g8b8
+                                  : f == SDL_PIXELFORMAT_RGB888 ? PIXMAN_x8r8g8b8
+                                                                : pixman_format_code_t{};
+  if (pf != pixman_format_code_t{} && target_->pitch % 4 == 0)
+    direct_ = pixman_image_create_bits(pf, target_->w, target_->h,
+                                       static_cast<uint32_t*>(target_->pixels), target_->pitch);
+}
+
+void SdlPainter::endDirect() {
+  if (!direct_) return;
+  SDL_RenderFlush(renderer_);
+  pixman_image_unref(direct_);
+  direct_ = nullptr;
 }
 
 void SdlPainter::blitDirect(pixman_image* picture, const SDL_Rect& dst, uint8_t alpha,

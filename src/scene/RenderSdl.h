@@ -136,6 +136,9 @@ class SdlPainter {
   bool drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
                   SDL_Color c, int w, int h);
 
+  // The target as a pixman picture for this paint, when it can be drawn on directly.
+  void beginDirect();
+  void endDirect();
   // A straight copy or blend of a prescaled picture onto the target, inside the clip.
   void blitDirect(pixman_image* picture, const SDL_Rect& dst, uint8_t alpha, bool opaque);
 

@@ -318,6 +318,8 @@ bool Window::keepsPixels() const {
 size_t Window::render(const World& world, const std::vector<DrawItem>& items,
                       const std::vector<PixelRect>* damage) {
   const ScreenSize out = outputSize();
+  // The software renderer draws into the window's surface, which may be new after a resize.
+  impl_->painter->setTarget(impl_->keepsPixels ? SDL_GetWindowSurface(impl_->window) : nullptr);
   if (!impl_->launchPicture.empty()) {
     if (items.empty()) {
       impl_->painter->paintPicture(impl_->launchPicture, world.screenSize(), out.width, out.height);
@@ -328,8 +330,6 @@ size_t Window::render(const World& world, const std::vector<DrawItem>& items,
     impl_->launchPicture.clear();
     damage = nullptr;
   }
-  // The software renderer draws into the window's surface, which may be new after a resize.
-  impl_->painter->setTarget(impl_->keepsPixels ? SDL_GetWindowSurface(impl_->window) : nullptr);
   const size_t n = impl_->painter->paint(world, items, out.width, out.height, damage);
   if (!damage) {
     SDL_RenderPresent(impl_->renderer);

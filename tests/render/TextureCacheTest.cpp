@@ -105,6 +105,31 @@ TEST_F(SoftwareOutput, DecodedPixelsGoOnceTheirTextureIsMade) {
   EXPECT_EQ(painter->cache().textureBytes(), 240u * 400u * 4u);
 }
 
+// Drawn straight onto the output, the launch screen and the page under it that shows the same
+// picture share one copy, and the picture is decoded once.
+TEST_F(SoftwareOutput, TheLaunchScreenAndItsPageShareOneCopy) {
+  painter->setTarget(surface);
+  ASSERT_TRUE(painter->paintPicture(kBackground, {480, 800}, 480, 800));
+  scene::World world;
+  world.setScreenSize({480, 800});
+  scene::Node* node = world.createNode("Back");
+  scene::Drawable& d = node->addDrawable();
+  d.setTexture(kBackground);
+  d.setSize({4.8f, 8});
+  scene::DrawItem item;
+  item.node = node;
+  item.quad =
+      scene::placeQuad(*node, scene::cameraView(world), scene::letterbox({480, 800}, 480, 800));
+  item.bounds = scene::quadBounds({0, 0, 480, 800}, item.quad);
+  item.texture = kBackground;
+  item.color = d.drawnColor();
+  painter->paint(world, {item}, 480, 800, nullptr);
+  scene::TextureCache& cache = painter->cache();
+  EXPECT_EQ(cache.scaledCount(), 1u);
+  EXPECT_EQ(cache.textureBytes(), 480u * 800u * 4u);
+  EXPECT_EQ(cache.decodedBytes(), 0u);
+}
+
 TEST_F(SoftwareOutput, TexturesOfPagesLeftBehindGoBeyondTheBudget) {
   const std::string pages[] = {"art/pages/menu_background.png", "art/levels/background.png",
                                "art/board/background.png", "art/pages/help_background.png",
