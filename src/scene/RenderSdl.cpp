@@ -195,7 +195,35 @@ namespace {
 bool allOpaque(const std::vector<uint32_t>& px) {
   return std::all_of(px.begin(), px.end(), [](uint32_t argb) { return (argb >> 24) == 0xffu; });
 }
+
+// pixman blends premultiplied colours, SDL's textures hold them straight.
+uint32_t premultiplied(uint32_t p) {
+  const uint32_t a = p >> 24;
+  auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
+}
+
+uint32_t unpremultiplied(uint32_t p) {
+  const uint32_t a = p >> 24;
+  auto un = [a](uint32_t c) { return a ? std::min(255u, (c * 255 + a / 2) / a) : 0u; };
+  return (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
+}
+
+// Rows of width pixels from one picture to another (strides in pixels), each pixel through fn.
+void convertRows(const uint32_t* in, int inStride, uint32_t* out, int outStride, int width,
+                 int height, uint32_t (*fn)(uint32_t)) {
+  for (int y = 0; y < height; ++y)
+    std::transform(in + static_cast<ptrdiff_t>(y) * inStride,
+                   in + static_cast<ptrdiff_t>(y) * inStride + width,
+                   out + static_cast<ptrdiff_t>(y) * outStride, fn);
+}
 }  // namespace
+
+void TextureCache::holdCopy(Entry& e, const std::vector<uint32_t>& argb, int width, int height) {
+  e.opaque = allOpaque(argb);
+  e.bytes += pixelBytes(width, height);
+  textureBytes_ += pixelBytes(width, height);
+}
 
 SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& region, int width,
                                   int height, bool* opaque) {
@@ -205,25 +233,15 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& regio
     std::vector<uint32_t> px;
     if (e->image) {
       // From the pixman copy, rather than decoding and scaling the picture again.
-      const uint32_t* in = pixman_image_get_data(e->image);
-      const int stride = pixman_image_get_stride(e->image) / 4;
       px.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-          const uint32_t p = in[static_cast<ptrdiff_t>(y) * stride + x];
-          const uint32_t a = p >> 24;
-          auto un = [a](uint32_t c) { return a ? std::min(255u, (c * 255 + a / 2) / a) : 0u; };
-          px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-              (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) | un(p & 0xff);
-        }
+      convertRows(pixman_image_get_data(e->image), pixman_image_get_stride(e->image) / 4, px.data(),
+                  width, width, height, unpremultiplied);
     } else if (!scalePixels(name, region, width, height, px)) {
       return nullptr;
     }
     e->texture = upload(px.data(), width, height);
     if (!e->texture) return nullptr;
-    e->opaque = allOpaque(px);
-    e->bytes += pixelBytes(width, height);
-    textureBytes_ += pixelBytes(width, height);
+    holdCopy(*e, px, width, height);
   }
   if (opaque) *opaque = e->opaque;
   return e->texture;
@@ -239,22 +257,10 @@ pixman_image* TextureCache::scaledImage(const std::string& name, const UvRegion&
     pixman_image_t* img =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
     if (!img) return nullptr;
-    // pixman blends premultiplied colours.
-    uint32_t* out = pixman_image_get_data(img);
-    const int stride = pixman_image_get_stride(img) / 4;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const uint32_t p =
-            px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-        const uint32_t a = p >> 24;
-        auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-        out[static_cast<ptrdiff_t>(y) * stride + x] =
-            (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
-      }
+    convertRows(px.data(), width, pixman_image_get_data(img), pixman_image_get_stride(img) / 4,
+                width, height, premultiplied);
     e->image = img;
-    e->opaque = allOpaque(px);
-    e->bytes += pixelBytes(width, height);
-    textureBytes_ += pixelBytes(width, height);
+    holdCopy(*e, px, width, height);
   }
   if (opaque) *opaque = e->opaque;
   return e->image;

@@ -97,6 +97,8 @@ class TextureCache {
   bool scalePixels(const std::string& name, const UvRegion& region, int width, int height,
                    std::vector<uint32_t>& argb);
   void release(Entry& e);
+  // Counts a new copy made for an entry from these pixels.
+  void holdCopy(Entry& e, const std::vector<uint32_t>& argb, int width, int height);
   void dropTexture(std::unordered_map<std::string, Entry>& from, const std::string& key);
   void evictTurned(size_t budget);
 

@@ -64,6 +64,28 @@ int channelGap(uint32_t a, uint32_t b) {
   return gap;
 }
 
+// What the renderer would hand the painter for a node of a 480 x 800 world on a 480 x 800 output.
+scene::DrawItem itemOf(const scene::World& world, const scene::Node& node) {
+  scene::DrawItem item;
+  item.node = &node;
+  item.quad = scene::placeQuad(node, scene::cameraView(world),
+                               scene::letterbox(world.screenSize(), 480, 800));
+  item.bounds = scene::quadBounds({0, 0, 480, 800}, item.quad);
+  item.texture = node.drawable()->texture();
+  item.color = node.drawable()->drawnColor();
+  return item;
+}
+
+// A node showing a picture over the whole of a 480 x 800 world.
+scene::Node* pageNode(scene::World& world, const std::string& picture) {
+  world.setScreenSize({480, 800});
+  scene::Node* node = world.createNode("Back");
+  scene::Drawable& d = node->addDrawable();
+  d.setTexture(picture);
+  d.setSize({4.8f, 8});
+  return node;
+}
+
 TEST_F(SoftwareOutput, LaunchPictureFillsTheLetterboxedScreen) {
   make(600, 800);
   ASSERT_TRUE(painter->paintPicture(kBackground, {480, 800}, 600, 800));
@@ -111,19 +133,8 @@ TEST_F(SoftwareOutput, TheLaunchScreenAndItsPageShareOneCopy) {
   painter->setTarget(surface);
   ASSERT_TRUE(painter->paintPicture(kBackground, {480, 800}, 480, 800));
   scene::World world;
-  world.setScreenSize({480, 800});
-  scene::Node* node = world.createNode("Back");
-  scene::Drawable& d = node->addDrawable();
-  d.setTexture(kBackground);
-  d.setSize({4.8f, 8});
-  scene::DrawItem item;
-  item.node = node;
-  item.quad =
-      scene::placeQuad(*node, scene::cameraView(world), scene::letterbox({480, 800}, 480, 800));
-  item.bounds = scene::quadBounds({0, 0, 480, 800}, item.quad);
-  item.texture = kBackground;
-  item.color = d.drawnColor();
-  painter->paint(world, {item}, 480, 800, nullptr);
+  const scene::Node* node = pageNode(world, kBackground);
+  painter->paint(world, {itemOf(world, *node)}, 480, 800, nullptr);
   scene::TextureCache& cache = painter->cache();
   EXPECT_EQ(cache.scaledCount(), 1u);
   EXPECT_EQ(cache.textureBytes(), 480u * 800u * 4u);
@@ -161,21 +172,11 @@ TEST_F(SoftwareOutput, AnOpaquePictureIsCopiedWholeAndStillFades) {
   EXPECT_FALSE(gemOpaque);
 
   scene::World world;
-  world.setScreenSize({480, 800});
-  scene::Node* node = world.createNode("Back");
-  scene::Drawable& d = node->addDrawable();
-  d.setTexture(page);
-  d.setSize({4.8f, 8});
+  scene::Node* node = pageNode(world, page);
+  scene::Drawable& d = *node->drawable();
   auto paintAt = [&](float alpha) {
     d.setColor({1, 1, 1, alpha});
-    const scene::Viewport vp = scene::letterbox(world.screenSize(), 480, 800);
-    scene::DrawItem item;
-    item.node = node;
-    item.quad = scene::placeQuad(*node, scene::cameraView(world), vp);
-    item.bounds = scene::quadBounds({0, 0, 480, 800}, item.quad);
-    item.texture = page;
-    item.color = d.drawnColor();
-    painter->paint(world, {item}, 480, 800, nullptr);
+    painter->paint(world, {itemOf(world, *node)}, 480, 800, nullptr);
     SDL_RenderFlush(renderer);
   };
   const int xs[] = {40, 240, 400}, ys[] = {100, 400, 700};
@@ -208,7 +209,6 @@ TEST_F(SoftwareOutput, PicturesBlittedStraightOntoTheOutputMatchSdlsOwn) {
 
   scene::World world;
   world.setScreenSize({480, 800});
-  const scene::Viewport vp = scene::letterbox(world.screenSize(), 480, 800);
   std::vector<scene::DrawItem> items;
   auto add = [&](const char* texture, scene::Vec3 at, float side, scene::Color color) {
     scene::Node* node = world.createNode(texture ? texture : "quad");
@@ -217,13 +217,7 @@ TEST_F(SoftwareOutput, PicturesBlittedStraightOntoTheOutputMatchSdlsOwn) {
     d.setSize({side, side});
     d.setColor(color);
     node->setLocalPosition(at);
-    scene::DrawItem item;
-    item.node = node;
-    item.quad = scene::placeQuad(*node, scene::cameraView(world), vp);
-    item.bounds = scene::quadBounds({0, 0, 480, 800}, item.quad);
-    item.texture = d.texture();
-    item.color = d.drawnColor();
-    items.push_back(item);
+    items.push_back(itemOf(world, *node));
   };
   add("art/board/background.png", {0, 0, 0}, 8, {1, 1, 1, 1});
   add("art/gems/gem_1.png", {-1, 1, 0}, 1.2f, {1, 1, 1, 1});
