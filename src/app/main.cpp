@@ -20,6 +20,7 @@
 #include "app/DesktopApp.h"
 #include "app/DesktopInput.h"
 #include "app/EventLog.h"
+#include "app/FramePacing.h"
 #include "app/LevelChecker.h"
 #include "app/Options.h"
 #include "app/QuitSignals.h"
@@ -46,10 +47,8 @@ namespace {
 
 std::atomic<bool> gStop{false};
 
-constexpr int kFps = 60;
-constexpr double kFrame = 1.0 / kFps;
-// An idle window still runs a frame this often, whatever it waits for.
-constexpr double kLongestIdle = 0.5;
+using framepacing::kFps;
+using framepacing::kFrame;
 // Nothing answers there: requests fail at once, as offline.
 constexpr const char* kOfflineHost = "http://127.0.0.1:9";
 // The game started as its own web helper (see scene::setWebHelper).
@@ -262,10 +261,10 @@ int runGame(int argc, char** argv) {
   int rc = 0;
   std::string why;
   scene::RealClock clock;
-  double next = clock.now();
+  framepacing::Pacer pacer(clock.now());
   uint64_t frames = 0;
   // With --debug: what the loop did over each ten seconds of a window's play.
-  double statsFrom = next;
+  double statsFrom = pacer.next();
   uint64_t statsFrames = 0, statsPainted = 0, statsPartial = 0;
   auto logStats = [&](double now) {
     if (!window || now - statsFrom < 10) return;
@@ -288,7 +287,8 @@ int runGame(int argc, char** argv) {
     }
     if (input) input->beforeFrame();
     // The n-th frame at n steps: one rounding, however long the game.
-    world.runFrame(stepped ? static_cast<double>(world.frameCount() + 1) * kFrame : clock.now());
+    world.runFrame(stepped ? static_cast<double>(world.frameCount() + 1) * kFrame
+                           : pacer.frameTime(clock.now()));
     if (input) input->afterFrame();
     if (events) events->afterFrame();
     if (recorder) recorder->afterFrame(events->digest());
@@ -298,35 +298,31 @@ int runGame(int argc, char** argv) {
     }
     if (opt.frames && ++frames >= *opt.frames) break;
     if (unpaced) continue;
+    if (pacer.ranOwed()) continue;
     renderer.drawIfChanged(world);
     if (audio && !audio->attached() && renderer.framesDrawn() > 0)
       audio->attach(scene::openMixerAudio());
     if (opt.debug) logStats(clock.now());
-    // Sleep to the next frame; a late frame does not make the following ones hurry.
-    next += kFrame;
+    // Frames in which nothing is due are not run: wait for input up to the frame in which the
+    // next handler, timer, tween or routine comes due; while only display animation is due, its
+    // frames run in short batches. A recording needs every frame on time, and so do a
+    // controller's held direction, which repeats without sending events, and autoplay and
+    // replays, which act from inside frames.
+    const bool mayIdle =
+        window && !stepped && !autoplay && !replayer && !(input && input->wantsFrames());
     const double now = clock.now();
-    if (next < now) next = now;
-    if (window) {
-      // Frames in which nothing is due are not run: wait for input up to the frame in which the
-      // next handler, timer, tween or routine comes due. A recording needs every frame, and so
-      // do a controller's held direction, which repeats without sending events, and autoplay
-      // and replays, which act from inside frames.
-      double until = next;
-      if (!stepped && !autoplay && !replayer && !(input && input->wantsFrames())) {
-        const double due = std::min(world.nextWake(), now + kLongestIdle);
-        if (due > next) until = next + std::ceil((due - next) / kFrame - 1e-6) * kFrame;
-      }
-      if (until > next) {
-        if (!window->pumpEvents(world, until - now, true)) break;
-        // Woken by input: go on at the usual pace from here.
-        const double woke = clock.now();
-        if (woke < next && !window->pumpEvents(world, next - woke)) break;
-        next = std::max(next, std::min(clock.now(), until));
-      } else if (!window->pumpEvents(world, next - now)) {
-        break;
-      }
-    } else {
-      std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+    scene::World::Wakes wakes;
+    if (mayIdle) wakes = world.nextWakes();
+    const framepacing::Wait wait = pacer.afterDraw(now, mayIdle ? &wakes : nullptr);
+    if (!window) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait.until - now));
+    } else if (wait.until > pacer.next()) {
+      if (!window->pumpEvents(world, wait.until - now, true)) break;
+      const double goOn = pacer.woke(clock.now());
+      const double woke = clock.now();
+      if (goOn > woke && !window->pumpEvents(world, goOn - woke)) break;
+    } else if (!window->pumpEvents(world, wait.until - now)) {
+      break;
     }
   }
   // The sound stops now; its device takes a few buffers to close, meanwhile the game saves.

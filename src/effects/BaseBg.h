@@ -30,6 +30,8 @@ class BaseBg : public Sprite {
   void ResumeEffect() {}
 
   const scene::HandlerTable* handlers() const override;
+  // The hop and the pulse move and size the display object and nothing else.
+  bool animatesOnly() const override { return isAnim; }
 
  private:
   float phaseTime();

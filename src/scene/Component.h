@@ -44,6 +44,10 @@ class Component : public Object {
   // nothing is due are not run at all on a still screen.
   static constexpr double kNever = std::numeric_limits<double>::infinity();
   virtual double nextWake() const { return kNever; }
+  // Its update only animates what is drawn: nothing the game decides, plays or sends depends on
+  // it. A host that wants to wake less often may run such frames late, back to back before the
+  // next drawn one, each still at its own time (World::nextWakes).
+  virtual bool animatesOnly() const { return false; }
   // The wake for an interval timed in float seconds from `last`: a little early rather than
   // late, since the float comparison that decides may pass a hair before the exact sum.
   static double floatDue(float last, float interval) {

@@ -225,35 +225,49 @@ void World::removeFrameHook(int id) {
     }
 }
 
-double World::nextWake() const {
+World::Wakes World::nextWakes() const {
   wakeAsked_ = true;
-  if (!posted_.empty() || !pointerQueue_.empty() || held_ || !pendingDestroy_.empty()) return now_;
+  const Wakes due{now_, now_};
+  if (!posted_.empty() || !pointerQueue_.empty() || held_ || !pendingDestroy_.empty()) return due;
   for (const Hook& h : hooks_)
-    if (h.fn && (!h.busy || h.busy())) return now_;
+    if (h.fn && (!h.busy || h.busy())) return due;
   for (const Ref<Component>& ref : pendingStart_) {
     const Component* c = ref.get();
-    if (c && !c->destroying() && !c->started_ && c->node().activeInHierarchy()) return now_;
+    if (c && !c->destroying() && !c->started_ && c->node().activeInHierarchy()) return due;
   }
-  if (tweens_.count() > 0) return now_;
-  double wake = routines_.nextWake();
-  if (wake <= now_) return now_;
-  if (wakeRevision_ == revision_) return std::max(now_, std::min(wake, wakeCache_));
-  std::vector<const Node*> stack{root_.get()};
-  while (!stack.empty()) {
-    const Node* n = stack.back();
-    stack.pop_back();
-    for (size_t i = 0; i < n->childCount(); ++i) {
-      const Node* c = n->children_[i].get();
-      if (!c->activeSelf() || c->destroying()) continue;
-      for (const auto& comp : c->components())
-        if (comp->started_ && !comp->destroying()) {
-          wake = std::min(wake, comp->nextWake());
-          if (wake <= now_) return now_;
-        }
-      stack.push_back(c);
+  if (tweens_.count() > 0) return due;
+  const double routine = routines_.nextWake();
+  if (routine <= now_) return due;
+  Wakes w;
+  if (wakeRevision_ == revision_) {
+    w = wakeCache_;
+  } else {
+    std::vector<const Node*> stack{root_.get()};
+    while (!stack.empty()) {
+      const Node* n = stack.back();
+      stack.pop_back();
+      for (size_t i = 0; i < n->childCount(); ++i) {
+        const Node* c = n->children_[i].get();
+        if (!c->activeSelf() || c->destroying()) continue;
+        for (const auto& comp : c->components())
+          if (comp->started_ && !comp->destroying() && noteWake(*comp, w)) return due;
+        stack.push_back(c);
+      }
     }
   }
-  return wake;
+  w.firm = std::max(now_, std::min(w.firm, routine));
+  w.any = std::max(now_, std::min(w.any, w.firm));
+  return w;
+}
+
+bool World::noteWake(const Component& c, Wakes& w) const {
+  const double at = c.nextWake();
+  if (c.animatesOnly()) {
+    w.any = std::min(w.any, at);
+    return false;
+  }
+  w.firm = std::min(w.firm, at);
+  return w.firm <= now_;
 }
 
 void World::queueStart(Component& c) {
@@ -418,12 +432,9 @@ void World::runFrame(double now) {
 
   // Taken from the late phase's list for a host that asks, so it need not walk the scene again.
   if (wakeAsked_) {
-    wakeCache_ = Component::kNever;
+    wakeCache_ = Wakes{};
     for (Component* c : scratch_)
-      if (stillLive(*c)) {
-        wakeCache_ = std::min(wakeCache_, c->nextWake());
-        if (wakeCache_ <= now_) break;
-      }
+      if (stillLive(*c) && noteWake(*c, wakeCache_)) break;
     wakeRevision_ = revision_;
   } else {
     wakeRevision_ = 0;

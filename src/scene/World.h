@@ -106,7 +106,14 @@ class World {
   // or earlier means the very next frame; Component::kNever when nothing waits. A host may skip
   // the frames before it: they would change nothing. Components are asked as the last frame
   // left them: what the host changes between frames is followed by a frame anyway.
-  double nextWake() const;
+  double nextWake() const { return nextWakes().any; }
+  struct Wakes {
+    double any = Component::kNever;
+    // The same leaving out components that only animate what is drawn (animatesOnly): the
+    // frame a host must not run late.
+    double firm = Component::kNever;
+  };
+  Wakes nextWakes() const;
   // Wakes a host waiting for nextWake from any thread (work arrived from another thread). The
   // host sets the waker before other threads start; none by default.
   void setWaker(std::function<void()> waker) { waker_ = std::move(waker); }
@@ -122,6 +129,8 @@ class World {
 
  private:
   friend class Node;
+  // Takes c's wake into w; true once something that cannot wait is due in the next frame.
+  bool noteWake(const Component& c, Wakes& w) const;
   void queueStart(Component& c);
   void queueDestroy(Node& n);
   void flushDestroyed();
@@ -182,7 +191,7 @@ class World {
 
   // The components' earliest wake as the last frame left them, valid while the scene did not
   // change after it was taken (nothing activated or added since).
-  double wakeCache_ = 0;
+  Wakes wakeCache_;
   uint64_t wakeRevision_ = 0;  // 0: not taken (revisions start at 1)
   mutable bool wakeAsked_ = false;
 

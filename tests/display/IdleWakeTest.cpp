@@ -19,6 +19,7 @@
 using scene::Component;
 using scene::HeadlessWorld;
 using scene::Node;
+using scene::World;
 
 namespace {
 
@@ -165,6 +166,41 @@ TEST(IdleWake, HandlersAndTimersReportTheirNextCall) {
   timer->StartIntervalLoopInTimer("ping", nullptr, node, "poke", nullptr, 3, 0);
   timer->LastTime = 4;
   EXPECT_EQ(timer->nextWake(), 0);  // calls every frame with its "Percent"
+}
+
+// What only animates the display is left out of the firm wake, whether the wake is taken from
+// the last frame's list or by a walk of the scene; anything else due still counts.
+TEST(IdleWake, AnimationOnlyComponentsAreLeftOutOfTheFirmWake) {
+  struct Due : Component {
+    double at = Component::kNever;
+    bool animation = false;
+    double nextWake() const override { return at; }
+    bool animatesOnly() const override { return animation; }
+  };
+  HeadlessWorld hw;
+  Due* pulse = hw.world().createNode("pulse")->addComponent<Due>();
+  Due* timer = hw.world().createNode("timer")->addComponent<Due>();
+  hw.step();
+  pulse->animation = true;
+  for (const bool cached : {false, true}) {
+    pulse->at = hw.world().time();
+    timer->at = hw.world().time() + 5;
+    if (cached) {
+      (void)hw.world().nextWakes();
+      hw.step();  // asked once, the late phase takes the wakes for the host
+    }
+    const World::Wakes w = hw.world().nextWakes();
+    EXPECT_EQ(w.any, hw.world().time()) << cached;
+    EXPECT_NEAR(w.firm, timer->at, 1e-9) << cached;
+    EXPECT_EQ(hw.world().nextWake(), w.any) << cached;
+  }
+  hw.world().pointerDown({1, 1});
+  EXPECT_EQ(hw.world().nextWakes().firm, hw.world().time());
+  hw.world().pointerUp({1, 1});
+  timer->at = Component::kNever;
+  pulse->animation = false;
+  hw.step();
+  EXPECT_EQ(hw.world().nextWakes().firm, hw.world().time());
 }
 
 // A component that runs every frame by overriding update or lateUpdate must say when it needs
