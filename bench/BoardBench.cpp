@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/FramePacing.h"
 #include "board/BombExplosion.h"
 #include "board/Cell.h"
 #include "board/FieldShaker.h"
@@ -269,20 +270,19 @@ BENCHMARK(BM_Board_CascadeFrame)->UseManualTime()->Iterations(20)->Unit(benchmar
 // Level 1 left alone until the hint shows by itself: two selectors pulse, nothing else moves.
 // One frame is what the game's loop does then: the frame's handlers and tweens, and a draw that
 // repaints only what the pulse changed.
-void BM_Board_StillHintFrame(benchmark::State& state) {
-  scene::OffscreenRenderer renderer({480, 800});
+// Level 1 run until its hint shows on two gems of a board at rest, drawn all along so the
+// scaled copies are made before timing; false (the benchmark skipped) when it does not.
+bool runToTheHint(benchmark::State& state, Game& game, scene::OffscreenRenderer& renderer) {
   if (!renderer.ok()) {
     state.SkipWithError("no offscreen renderer");
-    return;
+    return false;
   }
-  Game game(3);
   MainPage* page = game.openLevel(1);
   if (!page) {
     state.SkipWithError("level 1 did not open");
-    return;
+    return false;
   }
-  // The hint comes by itself after 12 s without a move; a few pulses more so the scaled copies
-  // are made before timing.
+  // The hint comes by itself after 12 s without a move; a few pulses more.
   for (int f = 0; f < 14 * 60; ++f) {
     game.hw().step(1, kFrame);
     renderer.drawIfChanged(game.hw().world());
@@ -293,8 +293,15 @@ void BM_Board_StillHintFrame(benchmark::State& state) {
       ++hinted;
   if (hinted != 2 || !page->board.atRest()) {
     state.SkipWithError("the hint did not show on two gems of a board at rest");
-    return;
+    return false;
   }
+  return true;
+}
+
+void BM_Board_StillHintFrame(benchmark::State& state) {
+  scene::OffscreenRenderer renderer({480, 800});
+  Game game(3);
+  if (!runToTheHint(state, game, renderer)) return;
   const uint64_t painted = renderer.paintedFrames();
   int64_t frames = 0;
   for (auto _ : state) {
@@ -307,6 +314,37 @@ void BM_Board_StillHintFrame(benchmark::State& state) {
   state.counters["quads"] = static_cast<double>(renderer.lastQuadCount());
 }
 BENCHMARK(BM_Board_StillHintFrame)->Unit(benchmark::kMicrosecond);
+
+// A second of the hint paced as the desktop loop paces it, on the fake clock: how often the
+// loop wakes (60 would mean the pulse no longer runs in batches) and what the second costs.
+void BM_Board_HintSecondPaced(benchmark::State& state) {
+  scene::OffscreenRenderer renderer({480, 800});
+  Game game(3);
+  if (!runToTheHint(state, game, renderer)) return;
+  scene::World& world = game.hw().world();
+  double clock = world.time() + kFrame;
+  framepacing::Pacer pacer(clock);
+  int64_t wakeups = 0, frames = 0;
+  for (auto _ : state) {
+    const double end = clock + 1.0;
+    while (clock < end) {
+      const double t = pacer.frameTime(clock);
+      game.hw().clock().set(t);
+      world.runFrame(t);
+      ++frames;
+      if (pacer.ranOwed()) continue;
+      renderer.drawIfChanged(world);
+      const scene::World::Wakes wakes = world.nextWakes();
+      const framepacing::Wait wait = pacer.afterDraw(clock, &wakes);
+      ++wakeups;
+      clock = wait.until > pacer.next() ? std::max(wait.until, pacer.woke(wait.until)) : wait.until;
+    }
+  }
+  const double seconds = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["wakeups_per_s"] = static_cast<double>(wakeups) / seconds;
+  state.counters["frames_per_s"] = static_cast<double>(frames) / seconds;
+}
+BENCHMARK(BM_Board_HintSecondPaced)->Unit(benchmark::kMicrosecond);
 
 // --- Unpaced headless autoplay ----------------------------------------------------------------
 
