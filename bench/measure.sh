@@ -4,7 +4,8 @@
 # PulseAudio null sink, through the workplace tool measure-desktop-app.sh ($MEASURE_TOOL).
 #
 #   launch -> first frame    median of RUNS start-ups (first non-uniform picture on screen)
-#   idle CPU, RSS, redraws   over SECONDS on the menu, the level map and a still board
+#   idle CPU, RSS, redraws   over SECONDS on the menu, the level map and a still board, and
+#                            the board apart: 7 s before its hint, SECONDS with it showing
 #   quit                     SIGTERM -> process gone, with the sound server, median of 3
 #
 # Measurement tools, not build dependencies (Debian):
@@ -79,9 +80,15 @@ echo "measure: $GAME -> $OUT" >&2
 # Start-up runs, the menu and the level map.
 "$TOOL" -n "$LABEL-map" -o "$OUT/map" -r "$RUNS" -w 1 -R 1 -t "$SECONDS_IDLE" -s 5 "${ENV[@]}" \
   -b "$TO_MAP" -- "$GAME" "${GAME_ARGS[@]}" >"$OUT/map.log" 2>&1
-# A still board (its menu window is not used).
+# A still board (its menu window is not used). Its hint comes 12 s after it opens and pulses
+# from then on, so the 20 s of "still board" hold both; the two runs after it take them apart:
+# 7 s of the board before its hint, and 20 s with the hint showing.
 "$TOOL" -n "$LABEL-board" -o "$OUT/board" -r 1 -w 0 -R 1 -t "$SECONDS_IDLE" -s 5 "${ENV[@]}" \
   -b "$TO_BOARD" -- "$GAME" "${GAME_ARGS[@]}" >"$OUT/board.log" 2>&1
+"$TOOL" -n "$LABEL-prehint" -o "$OUT/prehint" -r 1 -w 0 -R 1 -t 7 -s 1 "${ENV[@]}" \
+  -b "$TO_BOARD" -- "$GAME" "${GAME_ARGS[@]}" >"$OUT/prehint.log" 2>&1
+"$TOOL" -n "$LABEL-hint" -o "$OUT/hint" -r 1 -w 0 -R 1 -t "$SECONDS_IDLE" -s 1 "${ENV[@]}" \
+  -b "$TO_BOARD sleep:12" -- "$GAME" "${GAME_ARGS[@]}" >"$OUT/hint.log" 2>&1
 
 # Quit with a sound server: SIGTERM to gone.
 quit_times() {
@@ -148,12 +155,14 @@ def window(res, name, key):
     if not res:
         return None
     return med([r.get(name, {}).get(key) for r in res["rounds"] if name in r])
-m, b = load("map"), load("board")
+m, b, bs, bh = load("map"), load("board"), load("prehint"), load("hint")
 g = load("gweled") if peer else None
 def startup(res):
     return med([r["first_paint_ms"] for r in res["startup_runs"]]) if res else None
 rows = [("launch -> first frame (ms)", startup(m), startup(g))]
-for title, res, win in (("menu", m, "menu"), ("level map", m, "board"), ("still board", b, "board")):
+for title, res, win in (("menu", m, "menu"), ("level map", m, "board"), ("still board", b, "board"),
+                        ("board before its hint (7 s)", bs, "board"),
+                        ("board with its hint", bh, "board")):
     gw = {"menu": "menu", "still board": "board"}.get(title)
     for key, unit in (("cpu_pct", "CPU %"), ("audio_server_cpu_pct", "sound server CPU %"),
                       ("rss_kb_end", "RSS MB"), ("redraws_per_s", "redraws/s"),
