@@ -10,78 +10,30 @@
 #include <regex>
 #include <set>
 
-#include "board/BoardModel.h"
 #include "board/GameConfig.h"
+#include "board/LevelRules.h"
 #include "levels/LevelCatalog.h"
 #include "scene/Files.h"
 #include "scene/Log.h"
-#include "scene/Random.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The initial fill needs gems and bricks only as far as the rules see them.
-struct FillGem {
-  explicit FillGem(int t) : type(t) {}
-  int type;
-  int getType() const { return type; }
-  bool isSelected() const { return false; }
-  void hint() {}
-  void dehint() {}
-  void select() {}
-  void deselect() {}
-  void pauseSelection() {}
-  void move(int, bool) {}
-  void detonate(int) {}
-  void survive(int) {}
-  bool isSurvive() const { return false; }
-  void resetSurvive() {}
-  void fall(float, int) {}
-  void setFallDelay(int) {}
-  void pause() {}
-  void Dispose() {}
-};
-struct FillBack {
-  bool detonate() { return false; }
-};
-using FillBoard = BoardModel<std::shared_ptr<FillGem>, std::shared_ptr<FillBack>>;
-
-bool validType(int c) {
-  return c == GameConfig::EMPTY || (c >= GameConfig::CELL1 && c <= GameConfig::CELL7) ||
-         (c >= GameConfig::CELL1_BOMB && c <= GameConfig::CELL7_BOMB) ||
-         (c >= GameConfig::BOMB && c <= GameConfig::BOMB_4X);
-}
-
-}  // namespace
 
 std::optional<std::string> LevelChecker::rejectReason(std::string_view text, uint64_t seed,
                                                       LevelFacts* facts) {
   std::string why;
   const std::optional<std::vector<CellData>> data = GameConfig::getLevelData(text, &why);
   if (!data) return why;
-  LevelFacts f;
-  for (size_t k = 0; k < data->size(); ++k) {
-    const CellData& d = (*data)[k];
-    const std::string at = "square " + std::to_string(k / 8) + "," + std::to_string(k % 8);
-    if (d.B < -1 || d.B > 2) return at + " has brick value " + std::to_string(d.B);
-    if (!validType(d.C)) return at + " has gem code " + std::to_string(d.C);
-    if (d.B == -1 && d.C != GameConfig::EMPTY) return at + " has a preset gem on a hole";
-    if (d.B == -1) ++f.holes;
-    if (d.B > 0) f.bricks += d.B;
-    if (d.C != GameConfig::EMPTY) ++f.presets;
+  const std::vector<LevelRules::Problem> problems = LevelRules::check(*data, seed);
+  if (!problems.empty()) return LevelRules::describe(problems.front());
+  if (facts) {
+    LevelFacts f;
+    for (const CellData& d : *data) {
+      if (d.B == -1) ++f.holes;
+      if (d.B > 0) f.bricks += d.B;
+      if (d.C != GameConfig::EMPTY) ++f.presets;
+    }
+    *facts = f;
   }
-  scene::Random random(seed);
-  FillBoard board;
-  board.services.random = &random;
-  board.services.frameClock = [] { return 0.0; };
-  board.services.makeCell = [](int type, float, float, const std::string&) {
-    return std::make_shared<FillGem>(type);
-  };
-  board.services.makeBack = [](int, float, float) { return std::make_shared<FillBack>(); };
-  board.initFieldParameters();
-  if (!board.initField(*data)) return "no fill with three distinct swaps";
-  if (facts) *facts = f;
   return std::nullopt;
 }
 
