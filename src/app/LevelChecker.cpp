@@ -39,10 +39,7 @@ std::optional<std::string> LevelChecker::rejectReason(std::string_view text, uin
 
 namespace {
 
-struct Entry {
-  std::string name;  // level file without ".txt"
-  std::string text;
-};
+using Entry = LevelChecker::LevelText;
 
 std::vector<Entry> builtInLevels(std::string& problem) {
   GameConfig::levelList = {};
@@ -59,8 +56,10 @@ std::vector<Entry> builtInLevels(std::string& problem) {
   return out;
 }
 
-// Every "<name>.txt" of the folder but its level list, in level-number order.
-std::vector<Entry> folderLevels(const std::string& dir, std::string& problem) {
+}  // namespace
+
+std::vector<LevelChecker::LevelText> LevelChecker::folderLevels(const std::string& dir,
+                                                                std::string& problem) {
   std::vector<std::pair<long, std::string>> names;
   std::error_code ec;
   const std::regex number(R"((\d+))");
@@ -82,6 +81,8 @@ std::vector<Entry> folderLevels(const std::string& dir, std::string& problem) {
     out.push_back({stem, scene::readText((fs::path(dir) / (stem + ".txt")).string()).value_or("")});
   return out;
 }
+
+namespace {
 
 struct Play {
   bool ok = false;  // the run ended and printed its line

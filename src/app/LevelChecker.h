@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Checks level files and plays each with autoplay: a table of how the levels play, and a
 // non-zero exit for a file the game cannot use.
@@ -26,4 +27,12 @@ class LevelChecker {
   static std::optional<std::string> rejectReason(std::string_view text, uint64_t seed,
                                                  LevelFacts* facts = nullptr);
   static int run(const Options& options);
+
+  struct LevelText {
+    std::string name;  // the file's name without ".txt"
+    std::string text;
+  };
+  // Every "<name>.txt" of the folder but its level list ("levels.txt"), in the order of the
+  // first number in each name; empty with the problem when the folder cannot be read.
+  static std::vector<LevelText> folderLevels(const std::string& dir, std::string& problem);
 };

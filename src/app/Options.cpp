@@ -80,7 +80,11 @@ const char* kHelp =
     "  --replay FILE        play a recording back headless; exit 4 when the game goes another way\n"
     "  --check-levels [DIR] check the built-in levels (or every level file in DIR) and play each\n"
     "                       --plays N times (default 20) with autoplay; exit 1 on a bad file\n"
-    "  --plays N            plays per level for --check-levels\n";
+    "  --plays N            plays per level for --check-levels\n"
+    "  --edit [FILE]        open the level editor on FILE (a level file), or on a new level\n"
+    "  --make-pack DIR      make a level pack of the level files in DIR: a level list of a newer\n"
+    "                       version and the files under DIR/GameConfig/Vantacrest, for\n"
+    "                       orbelle-server --content DIR; exit 1 on a bad file\n";
 
 }  // namespace
 
@@ -91,7 +95,7 @@ const char* usageLine() {
          "[--content-host URL] "
          "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL] "
          "[--autoplay FIRST-LAST] [--repeat N] [--event-log FILE] [--record FILE] "
-         "[--replay FILE] [--check-levels [DIR]] [--plays N]";
+         "[--replay FILE] [--check-levels [DIR]] [--plays N] [--edit [FILE]] [--make-pack DIR]";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -199,6 +203,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--check-levels") {
       o.checkLevels = std::string();
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkLevels = args[++i];
+    } else if (a == "--edit") {
+      o.edit = std::string();
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.edit = args[++i];
+    } else if (a == "--make-pack") {
+      if (!value(o.makePack) || o.makePack.empty()) return bad("--make-pack needs a folder");
     } else if (a == "--plays") {
       uint64_t n = 0;
       if (!value(v) || !parseUint(v, n) || n == 0 || n > 100000)
@@ -217,6 +226,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     return bad(
         "--record and --replay play offline, without --server-host, --sync-port or "
         "--content-host");
+  if (o.edit && (o.autoplay || !o.record.empty() || !o.replay.empty() || o.checkLevels))
+    return bad(
+        "--edit opens the editor alone, without --autoplay, --record, --replay or "
+        "--check-levels");
   if (!o.replay.empty()) o.headless = true;
   return r;
 }

@@ -37,6 +37,8 @@ struct AppOptions {
   std::string replay;                           // a recording to play back
   std::optional<std::string> checkLevels;       // empty: the built-in levels
   int plays = 20;
+  std::optional<std::string> edit;  // the level editor, on this file (empty: a new level)
+  std::string makePack;             // a folder of level files to make a pack of
 };
 
 struct ParseResult {

@@ -22,6 +22,7 @@
 #include "app/FramePacing.h"
 #include "app/LevelChecker.h"
 #include "app/Options.h"
+#include "app/PackMaker.h"
 #include "app/QuitSignals.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
@@ -83,7 +84,8 @@ int runGame(int argc, char** argv) {
   AppOptions opt = parsed.options;
   scene::Log::setDebug(opt.debug);
   // Said before anything starts, so a player without a desktop reads one line, not a log.
-  if (const std::string why = opt.headless || opt.checkLevels ? "" : scene::missingDisplay();
+  if (const std::string why =
+          opt.headless || opt.checkLevels || !opt.makePack.empty() ? "" : scene::missingDisplay();
       !why.empty()) {
     std::fprintf(stderr, "orbelle: %s. %s\n", why.c_str(), kRunAdvice);
     return 1;
@@ -99,6 +101,7 @@ int runGame(int argc, char** argv) {
                  scene::describeResourceSearch().c_str());
     return 1;
   }
+  if (!opt.makePack.empty()) return PackMaker::run(opt.makePack);
   if (opt.checkLevels) {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();

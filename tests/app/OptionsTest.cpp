@@ -101,6 +101,15 @@ TEST(Options, ParseTable) {
       {{"--replay", "r.rec", "--check-levels"}, 2, nullptr},
       {{"--record", "r.rec", "--content-host", "http://127.0.0.1:7539/"}, 2, nullptr},
       {{"--replay", "r.rec", "--server-host", "http://127.0.0.1/"}, 2, nullptr},
+      {{"--edit"}, std::nullopt, [](const AppOptions& o) { return o.edit == std::string(); }},
+      {{"--edit", "a.txt", "--seed", "2"},
+       std::nullopt,
+       [](const AppOptions& o) { return o.edit == std::string("a.txt") && o.seed == 2u; }},
+      {{"--edit", "a.txt", "--autoplay", "1-2"}, 2, nullptr},
+      {{"--make-pack"}, 2, nullptr},
+      {{"--make-pack", "pack"},
+       std::nullopt,
+       [](const AppOptions& o) { return o.makePack == "pack"; }},
   };
   for (const Row& row : rows) {
     std::string joined;
@@ -122,12 +131,11 @@ TEST(Options, HelpListsEveryOptionThePlayerMayUse) {
   parseOptions({"--help"});
   const std::string help = testing::internal::GetCapturedStdout();
   for (const char* opt :
-       {"--data-dir",        "--screen",        "--headless",      "--frames",
-        "--screenshot",      "--seed",          "--debug",         "--developer",
-        "--renderer",        "--server-host",   "--sync-port",     "--content-host",
-        "--link-more-games", "--link-facebook", "--link-feedback", "--link-store",
-        "--autoplay",        "--repeat",        "--event-log",     "--record",
-        "--replay",          "--check-levels",  "--plays"})
+       {"--data-dir",   "--screen",       "--headless",        "--frames",        "--screenshot",
+        "--seed",       "--debug",        "--developer",       "--renderer",      "--server-host",
+        "--sync-port",  "--content-host", "--link-more-games", "--link-facebook", "--link-feedback",
+        "--link-store", "--autoplay",     "--repeat",          "--event-log",     "--record",
+        "--replay",     "--check-levels", "--plays",           "--edit",          "--make-pack"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 
