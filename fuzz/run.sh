@@ -12,7 +12,8 @@ seconds=$2
 shift 2
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(json xml png image level_strings server_form level_file level_list sync_reply cache_name)
+  targets=(json xml png image level_strings server_form level_file level_list sync_reply cache_name
+    recording)
 fi
 
 # The seeds of one target: the shipped ones, the built-in and server levels, the server's lists.

@@ -28,7 +28,7 @@ EventLog::EventLog(const scene::World& world, Sink sink)
     : world_(world), sink_(std::move(sink)), digest_(kFnvOffset) {}
 
 void EventLog::write(const std::string& what) {
-  const std::string line = "frame " + std::to_string(world_.frameCount()) + " " + what;
+  const std::string line = "frame " + std::to_string(world_.frameCount() - origin_) + " " + what;
   for (const char ch : line) digest_ = (digest_ ^ static_cast<unsigned char>(ch)) * kFnvPrime;
   digest_ = (digest_ ^ static_cast<unsigned char>('\n')) * kFnvPrime;
   ++lines_;
@@ -82,6 +82,12 @@ void EventLog::watchBoard(MainPage& page) {
     write(std::string("window ") + kNames[k] + (open[k] ? "" : " closed"));
     windows_[k] = open[k];
   }
+}
+
+void EventLog::startAt(uint64_t frame) {
+  origin_ = frame;
+  GameControl* c = GameControl::find(world_);
+  if (scene::Node* cur = c ? c->CurGameView.get() : nullptr) page_ = cur;
 }
 
 void EventLog::quit() {

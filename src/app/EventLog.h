@@ -37,6 +37,9 @@ class EventLog final : public BoardObserver, public std::enable_shared_from_this
   void afterFrame();
   // The last line, when the game ends.
   void quit();
+  // A log begun mid-run (a daily game's): frames counted from `frame`, and the page already
+  // shown left unsaid, so that only what follows is logged.
+  void startAt(uint64_t frame);
 
   // FNV-1a over every line written so far, each with its newline.
   uint64_t digest() const { return digest_; }
@@ -56,6 +59,7 @@ class EventLog final : public BoardObserver, public std::enable_shared_from_this
   Sink sink_;
   uint64_t digest_;
   uint64_t lines_ = 0;
+  uint64_t origin_ = 0;
   scene::Ref<scene::Node> page_;  // the page last reported as shown
   scene::Ref<MainPage> board_;    // the board whose observer this is
   bool atRest_ = false;

@@ -1,5 +1,6 @@
 #include "app/Recording.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,22 @@ bool coordinate(std::string_view s, float& out) {
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
+bool isDate(std::string_view d) {
+  int y = 0, m = 0, day = 0;
+  return d.size() == 10 && d[4] == '-' && d[7] == '-' && number(d.substr(0, 4), y) &&
+         number(d.substr(5, 2), m) && number(d.substr(8, 2), day) && y >= 2000 && m >= 1 &&
+         m <= 12 && day >= 1 && day <= 31;
+}
+
+bool versionText(std::string_view v) {
+  if (v.empty() || v.size() > 32) return false;
+  for (const char c : v)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' &&
+        c != '_')
+      return false;
+  return true;
+}
+
 bool digest(std::string_view s, uint64_t& out) {
   return s.size() == 16 && number(s, out, 16);
 }
@@ -85,10 +102,16 @@ std::string Recording::headerText() const {
   char clockText[64];
   std::snprintf(clockText, sizeof clockText, "%04d-%02d-%02d %02d:%02d:%02d %d", clock.year,
                 clock.month, clock.day, clock.hour, clock.minute, clock.second, clock.dayOfWeek);
-  return std::string(kMagic) + "\nseed " + std::to_string(seed) + "\nscreen " +
-         std::to_string(screen.width) + "x" + std::to_string(screen.height) + "\nfps " +
-         std::to_string(fps) + "\nclock " + clockText + "\ndeveloper " + (developer ? "1" : "0") +
-         "\n";
+  std::string text = std::string(kMagic) + "\n";
+  if (!version.empty()) text += "version " + version + "\n";
+  if (!daily.empty()) {
+    char startText[64];
+    std::snprintf(startText, sizeof startText, "%.17g", start);
+    text += "daily " + daily + "\nstart " + startText + "\n";
+  }
+  return text + "seed " + std::to_string(seed) + "\nscreen " + std::to_string(screen.width) + "x" +
+         std::to_string(screen.height) + "\nfps " + std::to_string(fps) + "\nclock " + clockText +
+         "\ndeveloper " + (developer ? "1" : "0") + "\n";
 }
 
 std::string Recording::eventLine(const Event& e) {
@@ -110,6 +133,7 @@ std::string Recording::eventLine(const Event& e) {
     case Kind::End:
       std::snprintf(buf, sizeof buf, " %016llx", static_cast<unsigned long long>(e.digest));
       line += buf;
+      if (e.kind == Kind::End && e.score >= 0) line += " score " + std::to_string(e.score);
       break;
     case Kind::FocusGained:
     case Kind::FocusLost:
@@ -164,6 +188,18 @@ std::optional<Recording> Recording::parse(std::string_view text, std::string* wh
       } else if (w[0] == "clock") {
         if (!parseClock(w, r.clock))
           return bad("clock needs YYYY-MM-DD HH:MM:SS and a weekday 0-6");
+      } else if (w[0] == "version") {
+        if (w.size() != 2 || !versionText(w[1])) return bad("version needs a version");
+        r.version = std::string(w[1]);
+      } else if (w[0] == "daily") {
+        if (w.size() != 2 || !isDate(w[1])) return bad("daily needs a day YYYY-MM-DD");
+        r.daily = std::string(w[1]);
+      } else if (w[0] == "start") {
+        if (w.size() != 2) return bad("start needs a time");
+        const auto [stop, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), r.start);
+        if (ec != std::errc() || stop != w[1].data() + w[1].size() || !std::isfinite(r.start) ||
+            r.start < 0 || r.start > 1e7)
+          return bad("start needs a time in seconds from 0 to 10000000");
       } else if (w[0] == "developer") {
         if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return bad("developer needs 0 or 1");
         r.developer = w[1] == "1";
@@ -201,8 +237,10 @@ std::optional<Recording> Recording::parse(std::string_view text, std::string* wh
         break;
       case Kind::Check:
       case Kind::End:
-        if (w.size() != 3 || !digest(w[2], e.digest))
+        if ((w.size() != 3 && !(e.kind == Kind::End && w.size() == 5)) || !digest(w[2], e.digest))
           return bad(std::string(kind->name) + " needs a digest of 16 hex digits");
+        if (w.size() == 5 && (w[3] != "score" || !number(w[4], e.score) || e.score < 0))
+          return bad("end takes a score after its digest");
         break;
       case Kind::FocusGained:
       case Kind::FocusLost:
@@ -212,6 +250,8 @@ std::optional<Recording> Recording::parse(std::string_view text, std::string* wh
     r.events.push_back(e);
   }
   if (!magic) return bad("empty");
+  if (header.count("daily") != header.count("start"))
+    return bad("a daily game's recording needs both its daily and its start line");
   for (const char* key : {"seed", "screen", "fps", "clock"})
     if (!header.count(key)) return bad(std::string("the header has no ") + key);
   return r;

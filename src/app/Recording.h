@@ -27,6 +27,14 @@
 //
 // The frames of events never go down. A recording without its end line is one whose game did
 // not end normally; it replays up to its last event.
+//
+// A daily game's recording starts with the daily game, not with the program: three more header
+// lines, frames counted from the daily game's start, and the score on the end line.
+//
+//   version 0.1.0                      the game that played it
+//   daily 2027-01-03                   the UTC day of the board
+//   start 37.25                        the frame clock just before the daily game's first frame
+//   3900 end 2f0e9c8d7b6a5f41 score 1234
 struct Recording {
   static constexpr const char* kMagic = "orbelle-recording 1";
 
@@ -37,6 +45,7 @@ struct Recording {
     scene::Vec2 at{};     // pointer events
     int level = 0;        // Level
     uint64_t digest = 0;  // Check, End
+    int score = -1;       // End of a daily game
   };
 
   uint64_t seed = 1;
@@ -44,6 +53,9 @@ struct Recording {
   int fps = 60;
   scene::LocalDateTime clock;
   bool developer = false;
+  std::string version;  // empty: not given
+  std::string daily;    // YYYY-MM-DD of a daily game's recording, else empty
+  double start = 0;     // a daily game's frame clock before its first frame
   std::vector<Event> events;
 
   std::string headerText() const;

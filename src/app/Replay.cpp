@@ -77,7 +77,7 @@ Recorder::~Recorder() {
 void Recorder::write(const Recording::Event& event) {
   Recording::Event e = event;
   // Whatever comes in between frames is handled by the next one.
-  if (isInput(e.kind)) e.frame = world_.frameCount() + 1;
+  if (isInput(e.kind)) e.frame = world_.frameCount() - origin_ + 1;
   const std::string line = Recording::eventLine(e) + "\n";
   ok_ = ok_ && std::fputs(line.c_str(), file_) >= 0;
   dirty_ = true;
@@ -91,7 +91,7 @@ void Recorder::levelChosen(int level) {
 }
 
 void Recorder::afterFrame(uint64_t digest) {
-  const uint64_t frame = world_.frameCount();
+  const uint64_t frame = world_.frameCount() - origin_;
   if (frame % kCheckFrames == 0) {
     Recording::Event e;
     e.kind = Kind::Check;
@@ -103,11 +103,12 @@ void Recorder::afterFrame(uint64_t digest) {
   dirty_ = false;
 }
 
-bool Recorder::finish(uint64_t digest) {
+bool Recorder::finish(uint64_t digest, int score) {
   Recording::Event e;
   e.kind = Kind::End;
-  e.frame = world_.frameCount();
+  e.frame = world_.frameCount() - origin_;
   e.digest = digest;
+  e.score = score;
   write(e);
   ok_ = ok_ && std::fflush(file_) == 0;
   dirty_ = false;
@@ -120,7 +121,7 @@ Replayer::Replayer(scene::World& world, Recording recording)
     : world_(world), recording_(std::move(recording)) {}
 
 bool Replayer::beforeFrame(std::string* why) {
-  const uint64_t frame = world_.frameCount() + 1;
+  const uint64_t frame = this->frame() + 1;
   const auto& events = recording_.events;
   for (; next_ < events.size() && events[next_].frame <= frame; ++next_) {
     const Recording::Event& e = events[next_];
@@ -158,7 +159,7 @@ bool Replayer::beforeFrame(std::string* why) {
 }
 
 bool Replayer::afterFrame(uint64_t digest, std::string* why) {
-  const uint64_t frame = world_.frameCount();
+  const uint64_t frame = this->frame();
   const auto& events = recording_.events;
   for (; check_ < events.size() && events[check_].frame <= frame; ++check_) {
     const Recording::Event& e = events[check_];
@@ -177,7 +178,7 @@ bool Replayer::afterFrame(uint64_t digest, std::string* why) {
 }
 
 bool Replayer::done() const {
-  return world_.frameCount() >= recording_.lastFrame();
+  return frame() >= recording_.lastFrame();
 }
 
 bool Replayer::finish(uint64_t digest, std::string* why, std::string* note) const {
@@ -185,12 +186,12 @@ bool Replayer::finish(uint64_t digest, std::string* why, std::string* note) cons
   if (!end) {
     if (note)
       *note = "the recording has no end (its game did not end normally); replayed to frame " +
-              std::to_string(world_.frameCount());
+              std::to_string(frame());
     return true;
   }
-  if (world_.frameCount() < end->frame) {
+  if (frame() < end->frame) {
     if (note)
-      *note = "stopped at frame " + std::to_string(world_.frameCount()) +
+      *note = "stopped at frame " + std::to_string(frame()) +
               ", before the recorded game's end at frame " + std::to_string(end->frame);
     return true;
   }

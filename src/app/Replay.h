@@ -31,8 +31,10 @@ class Recorder {
   void levelChosen(int level);
   // After each frame, with the event log's digest.
   void afterFrame(uint64_t digest);
-  // The end line; true when everything reached the file.
-  bool finish(uint64_t digest);
+  // The end line (with a daily game's score); true when everything reached the file.
+  bool finish(uint64_t digest, int score = -1);
+  // Frames are counted from this world frame on (a daily game's recording starts mid-run).
+  void setFrameOrigin(uint64_t frame) { origin_ = frame; }
 
  private:
   Recorder(std::FILE* file, scene::World& world);
@@ -40,6 +42,7 @@ class Recorder {
 
   std::FILE* file_;
   scene::World& world_;
+  uint64_t origin_ = 0;
   bool ok_ = true;
   bool dirty_ = false;
 };
@@ -59,10 +62,15 @@ class Replayer {
   // without its end is replayed as far as it goes (`note` says so).
   bool finish(uint64_t digest, std::string* why, std::string* note) const;
   const Recording& recording() const { return recording_; }
+  // The recording's frame 0 is this world frame (a daily game's recording starts mid-run).
+  void setFrameOrigin(uint64_t frame) { origin_ = frame; }
 
  private:
+  uint64_t frame() const { return world_.frameCount() - origin_; }
+
   scene::World& world_;
   Recording recording_;
+  uint64_t origin_ = 0;
   size_t next_ = 0;      // the next event to give
   size_t check_ = 0;     // the next check or end to compare
   uint64_t agreed_ = 0;  // the frame of the last check that matched

@@ -15,6 +15,11 @@ std::function<LocalDateTime()>& dateTimeProvider() {
   return provider;
 }
 
+std::function<LocalDateTime()>& utcProvider() {
+  static std::function<LocalDateTime()> provider;
+  return provider;
+}
+
 LocalDateTime systemDateTime() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -79,6 +84,21 @@ LocalDateTime localDateTime() {
 
 void setLocalDateTimeProvider(std::function<LocalDateTime()> provider) {
   dateTimeProvider() = std::move(provider);
+}
+
+LocalDateTime utcDateTime() {
+  if (const auto& provider = utcProvider()) return provider();
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  if (gmtime_r(&now, &utc) == nullptr) {
+    Log::warn("device: UTC time unavailable");
+    return {};
+  }
+  return fromBrokenDownTime(utc);
+}
+
+void setUtcDateTimeProvider(std::function<LocalDateTime()> provider) {
+  utcProvider() = std::move(provider);
 }
 
 std::string deviceUniqueId(const std::string& dataFolder) {

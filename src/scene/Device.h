@@ -28,6 +28,10 @@ LocalDateTime fromBrokenDownTime(const std::tm& t);
 LocalDateTime localDateTime();
 void setLocalDateTimeProvider(std::function<LocalDateTime()> provider);
 
+// The date and time in UTC (the daily challenge's day), injectable the same way.
+LocalDateTime utcDateTime();
+void setUtcDateTimeProvider(std::function<LocalDateTime()> provider);
+
 // The device's identifier: 32 random hex characters, made once and kept in the file
 // "device-id" in the data folder. Never derived from hardware. When the file cannot be written
 // the identifier still works for this run (logged).

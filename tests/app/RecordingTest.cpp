@@ -119,6 +119,13 @@ TEST(Recording, ATextThatIsNoRecordingIsRefusedWithItsLine) {
       {head + "10 end 0123456789abcdef\n11 up 1 2\n", "line 7: an event after the end"},
       {"orbelle-recording 1\nseed 5\nscreen 480x800\nfps 60\nclock 2025-13-01 18:04:09 6\n",
        "line 5: clock needs"},
+      {head + "daily 2027-1-03\n", "line 6: daily needs a day"},
+      {head + "start -1\n", "line 6: start needs a time"},
+      {head + "start 1e300\n", "line 6: start needs a time"},
+      {head + "version a b\n", "line 6: version needs a version"},
+      {head + "daily 2027-01-03\n10 up 1 2\n", "line 8: a daily game's recording needs both"},
+      {head + "10 end 0123456789abcdef score -4\n", "line 6: end takes a score"},
+      {head + "10 end 0123456789abcdef points 4\n", "line 6: end takes a score"},
   };
   for (const Case& c : cases) {
     std::string why;
@@ -130,6 +137,33 @@ TEST(Recording, ATextThatIsNoRecordingIsRefusedWithItsLine) {
   ASSERT_TRUE(noEnd) << why;
   EXPECT_EQ(noEnd->end(), nullptr);
   EXPECT_EQ(noEnd->lastFrame(), 10u);
+}
+
+// A daily game's recording: its version, day and start time, and the score on its end line.
+TEST(Recording, ADailyGamesHeaderAndEndReadBack) {
+  Recording r;
+  r.version = "0.1.0";
+  r.daily = "2027-01-03";
+  r.start = 37.266666666666673;  // a frame clock of 60 steps a second: no short decimal
+  Recording::Event end = event(3900, Kind::End, {}, 0, 0x2f0e9c8d7b6a5f41ull);
+  end.score = 1234;
+  r.events = {event(5, Kind::Down, {1, 2}), end};
+  const std::string text = textOf(r);
+  EXPECT_NE(text.find("\nversion 0.1.0\ndaily 2027-01-03\nstart "), std::string::npos) << text;
+  EXPECT_EQ(Recording::eventLine(end), "3900 end 2f0e9c8d7b6a5f41 score 1234");
+  std::string why;
+  const std::optional<Recording> back = Recording::parse(text, &why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->version, "0.1.0");
+  EXPECT_EQ(back->daily, "2027-01-03");
+  EXPECT_EQ(back->start, r.start) << "the start time comes back to the last bit";
+  ASSERT_NE(back->end(), nullptr);
+  EXPECT_EQ(back->end()->score, 1234);
+  // A recording of the whole program has none of these.
+  const std::optional<Recording> plain = Recording::parse(textOf(Recording{}), &why);
+  ASSERT_TRUE(plain) << why;
+  EXPECT_TRUE(plain->daily.empty());
+  EXPECT_EQ(textOf(Recording{}).find("daily"), std::string::npos);
 }
 
 TEST(Recording, TheLocalClockFollowsTheFrameClock) {

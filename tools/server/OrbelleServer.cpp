@@ -139,6 +139,8 @@ struct Listener {
   Handler handler;
   // Requests whose body this accepts are answered on the pool.
   std::function<bool(std::string_view body)> offload;
+  // The largest body taken for a target; empty: kMaxSyncBodyBytes.
+  std::function<std::size_t(std::string_view target)> bodyCap;
   JobPool* pool = nullptr;
   int requestDeadline = 10;
   int exchangeDeadline = 60;
@@ -274,6 +276,8 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
                          void** requestContext) {
   auto* listener = static_cast<Listener*>(cls);
   auto* request = static_cast<Request*>(*requestContext);
+  const std::size_t cap = listener->bodyCap ? listener->bodyCap(url) : kMaxSyncBodyBytes;
+  const std::string capText = "body over " + std::to_string(cap / 1024) + " KiB";
   if (request && request->dispatched) {
     // Resumed after the pool's work: its answer goes out now.
     return answer(connection, *listener, method, url, request->reply);
@@ -290,16 +294,16 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
             MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length")) {
       char* end = nullptr;
       const unsigned long long n = std::strtoull(length, &end, 10);
-      if (end && *end == '\0' && n > kMaxSyncBodyBytes) {
+      if (end && *end == '\0' && n > cap) {
         return answer(connection, *listener, method, url,
-                      HttpReply::text(413, "body too large", "body over 64 KiB"));
+                      HttpReply::text(413, "body too large", capText));
       }
     }
     return MHD_YES;
   }
   if (*uploadDataSize > 0) {
     if (!request->tooLarge) {
-      if (request->body.size() + *uploadDataSize > kMaxSyncBodyBytes) {
+      if (request->body.size() + *uploadDataSize > cap) {
         request->tooLarge = true;
         request->body.clear();
       } else {
@@ -315,7 +319,7 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
   }
   if (request->tooLarge) {
     return answer(connection, *listener, method, url,
-                  HttpReply::text(413, "body too large", "body over 64 KiB"));
+                  HttpReply::text(413, "body too large", capText));
   }
   const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Type");
   auto work = [listener, request, m = std::string(method), u = std::string(url),
@@ -397,6 +401,8 @@ bool startListener(Listener& listener, const ServerOptions& o, int port, std::st
 struct OrbelleServer::Impl {
   std::unique_ptr<ProgressStore> store;
   std::unique_ptr<SyncService> sync;
+  std::unique_ptr<DailyStore> dailyStore;
+  std::unique_ptr<DailyService> daily;
   std::unique_ptr<JobPool> storeJobs;
   Listener syncListener;
   Listener contentListener;
@@ -455,15 +461,27 @@ std::unique_ptr<OrbelleServer> OrbelleServer::start(const ServerOptions& options
   if (!impl->store) return nullptr;
   impl->sync = std::make_unique<SyncService>(options.config, *impl->store, options.contentDir);
 
+  impl->dailyStore = DailyStore::open(options.dataDir / "daily.sqlite3", error);
+  if (!impl->dailyStore) return nullptr;
+  impl->daily = std::make_unique<DailyService>(options.daily, *impl->dailyStore,
+                                               options.dataDir / "daily-replays");
+
   SyncService* sync = impl->sync.get();
+  DailyService* daily = impl->daily.get();
   impl->syncListener.name = "sync";
-  impl->syncListener.handler = [sync](std::string_view method, std::string_view target,
-                                      std::string_view contentType, std::string_view body) {
+  impl->syncListener.handler = [sync, daily](std::string_view method, std::string_view target,
+                                             std::string_view contentType, std::string_view body) {
+    if (DailyService::handles(target)) return daily->handle(method, target, contentType, body);
     return sync->handle(method, target, contentType, body);
   };
   impl->storeJobs = std::make_unique<JobPool>(options.storeConnections);
   impl->syncListener.pool = impl->storeJobs.get();
-  impl->syncListener.offload = &SyncService::usesStore;
+  impl->syncListener.offload = [](std::string_view body) {
+    return SyncService::usesStore(body) || DailyService::usesStore(body);
+  };
+  impl->syncListener.bodyCap = [](std::string_view target) {
+    return DailyService::handles(target) ? kMaxDailyBodyBytes : kMaxSyncBodyBytes;
+  };
   const std::filesystem::path root = options.contentDir;
   impl->contentListener.name = "content";
   // Range headers are not honoured: every answer is the whole file, one copy.
@@ -499,6 +517,7 @@ void OrbelleServer::stop() {
     if (l->daemon) MHD_stop_daemon(l->daemon);
     l->daemon = nullptr;
   }
+  if (impl_->daily) impl_->daily->stop();
 }
 
 }  // namespace orbserver

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "DailyService.h"
 #include "SyncConfig.h"
 
 namespace orbserver {
@@ -23,6 +24,7 @@ struct ServerOptions {
   int requestDeadlineSeconds = 10;   // to send a whole request
   int exchangeDeadlineSeconds = 60;  // for a whole request and its reply
   SyncConfig config;
+  DailyOptions daily;  // the daily challenge's verifier (its results: DATA/daily.sqlite3)
 };
 
 // The two listeners of one process: the sync service and the content server. Each is an

@@ -35,6 +35,12 @@ constexpr const char* kUsage =
     "  --max-connections N  open connections per service (default 4000)\n"
     "  --content DIR      folder served by the content server (default: the sample content)\n"
     "  --config FILE      JSON config of the sync service (default: built-in defaults)\n"
+    "  --verifier FILE    the game that replays daily results (default: orbelle beside this\n"
+    "                     program, or the build's src/orbelle)\n"
+    "  --verifiers N      daily replays at once (default 2)\n"
+    "  --verify-cpu S     CPU seconds a replay may take (default 30)\n"
+    "  --verify-memory MB address space of a replay (default 2048; 0 = no limit)\n"
+    "  --verify-wall S    seconds a replay may last (default 60)\n"
     "  --help             this text\n";
 
 std::filesystem::path defaultDataDir() {
@@ -61,6 +67,19 @@ std::filesystem::path defaultContentDir(const char* argv0) {
 #endif
 }
 
+// The game that replays daily results: installed beside the server, or in the build tree.
+std::filesystem::path defaultVerifier(const char* argv0) {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path base =
+      ec ? std::filesystem::path(argv0).parent_path() : exe.parent_path();
+  for (const auto& candidate : {base / "orbelle", base / "../../src/orbelle"}) {
+    if (std::filesystem::is_regular_file(candidate, ec))
+      return std::filesystem::weakly_canonical(candidate, ec);
+  }
+  return {};
+}
+
 std::optional<int> portArg(std::string_view text) {
   const auto v = orbserver::parseCount(text);
   if (!v || *v > 65535) return std::nullopt;
@@ -74,6 +93,7 @@ int main(int argc, char** argv) {
   std::optional<std::filesystem::path> configFile;
   bool dataGiven = false;
   bool contentGiven = false;
+  bool verifierGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -105,6 +125,22 @@ int main(int argc, char** argv) {
       if (arg == "--workers") options.workers = v;
       if (arg == "--per-address") options.connectionsPerAddress = v;
       if (arg == "--max-connections") options.maxConnections = v;
+    } else if (arg == "--verifiers" || arg == "--verify-cpu" || arg == "--verify-memory" ||
+               arg == "--verify-wall") {
+      const auto n = orbserver::parseCount(value);
+      const bool memory = arg == "--verify-memory";
+      if (!n || (*n < 1 && !memory) || *n > 100000) {
+        std::fprintf(stderr, "orbelle-server: %s takes a number in %s..100000\n", argv[i - 1],
+                     memory ? "0" : "1");
+        return 2;
+      }
+      if (arg == "--verifiers") options.daily.verifiers = *n;
+      if (arg == "--verify-cpu") options.daily.cpuSeconds = *n;
+      if (memory) options.daily.memoryBytes = static_cast<std::uint64_t>(*n) << 20;
+      if (arg == "--verify-wall") options.daily.wallSeconds = *n;
+    } else if (arg == "--verifier") {
+      options.daily.verifier = std::string(value);
+      verifierGiven = true;
     } else if (arg == "--database") {
       options.database = std::string(value);
     } else if (arg == "--bind") {
@@ -124,6 +160,7 @@ int main(int argc, char** argv) {
   }
   if (!dataGiven) options.dataDir = defaultDataDir();
   if (!contentGiven) options.contentDir = defaultContentDir(argv[0]);
+  if (!verifierGiven) options.daily.verifier = defaultVerifier(argv[0]);
   if (configFile) {
     std::string error;
     auto config = orbserver::loadSyncConfig(*configFile, error);
@@ -155,6 +192,10 @@ int main(int argc, char** argv) {
                              server->syncPort(), "/ , content server on http://", host, ":",
                              server->contentPort(), "/ (content ", options.contentDir.string(),
                              ", store ", server->storeDescription(), ")");
+  orbserver::ServerLog::line("orbelle-server: daily results verified by ",
+                             options.daily.verifier.empty() ? std::string("nothing (no game found)")
+                                                            : options.daily.verifier.string(),
+                             ", ", options.daily.verifiers, " at once");
   int received = 0;
   sigwait(&stopSignals, &received);
   orbserver::ServerLog::line("orbelle-server: signal ", received, ", stopping");
