@@ -20,7 +20,9 @@ TEST(DailyChallenge, DaysReadAndWriteAsTheCalendarHasThem) {
   for (const Case& c : cases) {
     const auto d = daily::parse(c.text);
     EXPECT_EQ(d.has_value(), c.ok) << c.text;
-    if (d) EXPECT_EQ(daily::text(*d), c.text);
+    if (d) {
+      EXPECT_EQ(daily::text(*d), c.text);
+    }
   }
   EXPECT_EQ(daily::text(daily::next({2027, 12, 31})), "2028-01-01");
   EXPECT_EQ(daily::text(daily::next({2028, 2, 28})), "2028-02-29");
