@@ -514,6 +514,8 @@ class BoardModel {
   // An ordinary type for F that makes no line there (initial fill and new gems).
   int drawTypeWithoutLine(const FieldIndex& F);
   void addLineToWave(const Line& line);
+  // Whether every square of the line is in the wave already: it was scored there.
+  bool inWave(const Line& line) const;
   void scoreLine(const Line& line, int n);
   void markBonus(const Line& line, int length);
   void reach(const FieldIndex& Q);

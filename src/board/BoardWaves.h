@@ -3,6 +3,8 @@
 // Waves and scoring: the lines through the squares that changed, everything set-off bombs
 // reach, the bonus a long line or a crossing leaves behind, the points and the brick hits.
 
+#include <algorithm>
+
 #include "board/BoardModel.h"
 
 template <GemHandle GemRef, BackHandle BackRef>
@@ -12,14 +14,17 @@ void BoardModel<GemRef, BackRef>::checkCellForDetonation(const FieldIndex& F) {
   const int v = lengthOf(V);
   const int h = lengthOf(H);
   const int min = m_min_deton_cells;
+  // Two landed gems of one line both examine it; the line scores once, as in a swap's wave.
+  const bool vScores = v >= min && !inWave(*V);
+  const bool hScores = h >= min && !inWave(*H);
 
   if (v >= min) {
     // A crossing counts the shared square twice.
-    scoreLine(*V, v + (h >= min ? h : 0));
+    if (vScores) scoreLine(*V, v + (hScores ? h : 0));
     addLineToWave(*V);
   }
   if (h >= min) {
-    if (v < min) scoreLine(*H, h);
+    if (hScores && !vScores) scoreLine(*H, h);
     addLineToWave(*H);
   }
 
@@ -39,6 +44,13 @@ void BoardModel<GemRef, BackRef>::scoreLine(const Line& line, int n) {
   const int points = getScoreFromNum(n);
   FlyScore(points, p.x, p.y);
   setLevelScore(m_level_score + points);
+}
+
+template <GemHandle GemRef, BackHandle BackRef>
+bool BoardModel<GemRef, BackRef>::inWave(const Line& line) const {
+  return std::all_of(line.begin(), line.end(), [&](const FieldIndex& Q) {
+    return isListContainsIndex(m_detonated_cells, Q);
+  });
 }
 
 template <GemHandle GemRef, BackHandle BackRef>

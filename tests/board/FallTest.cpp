@@ -280,15 +280,13 @@ TEST(BoardFall, TheLastLandingChecksTheLandedSquaresAndStartsTheNextWave) {
   EXPECT_EQ(b.gem(7, 2)->detonateDelay, 5);
   EXPECT_EQ(b.gem(0, 0)->detonateDelay, 0);
   EXPECT_EQ(b.sounds, std::vector<int>{GameConfig::DestrClip});
-  // Each landed square of the line scores it, always at the line's middle.
+  // The line is scored once, at its middle, however many of its squares landed.
   const auto middle = b.model.getPointFromIndex({7, 1});
-  ASSERT_EQ(b.popups.size(), 3u);
-  for (const TestBoard::Popup& p : b.popups) {
-    EXPECT_EQ(p.points, 25);
-    EXPECT_EQ(p.x, middle.x);
-    EXPECT_EQ(p.y, middle.y);
-  }
-  EXPECT_EQ(b.model.m_level_score, 75);
+  ASSERT_EQ(b.popups.size(), 1u);
+  EXPECT_EQ(b.popups[0].points, 25);
+  EXPECT_EQ(b.popups[0].x, middle.x);
+  EXPECT_EQ(b.popups[0].y, middle.y);
+  EXPECT_EQ(b.model.m_level_score, 25);
   EXPECT_TRUE(b.model.m_falled_cells.empty());
   EXPECT_EQ(b.model.m_last_move_time, 9000);
   // Rebuilt from the board as it stands: swapping two gems of a line keeps the line.
@@ -296,6 +294,77 @@ TEST(BoardFall, TheLastLandingChecksTheLandedSquaresAndStartsTheNextWave) {
             (std::vector<Move>{Move({0, 0}, {0, 1}), Move({0, 1}, {0, 0}), Move({0, 1}, {0, 2}),
                                Move({0, 2}, {0, 1}), Move({7, 0}, {7, 1}), Move({7, 1}, {7, 0}),
                                Move({7, 1}, {7, 2}), Move({7, 2}, {7, 1})}));
+}
+
+// A cascade is scored as a swap's wave is: each line once, whichever of its squares landed.
+TEST(BoardFall, ACascadeScoresEachLineOnce) {
+  struct Case {
+    const char* name;
+    const char* picture;
+    Squares landed;
+    std::vector<int> points;  // the pop-ups, in order
+  };
+  const Case cases[] = {
+      {"two landed gems of one line of three",
+       R"(........
+          ........
+          ........
+          ........
+          ........
+          ........
+          ........
+          .333....)",
+       {{7, 1}, {7, 2}},
+       {25}},
+      {"two lines, a landed gem in each",
+       R"(........
+          ........
+          ........
+          ........
+          ........
+          ......5.
+          .333..5.
+          ......5.)",
+       {{6, 2}, {6, 6}},
+       {25, 25}},
+      {"a landed crossing and a landed gem of one of its arms",
+       R"(........
+          ........
+          ........
+          ........
+          ........
+          ..4.....
+          ..4.....
+          ..444...)",
+       {{7, 2}, {5, 2}, {7, 4}},
+       {200}},
+      {"a landed line of four along its length",
+       R"(........
+          ........
+          ........
+          ........
+          ........
+          ........
+          ........
+          6666....)",
+       {{7, 0}, {7, 1}, {7, 2}, {7, 3}},
+       {50}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestBoard b(k.picture);
+    b.model.m_falled_cells = k.landed;
+    b.model.m_falled_cells_num = 1;
+    b.model.cellFallHandler();
+    std::vector<int> points;
+    int sum = 0;
+    for (const TestBoard::Popup& p : b.popups) {
+      points.push_back(p.points);
+      sum += p.points;
+    }
+    EXPECT_EQ(points, k.points);
+    EXPECT_EQ(b.model.m_level_score, sum);
+  }
 }
 
 TEST(BoardFall, ALandingWithoutALineEndsTheTurn) {
