@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "board/MainPage.h"
@@ -273,12 +274,34 @@ void InputNavigator::moveFocus(const std::vector<scene::Node*>& among, scene::No
   if (scene::Node* next = nearestToward(*focus, among, dir)) focus_ = next;
 }
 
-void InputNavigator::applyBoard(MainPage& page, NavAction a) {
+void InputNavigator::keepOnBoard(const MainPage& page) {
   const MainPage::Board& b = page.board;
   const int rows = b.m_rows_number, cols = b.m_cols_number;
   if (rows <= 0 || cols <= 0) return;
   square_.I = std::clamp(square_.I, 0, rows - 1);
   square_.J = std::clamp(square_.J, 0, cols - 1);
+  if (b.backAt(square_)) return;
+  // A level's holes may cover where the cursor was (the middle, or the last level's square).
+  int best = -1;
+  FieldIndex nearest = square_;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const FieldIndex F(r, c);
+      const int d = std::abs(r - square_.I) + std::abs(c - square_.J);
+      if (b.backAt(F) && (best < 0 || d < best)) {
+        best = d;
+        nearest = F;
+      }
+    }
+  }
+  square_ = nearest;
+}
+
+void InputNavigator::applyBoard(MainPage& page, NavAction a) {
+  const MainPage::Board& b = page.board;
+  const int rows = b.m_rows_number, cols = b.m_cols_number;
+  if (rows <= 0 || cols <= 0) return;
+  keepOnBoard(page);
   switch (a) {
     case NavAction::Up:
     case NavAction::Down:
@@ -458,6 +481,7 @@ void InputNavigator::afterFrame() {
       const MainPage& page = *c.board;
       // Not before the field is there (it slides in) or once the level has ended.
       if (!page.GameField || page.board.m_level_finished || page.board.m_cell_size <= 0) break;
+      keepOnBoard(page);
       const float side = static_cast<float>(page.board.m_cell_size) / 100;
       placeCursor(squareWorld(page, square_), side, side);
       return;

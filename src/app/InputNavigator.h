@@ -65,6 +65,8 @@ class InputNavigator {
   Context context() const;
   void applyButtons(const Context& c, NavAction a);
   void applyBoard(MainPage& page, NavAction a);
+  // Puts the board cursor on the board and off its holes: the nearest square with a brick.
+  void keepOnBoard(const MainPage& page);
   void applyMap(LevelPage& page, NavAction a);
   void moveFocus(const std::vector<scene::Node*>& among, scene::Node* fallback, NavAction dir);
   void tapNode(const scene::Node* n);

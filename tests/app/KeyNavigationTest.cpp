@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "app/DesktopActivity.h"
@@ -277,6 +279,90 @@ TEST_F(KeyNavigation, TheBoardCursorSelectsAndSwapsAsTaps) {
   EXPECT_FALSE(b.atRest());  // the two gems are on their way
   hw.run(3.0);
   EXPECT_GT(b.m_level_score, score);  // the swap made a line
+}
+
+// On a level with holes, wherever the keys or a controller's d-pad and stick take it, the
+// cursor frames a square of the board, never a hole: not where it first shows (the middle is a
+// hole here), not at an edge, not after a gap.
+TEST_F(KeyNavigation, TheBoardCursorNeverRestsOnAHole) {
+  key(scene::Key::Enter);
+  hw.run(0.8);
+  ASSERT_NE(shown<LevelPage>(), nullptr);
+  useLevelFile(1, "holes", mainpage_test::levelXml(R"(
+    #..##..#
+    #..##..#
+    ........
+    ...##...
+    ...##...
+    ........
+    #..##..#
+    11111111
+  )"));
+  key(scene::Key::Enter);
+  hw.run(1.6);
+  MainPage* page = shown<MainPage>();
+  ASSERT_NE(page, nullptr);
+  const MainPage::Board& b = page->board;
+  auto expectOnASquare = [&](const char* how, int step) {
+    ASSERT_TRUE(input.navigator().cursorShown()) << how << " " << step;
+    const FieldIndex at = input.navigator().boardCursor();
+    EXPECT_TRUE(b.backAt(at)) << how << " " << step << ": the cursor rests on the hole at " << at.I
+                              << "," << at.J;
+  };
+  // Each way to the edge and back, across the holes in the middle, and round the corners.
+  const scene::Key walk[] = {
+      scene::Key::Left,  scene::Key::Left,  scene::Key::Up,    scene::Key::Up,    scene::Key::Up,
+      scene::Key::Left,  scene::Key::Left,  scene::Key::Right, scene::Key::Right, scene::Key::Right,
+      scene::Key::Right, scene::Key::Right, scene::Key::Right, scene::Key::Down,  scene::Key::Down,
+      scene::Key::Down,  scene::Key::Down,  scene::Key::Down,  scene::Key::Down,  scene::Key::Down,
+      scene::Key::Left,  scene::Key::Left,  scene::Key::Left,  scene::Key::Left,  scene::Key::Up,
+      scene::Key::Up,    scene::Key::Up,    scene::Key::Up,    scene::Key::Left,  scene::Key::Left,
+      scene::Key::Up,    scene::Key::Up,    scene::Key::Right, scene::Key::Down};
+  int step = 0;
+  for (scene::Key k : walk) {
+    key(k);
+    expectOnASquare("key", ++step);
+    EXPECT_TRUE(presses.empty()) << "moving presses nothing";
+  }
+  std::vector<FieldIndex> visited;
+
+  // The controller from where the keys left it: the d-pad, then the stick pushed and let go.
+  InputEvent added;
+  added.kind = InputEvent::Kind::PadAdded;
+  added.pad = 0;
+  input.handle(added);
+  step = 0;
+  for (scene::PadButton dir :
+       {scene::PadButton::DpadUp, scene::PadButton::DpadUp, scene::PadButton::DpadLeft,
+        scene::PadButton::DpadLeft, scene::PadButton::DpadLeft, scene::PadButton::DpadDown,
+        scene::PadButton::DpadDown, scene::PadButton::DpadRight, scene::PadButton::DpadRight,
+        scene::PadButton::DpadRight}) {
+    pad(dir);
+    expectOnASquare("d-pad", ++step);
+    visited.push_back(input.navigator().boardCursor());
+  }
+  step = 0;
+  for (const auto& [axis, value] :
+       {std::pair{scene::PadAxis::LeftX, 0.9f}, std::pair{scene::PadAxis::LeftX, -0.9f},
+        std::pair{scene::PadAxis::LeftY, -0.9f}, std::pair{scene::PadAxis::LeftY, 0.9f},
+        std::pair{scene::PadAxis::LeftX, -0.9f}, std::pair{scene::PadAxis::LeftY, -0.9f}}) {
+    for (float v : {value, 0.0f}) {
+      InputEvent e;
+      e.kind = InputEvent::Kind::PadAxisMotion;
+      e.axis = axis;
+      e.value = v;
+      e.pad = 0;
+      input.handle(e);
+      hw.step();
+      input.afterFrame();
+    }
+    expectOnASquare("stick", ++step);
+    visited.push_back(input.navigator().boardCursor());
+  }
+  // The controller did move it.
+  std::set<std::pair<int, int>> squares;
+  for (const FieldIndex& F : visited) squares.insert({F.I, F.J});
+  EXPECT_GT(squares.size(), 3u);
 }
 
 TEST_F(KeyNavigation, HintPauseAndResume) {
