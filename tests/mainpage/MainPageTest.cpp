@@ -289,6 +289,24 @@ TEST_F(BoardScene, LeavingTheBoardTakesItsWindowsAndGemsAlong) {
   EXPECT_EQ(hw.findDeep("MainPage"), nullptr);
 }
 
+// The percentage is rounded up, never to the nearest: a hit made always shows.
+TEST_F(BoardScene, TheProgressPercentageRoundsUp) {
+  struct Case {
+    int hits, needed, shown;
+  };
+  const Case cases[] = {{1, 3, 34},  {1, 9, 12}, {2, 3, 67}, {7, 9, 78},
+                        {1, 300, 1}, {2, 9, 23}, {3, 3, 100}};
+  MainPage* page = openLevel(1);
+  ASSERT_NE(page, nullptr);
+  ProgressBar* bar = page->m_Progress.get();
+  ASSERT_NE(bar, nullptr);
+  for (const Case& k : cases) {
+    // As the board hands it over: hits made over hits needed.
+    bar->setProgress(static_cast<float>(k.hits) / static_cast<float>(k.needed));
+    EXPECT_EQ(bar->PerNum->crrrentScore, k.shown) << k.hits << " of " << k.needed;
+  }
+}
+
 TEST_F(BoardScene, SevenOfNineHitsShow78AndTheBarOnlyGrows) {
   MainPage* page = openLevel(1);
   ASSERT_NE(page, nullptr);

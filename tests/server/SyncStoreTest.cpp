@@ -148,6 +148,12 @@ TEST_P(SyncStoreTest, UploadsAreAppliedOnlyWhenNewer) {
         {data(10, 5, scoresWith(10) + "|5"), UploadOutcome::Applied}},
        5,
        scoresWith(10) + "|5"},
+      // Sent before the level list grew: the levels it lacks count as not played.
+      {"a shorter string is older",
+       {{data(10, 5, scoresWith(10) + "|5", kStars + "|0"), UploadOutcome::Applied},
+        {data(10, 9, scoresWith(10)), UploadOutcome::Older}},
+       5,
+       scoresWith(10) + "|5"},
   };
   auto store = openStore();
   ASSERT_TRUE(store);

@@ -400,6 +400,37 @@ TEST_P(StoreFaultMidRunTest, AFailedSaveIsHeldToldOnceAndWrittenWhenItCan) {
   EXPECT_EQ(reopened.getInt("LastTimes"), 77);
 }
 
+// A fault that comes back after saving worked again is news to the player: told again, once.
+TEST_P(StoreFaultMidRunTest, ASecondFailureAfterARecoveryIsToldAgain) {
+  const RunFault& fault = GetParam();
+  TempDir dir;
+  const Paths paths{dir.file("data"), dir.file("data/prefs.sqlite")};
+  SqlitePreferences store(paths.file);
+  store.setInt("GemNum", 12);
+  ASSERT_TRUE(store.persistent());
+  LogCapture log;
+
+  std::vector<bool> told;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    {
+      std::unique_ptr<Fault> during = fault.begin(paths);
+      store.setInt("GemNum", 12 + round);
+      EXPECT_FALSE(store.persistent());
+      const std::optional<StoreNotice> notice = store.takeNotice();
+      told.push_back(notice.has_value());
+      if (notice) {
+        EXPECT_TRUE(contains(notice->text, fault.problem)) << notice->text;
+      }
+    }
+    store.setInt("LastTimes", round);  // the fault has cleared
+    EXPECT_TRUE(store.persistent()) << store.problem();
+    EXPECT_FALSE(store.takeNotice().has_value());
+  }
+  EXPECT_EQ(told, (std::vector<bool>{true, true}));
+  EXPECT_EQ(SqlitePreferences(paths.file).getInt("GemNum"), 14);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, StoreFaultMidRunTest,
     // Past the file size limit, writes fail with EFBIG, which SQLite reports as an I/O error
