@@ -309,6 +309,16 @@ TEST_F(KeyNavigation, TheBoardCursorNeverRestsOnAHole) {
     EXPECT_TRUE(b.backAt(at)) << how << " " << step << ": the cursor rests on the hole at " << at.I
                               << "," << at.J;
   };
+  // It shows on the square nearest the middle, and moves over holes to the next square.
+  const std::pair<scene::Key, FieldIndex> steps[] = {
+      {scene::Key::Left, {2, 3}}, {scene::Key::Down, {5, 3}}, {scene::Key::Up, {2, 3}},
+      {scene::Key::Up, {2, 3}},   {scene::Key::Left, {2, 2}}, {scene::Key::Up, {1, 2}},
+      {scene::Key::Up, {0, 2}},   {scene::Key::Up, {0, 2}},   {scene::Key::Right, {0, 5}},
+      {scene::Key::Left, {0, 2}}, {scene::Key::Left, {0, 1}}, {scene::Key::Left, {0, 1}}};
+  for (const auto& [k, expected] : steps) {
+    key(k);
+    EXPECT_EQ(input.navigator().boardCursor(), expected);
+  }
   // Each way to the edge and back, across the holes in the middle, and round the corners.
   const scene::Key walk[] = {
       scene::Key::Left,  scene::Key::Left,  scene::Key::Up,    scene::Key::Up,    scene::Key::Up,
