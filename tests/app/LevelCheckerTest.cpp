@@ -82,8 +82,9 @@ TEST(LevelChecker, EachRuleRefusesItsBadFileAndAGoodFilePasses) {
     const std::optional<std::string> why = LevelChecker::rejectReason(k.text, 1, &facts);
     if (k.refusal == nullptr) {
       EXPECT_FALSE(why.has_value()) << *why;
+    } else if (!why) {
+      ADD_FAILURE() << "taken";
     } else {
-      ASSERT_TRUE(why.has_value());
       EXPECT_NE(why->find(k.refusal), std::string::npos) << *why;
     }
   }
