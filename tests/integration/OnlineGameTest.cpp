@@ -167,7 +167,7 @@ TEST_F(OnlineGame, FirstStartDownloadsThePackAndTheNextPlaysFortyLevels) {
 
   // The built game on the same device: autoplay completes level 21 read from the cache.
   const testsupport::RunResult run = testsupport::runToEnd(
-      {ORBELLE_GAME_BINARY, "--headless", "--autoplay", "21-21", "--seed", "3", "--data-dir",
+      {ORBELLE_GAME_BINARY, "--headless", "--autoplay", "21-21", "--seed", "4", "--data-dir",
        device.string(), "--server-host", "http://127.0.0.1/", "--sync-port",
        std::to_string(server->syncPort()), "--content-host", server->contentBase()},
       folder.path() / "autoplay.out");
