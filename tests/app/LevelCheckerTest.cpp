@@ -1,5 +1,6 @@
-// The level checker's own rules: each refuses a file the game cannot use, and a good file
-// passes with its facts counted.
+// The level checker on level files: each rule it applies refuses a file the game cannot use
+// (the square rules one by one are in the editor's LevelRulesTest), and a good file passes with
+// its facts counted.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -56,14 +57,6 @@ TEST(LevelChecker, EachRuleRefusesItsBadFileAndAGoodFilePasses) {
          if (r == 4 && c == 6) s.b = 3;
        }),
        "square 4,6 has brick value 3"},
-      {"a brick value no square can have (-2)", levelFile([](int r, int c, Square& s) {
-         if (r == 1 && c == 0) s.b = -2;
-       }),
-       "square 1,0 has brick value -2"},
-      {"a gem code no gem has", levelFile([](int r, int c, Square& s) {
-         if (r == 5 && c == 2) s.c = 8;
-       }),
-       "square 5,2 has gem code 8"},
       {"a preset on a hole", levelFile([](int r, int c, Square& s) {
          if (r == 0 && c == 7) {
            s.b = -1;
