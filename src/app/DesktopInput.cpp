@@ -37,6 +37,7 @@ void DesktopInput::handle(const scene::InputEvent& e) {
       const bool moved = mouse_ && (std::fabs(at.x - mouse_->x) > kMouseSlack ||
                                     std::fabs(at.y - mouse_->y) > kMouseSlack);
       if (e.press || moved) navigator_.pointerUsed();
+      if (e.press && e.secondary) navigator_.secondaryPress();
       if (e.press || moved || !mouse_) mouse_ = at;
       return;
     }

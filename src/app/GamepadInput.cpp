@@ -29,6 +29,7 @@ NavAction buttonAction(scene::PadButton b) {
     case PadButton::DpadRight:
       return NavAction::Right;
     case PadButton::X:
+      return NavAction::Clear;
     case PadButton::Other:
       break;
   }

@@ -8,6 +8,7 @@
 #include "board/MainPage.h"
 #include "display/CoordinateSystem.h"
 #include "display/GameButton.h"
+#include "editor/EditorPage.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelPage.h"
 #include "levels/LevelSelectThume.h"
@@ -191,6 +192,30 @@ InputNavigator::Context InputNavigator::context() const {
       c.where = Where::Board;
       c.board = board;
     }
+  } else if (auto* editor = dynamic_cast<EditorPage*>(page)) {
+    if (editor->confirming()) {
+      buttons({editor->LeaveButton.get(), editor->StayButton.get()}, editor->StayButton.get(),
+              editor->StayButton.get());
+    } else {
+      std::vector<const GameButton*> list{editor->BackButton.get(),    editor->UndoButton.get(),
+                                          editor->RedoButton.get(),    editor->SaveButton.get(),
+                                          editor->TestButton.get(),    editor->MirrorXButton.get(),
+                                          editor->MirrorYButton.get(), editor->CheckButton.get(),
+                                          editor->StopButton.get(),    editor->ResultPanel.get()};
+      for (const auto& t : editor->ToolButtons) list.push_back(t.get());
+      buttons(list, nullptr, editor->BackButton.get());
+      // The squares first: Enter with nothing focused paints the middle of the field.
+      std::vector<scene::Node*> squares;
+      for (const EditorPage::Square& s : editor->Squares)
+        if (scene::Node* n = s.node.get()) squares.push_back(n);
+      if (squares.size() > 27) c.buttons.main = squares[27];
+      c.buttons.list.insert(c.buttons.list.begin(), squares.begin(), squares.end());
+      // Over the result panel only the panel is there to press.
+      if (editor->ResultPanel && editor->ResultPanel->node().activeSelf())
+        c.buttons.main = &editor->ResultPanel->node();
+    }
+    c.where = Where::Editor;
+    c.editor = editor;
   } else if (auto* map = dynamic_cast<LevelPage*>(page)) {
     c.where = Where::Map;
     c.map = map;
@@ -232,7 +257,43 @@ void InputNavigator::apply(NavAction a) {
     case Where::Map:
       applyMap(*c.map, a);
       return;
+    case Where::Editor:
+      applyEditor(c, a);
+      return;
   }
+}
+
+void InputNavigator::applyEditor(const Context& c, NavAction a) {
+  EditorPage& page = *c.editor;
+  auto focusedSquare = [&]() -> int {
+    const scene::Node* f = shown_ ? focus_.get() : nullptr;
+    for (size_t k = 0; k < page.Squares.size(); ++k)
+      if (f && page.Squares[k].node.get() == f) return static_cast<int>(k);
+    return -1;
+  };
+  switch (a) {
+    case NavAction::Undo:
+    case NavAction::PrevPage:
+      page.undo();
+      return;
+    case NavAction::Redo:
+    case NavAction::NextPage:
+      page.redo();
+      return;
+    case NavAction::Clear:
+      page.clearSquare(focusedSquare());
+      return;
+    default:
+      applyButtons(c, a);
+      return;
+  }
+}
+
+void InputNavigator::secondaryPress() {
+  const Context c = context();
+  const scene::Camera* cam = world_.mainCamera();
+  if (c.where != Where::Editor || !cam) return;
+  c.editor->clearSquare(c.editor->squareAt(cam->screenToWorld(world_.pointerPosition())));
 }
 
 void InputNavigator::applyButtons(const Context& c, NavAction a) {
@@ -487,6 +548,7 @@ void InputNavigator::afterFrame() {
       return;
     }
     case Where::Map:
+    case Where::Editor:
     case Where::Buttons: {
       scene::Node* focus = focus_.get();
       const std::vector<scene::Node*> among =

@@ -12,6 +12,7 @@ class GameButton;
 class GameControl;
 class MainPage;
 class LevelPage;
+class EditorPage;
 namespace scene {
 class Node;
 class World;
@@ -33,6 +34,8 @@ class InputNavigator {
   void apply(NavAction action);
   // The mouse or a finger was used: the cursor goes.
   void pointerUsed();
+  // The right mouse button went down: in the editor, the square under the pointer is cleared.
+  void secondaryPress();
   // After each frame: puts the cursor on its target, or hides it.
   void afterFrame();
 
@@ -53,12 +56,13 @@ class InputNavigator {
     scene::Node* back = nullptr;
     bool pauseResumes = false;  // Start on the pause window resumes, as on the board it pauses
   };
-  enum class Where { Nothing, Buttons, Board, Map };
+  enum class Where { Nothing, Buttons, Board, Map, Editor };
   struct Context {
     Where where = Where::Nothing;
     Buttons buttons;
     MainPage* board = nullptr;
     LevelPage* map = nullptr;
+    EditorPage* editor = nullptr;
   };
 
   GameControl* control() const;
@@ -68,6 +72,7 @@ class InputNavigator {
   // Puts the board cursor on the board and off its holes: the nearest square with a brick.
   void keepOnBoard(const MainPage& page);
   void applyMap(LevelPage& page, NavAction a);
+  void applyEditor(const Context& c, NavAction a);
   void moveFocus(const std::vector<scene::Node*>& among, scene::Node* fallback, NavAction dir);
   void tapNode(const scene::Node* n);
   void tapWorld(scene::Vec3 world);

@@ -26,6 +26,12 @@ std::string_view navActionName(NavAction a) {
       return "next page";
     case NavAction::ToggleFullscreen:
       return "fullscreen";
+    case NavAction::Undo:
+      return "undo";
+    case NavAction::Redo:
+      return "redo";
+    case NavAction::Clear:
+      return "clear";
   }
   return "?";
 }
@@ -69,11 +75,21 @@ NavAction keyboardAction(const scene::InputEvent& e) {
     case Key::F11:
       a = NavAction::ToggleFullscreen;
       break;
+    case Key::Z:
+      a = e.ctrl ? NavAction::Undo : NavAction::None;
+      break;
+    case Key::Y:
+      a = e.ctrl ? NavAction::Redo : NavAction::None;
+      break;
+    case Key::Delete:
+      a = NavAction::Clear;
+      break;
     case Key::Other:
       break;
   }
-  const bool moves =
-      a == NavAction::Up || a == NavAction::Down || a == NavAction::Left || a == NavAction::Right;
+  // Held Ctrl+Z takes back one change after another, as in any editor.
+  const bool moves = a == NavAction::Undo || a == NavAction::Redo || a == NavAction::Up ||
+                     a == NavAction::Down || a == NavAction::Left || a == NavAction::Right;
   if (e.repeat && !moves) return NavAction::None;
   return a;
 }

@@ -82,17 +82,10 @@ std::vector<LevelChecker::LevelText> LevelChecker::folderLevels(const std::strin
   return out;
 }
 
-namespace {
+namespace {}  // namespace
 
-struct Play {
-  bool ok = false;  // the run ended and printed its line
-  bool completed = false;
-  int swaps = 0;
-  int score = 0;
-  bool broken = false;
-};
-
-Play playOnce(const std::string& self, const std::string& dataDir, int level, uint64_t seed) {
+LevelChecker::Play LevelChecker::playOnce(const std::string& self, const std::string& dataDir,
+                                          int level, uint64_t seed) {
   const std::string cmd = "'" + self + "' --headless --autoplay " + std::to_string(level) + "-" +
                           std::to_string(level) + " --seed " + std::to_string(seed) +
                           " --data-dir '" + dataDir +
@@ -117,7 +110,47 @@ Play playOnce(const std::string& self, const std::string& dataDir, int level, ui
   return p;
 }
 
-}  // namespace
+LevelStats LevelChecker::stats(const std::vector<Play>& plays) {
+  LevelStats out;
+  std::vector<int> swaps;
+  long long scores = 0;
+  for (const Play& p : plays) {
+    if (!p.ok) continue;
+    ++out.plays;
+    out.completed += p.completed ? 1 : 0;
+    swaps.push_back(p.swaps);
+    scores += p.score;
+  }
+  std::sort(swaps.begin(), swaps.end());
+  const double n = swaps.empty() ? 1.0 : static_cast<double>(swaps.size());
+  out.meanSwaps = std::accumulate(swaps.begin(), swaps.end(), 0.0) / n;
+  out.p90Swaps = swaps.empty() ? 0 : swaps[std::min(swaps.size() - 1, swaps.size() * 9 / 10)];
+  out.meanScore = static_cast<double>(scores) / n;
+  return out;
+}
+
+std::string LevelChecker::makePlayFolder(const std::string& tag,
+                                         const std::vector<LevelText>& levels) {
+  const fs::path data =
+      fs::temp_directory_path() / ("orbelle-" + tag + "-" + std::to_string(getpid()));
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  fs::create_directories(data / "Resources", ec);
+  if (ec) return "";
+  if (!levels.empty()) {
+    std::string list = R"({"Levels":[)";
+    for (size_t k = 0; k < levels.size(); ++k) {
+      if (k) list += ",";
+      list += R"({"W":0,"F":")" + levels[k].name + R"("})";
+      if (!scene::writeText((data / "Resources" / (levels[k].name + ".txt")).string(),
+                            levels[k].text))
+        return "";
+    }
+    list += "]}";
+    if (!scene::writeText((data / "Resources" / "levels.txt").string(), list)) return "";
+  }
+  return data.string();
+}
 
 int LevelChecker::run(const Options& options) {
   std::string problem;
@@ -137,20 +170,13 @@ int LevelChecker::run(const Options& options) {
 
   // The plays run in a data folder of their own, offline; a folder's levels come from the
   // cache there, after the built-in ones.
-  const fs::path data = fs::temp_directory_path() / ("orbelle-check-" + std::to_string(getpid()));
-  std::error_code ec;
-  fs::remove_all(data, ec);
-  fs::create_directories(data / "Resources", ec);
-  if (!builtIn) {
-    std::string list = R"({"Levels":[)";
-    for (size_t k = 0; k < levels.size(); ++k) {
-      if (k) list += ",";
-      list += R"({"W":0,"F":")" + levels[k].name + R"("})";
-      scene::writeText((data / "Resources" / (levels[k].name + ".txt")).string(), levels[k].text);
-    }
-    list += "]}";
-    scene::writeText((data / "Resources" / "levels.txt").string(), list);
+  const std::string dataDir = makePlayFolder("check", builtIn ? std::vector<Entry>() : levels);
+  if (dataDir.empty()) {
+    std::fprintf(stderr, "check-levels: cannot make a data folder to play in\n");
+    return 1;
   }
+  const fs::path data = dataDir;
+  std::error_code ec;
 
   std::printf("%-10s %6s %5s %7s %9s %10s %9s %10s\n", "level", "bricks", "holes", "presets",
               "complete", "mean swaps", "p90 swaps", "mean score");
@@ -164,25 +190,17 @@ int LevelChecker::run(const Options& options) {
       ++rejected;
       continue;
     }
-    std::vector<int> swaps;
-    long long scores = 0;
-    int completed = 0;
+    std::vector<Play> plays;
     for (int p = 0; p < options.plays; ++p) {
       const Play play = playOnce(options.self, data.string(), firstNumber + static_cast<int>(k),
                                  options.seed + static_cast<uint64_t>(p));
       if (play.broken || !play.ok) ++broken;
-      if (!play.ok) continue;
-      completed += play.completed ? 1 : 0;
-      swaps.push_back(play.swaps);
-      scores += play.score;
+      plays.push_back(play);
     }
-    std::sort(swaps.begin(), swaps.end());
-    const double n = swaps.empty() ? 1.0 : static_cast<double>(swaps.size());
-    const double meanSwaps = std::accumulate(swaps.begin(), swaps.end(), 0.0) / n;
-    const int p90 = swaps.empty() ? 0 : swaps[std::min(swaps.size() - 1, swaps.size() * 9 / 10)];
+    const LevelStats st = stats(plays);
     std::printf("%-10s %6d %5d %7d %8.0f%% %10.1f %9d %10.0f\n", e.name.c_str(), facts.bricks,
-                facts.holes, facts.presets, 100.0 * completed / options.plays, meanSwaps, p90,
-                static_cast<double>(scores) / n);
+                facts.holes, facts.presets, 100.0 * st.completed / options.plays, st.meanSwaps,
+                st.p90Swaps, st.meanScore);
     std::fflush(stdout);
   }
   fs::remove_all(data, ec);

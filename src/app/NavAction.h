@@ -16,6 +16,10 @@ enum class NavAction {
   PrevPage,
   NextPage,
   ToggleFullscreen,
+  // The level editor's: take back or redo the last change, clear the square under the cursor.
+  Undo,
+  Redo,
+  Clear,
 };
 
 std::string_view navActionName(NavAction a);

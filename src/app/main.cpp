@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/BackgroundCheck.h"
 #include "app/DesktopApp.h"
 #include "app/DesktopInput.h"
 #include "app/EventLog.h"
@@ -27,6 +28,7 @@
 #include "app/Recording.h"
 #include "app/Replay.h"
 #include "app/WindowSettings.h"
+#include "editor/EditorPage.h"
 #include "platform/UHttp.h"
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/GameScene.h"
@@ -42,6 +44,8 @@
 #include "scene/Web.h"
 #include "scene/Window.h"
 #include "scene/World.h"
+#include "shell/GameControl.h"
+#include "shell/MenuPage.h"
 
 namespace {
 
@@ -230,6 +234,16 @@ int runGame(int argc, char** argv) {
     platform::setWebLimits(world, limits);
   }
   world.instantiate(prefabs::kGameSceneTemplate);
+  // The editor saves new levels in the data folder and checks them with this program.
+  EditorPage::DefaultFolder =
+      ((opt.dataDir.empty() ? scene::DataFolder::defaultPath() : opt.dataDir) + "/levels");
+  {
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    if (!ec && !self.empty()) EditorPage::StartCheck = BackgroundCheck::starter(self);
+  }
+  // --edit: the editor as soon as the menu is up.
+  std::optional<std::string> editFile = opt.edit;
 
   std::shared_ptr<EventLog> events;
   if (eventFile || recorder || replayer) {
@@ -292,6 +306,13 @@ int runGame(int argc, char** argv) {
     world.runFrame(stepped ? static_cast<double>(world.frameCount() + 1) * kFrame
                            : pacer.frameTime(clock.now()));
     if (input) input->afterFrame();
+    if (editFile) {
+      GameControl* control = GameControl::find(world);
+      if (control && control->shownPage<MenuPage>()) {
+        control->GoToPage(GameControl::EDIT_INDEX, scene::makeParams({{"File", *editFile}}));
+        editFile.reset();
+      }
+    }
     if (events) events->afterFrame();
     if (recorder) recorder->afterFrame(events->digest());
     if (replayer && !replayer->afterFrame(events->digest(), &why)) {
@@ -331,6 +352,7 @@ int runGame(int argc, char** argv) {
   if (audio) audio->closeInBackground();
   // Components hear of the quit first (the game flushes its progress); the store is still open.
   world.quit();
+  EditorPage::StartCheck = nullptr;
   if (events) events->quit();
   // The quit's progress upload is under way: let it go out instead of dropping it with the
   // process, for a few seconds at most. A recorded game is offline and ends as recorded.

@@ -136,6 +136,10 @@ class MainPage : public PageInterface {
   // The level could not be read or built: a toast, back to the level map.
   void LevelLoadFailed(const std::string& why);
 
+  // A level played from the editor ("LevelText" in the table: the level file's text, played
+  // as level 0): no progress is saved, and every way out leads to "ReturnPage".
+  bool testPlay() const { return !testText_.empty(); }
+
   const scene::HandlerTable* handlers() const override;
 
  private:
@@ -158,6 +162,8 @@ class MainPage : public PageInterface {
   void closeEndWindow(scene::Ref<W>& slot);
 
   bool levelRequested_ = false;
+  std::string testText_;
+  int returnPage_ = 2;  // the level map (GameControl::LEVEL_INDEX)
   scene::ListenerToken hintToken_ = 0;
   scene::ListenerToken pausedToken_ = 0;
 };

@@ -51,7 +51,7 @@ void MainPage::checkState() {
   if (board.m_curr_backs_detonations >= board.m_backs_detonations_num) {
     pause();
     board.m_level_finished = true;
-    GameData::SaveLeveStarAndScore(board.m_level_number, 0, board.m_level_score);
+    if (!testPlay()) GameData::SaveLeveStarAndScore(board.m_level_number, 0, board.m_level_score);
     onLevelCompleted();
   } else if (board.m_possible_moves.empty()) {
     pause();

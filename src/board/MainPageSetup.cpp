@@ -63,15 +63,29 @@ void MainPage::OnInit(GameControl& game, int index, const scene::ParamsPtr& tabl
   for (GameScoreScript* num : {LevelNum.get(), TotalLevelNum.get(), ScoreNum.get()})
     if (num) num->init();
   const int asked = table ? table->getInt("LevelNum", 0) : 0;
+  returnPage_ = table ? table->getInt("ReturnPage", GameControl::LEVEL_INDEX)
+                      : GameControl::LEVEL_INDEX;
+  if (table) testText_ = table->getString("LevelText");
   setLevel(std::clamp(asked, 0, static_cast<int>(GameConfig::LEVELS_NUMBER)));
   if (GameScoreScript* total = TotalLevelNum.get()) total->setNumber(LevelConfig::total_level);
   board.levelHigh = GameData::getScoreOflevel(board.m_level_number);
+  // A tried level has no record to beat.
+  if (testPlay()) board.newRecord = true;
   LoadLevel();
 }
 
 void MainPage::LoadLevel() {
   if (levelRequested_) return;
   levelRequested_ = true;
+  if (testPlay()) {
+    std::string why;
+    const std::optional<std::vector<CellData>> data = GameConfig::getLevelData(testText_, &why);
+    if (data)
+      initGame(*data);
+    else
+      LevelLoadFailed(why);
+    return;
+  }
   const int entry = board.m_level_number - 1;
   if (entry < 0 || entry >= static_cast<int>(GameConfig::levelList.size())) {
     LevelLoadFailed("no catalogue entry for level " + std::to_string(board.m_level_number) +
@@ -136,7 +150,7 @@ void MainPage::LevelLoadFailed(const std::string& why) {
 }
 
 void MainPage::backToLevels() {
-  if (GameControl* control = Control.get()) control->BackToPage(GameControl::LEVEL_INDEX, nullptr);
+  if (GameControl* control = Control.get()) control->BackToPage(returnPage_, nullptr);
 }
 
 void MainPage::disposeSpinner() {

@@ -46,11 +46,14 @@ void LevelPage::start() {
     nextToken_ = b->addEventListener(UEvent::EVENT_MOUSE_UP, this, [this] { NextPageHandle(); });
   if (GameButton* b = MenuButton.get())
     menuToken_ = b->addEventListener(UEvent::EVENT_MOUSE_UP, this, [this] { BackMenuHandle(); });
+  if (GameButton* b = EditorButton.get())
+    editorToken_ = b->addEventListener(UEvent::EVENT_MOUSE_UP, this, [this] { EditorHandle(); });
   Adaptation();
   // A page set up before its first frame has already shown the arrows it needs.
   if (!init) {
     if (GameButton* b = flipPrev.get()) b->node().setActive(false);
     if (GameButton* b = flipNext.get()) b->node().setActive(false);
+    if (GameButton* b = EditorButton.get()) b->node().setActive(false);
   }
   if (GameScoreScript* s = levelHighScore.get()) s->init();
 }
@@ -59,6 +62,7 @@ void LevelPage::Adaptation() {
   PageInterface::Adaptation();
   if (GameButton* b = flipPrev.get()) MoveBy(b->node(), ScreenAdaptation::clip_height);
   if (GameButton* b = flipNext.get()) MoveBy(b->node(), ScreenAdaptation::clip_height);
+  if (GameButton* b = EditorButton.get()) MoveBy(b->node(), ScreenAdaptation::clip_height);
 }
 
 void LevelPage::OnInit(GameControl& game, int index, const scene::ParamsPtr&) {
@@ -284,6 +288,7 @@ void LevelPage::flipPage(const std::string& type) {
 
   if (GameButton* b = flipPrev.get()) b->node().setActive(prevEnable);
   if (GameButton* b = flipNext.get()) b->node().setActive(nextEnable);
+  if (GameButton* b = EditorButton.get()) b->node().setActive(!nextEnable);
 
   if (LevelConfig::unlock_level < start_id) {
     if (scene::Node* lock = world().instantiate(PageLock_link, page)) {
@@ -395,6 +400,12 @@ void LevelPage::BackMenuHandle() {
   }
 }
 
+void LevelPage::EditorHandle() {
+  playButtonSound();
+  disconnectButtons();
+  if (GameControl* c = Control.get()) c->GoToPage(GameControl::EDIT_INDEX, nullptr);
+}
+
 void LevelPage::MoreHandle() {
   playButtonSound();
   GameData::ShowMoreGame();
@@ -404,7 +415,8 @@ void LevelPage::disconnectButtons() {
   if (GameButton* b = flipPrev.get(); b && prevToken_) b->removeEventListener(prevToken_);
   if (GameButton* b = flipNext.get(); b && nextToken_) b->removeEventListener(nextToken_);
   if (GameButton* b = MenuButton.get(); b && menuToken_) b->removeEventListener(menuToken_);
-  prevToken_ = nextToken_ = menuToken_ = 0;
+  if (GameButton* b = EditorButton.get(); b && editorToken_) b->removeEventListener(editorToken_);
+  prevToken_ = nextToken_ = menuToken_ = editorToken_ = 0;
 }
 
 void LevelPage::Dispose() {

@@ -29,6 +29,8 @@ class LevelPage : public PageInterface {
   std::string PageLock_link;
   scene::Ref<GameButton> flipPrev;
   scene::Ref<GameButton> flipNext;
+  // On the map's last page, where the next arrow would be: the level editor.
+  scene::Ref<GameButton> EditorButton;
   scene::Ref<GameButton> MenuButton;
   scene::Ref<GameScoreScript> levelHighScore;
   scene::Ref<LevelIcon> YouIconObject;
@@ -70,6 +72,7 @@ class LevelPage : public PageInterface {
   void PrevPage();
   void NextPage();
   void BackMenuHandle();
+  void EditorHandle();
   void MoreHandle();
   void Dispose() override;
 
@@ -86,4 +89,5 @@ class LevelPage : public PageInterface {
   scene::ListenerToken prevToken_ = 0;
   scene::ListenerToken nextToken_ = 0;
   scene::ListenerToken menuToken_ = 0;
+  scene::ListenerToken editorToken_ = 0;
 };

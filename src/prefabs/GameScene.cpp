@@ -8,6 +8,7 @@
 #include "platform/IphoneInterface.h"
 #include "platform/Popup.h"
 #include "prefabs/BoardEffectPrefabs.h"
+#include "prefabs/EditorPrefabs.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/GemPrefabs.h"
 #include "prefabs/LevelPrefabs.h"
@@ -28,9 +29,9 @@
 
 namespace prefabs {
 
-std::array<std::string, 5> pageTemplates() {
+std::array<std::string, 6> pageTemplates() {
   return {std::string(kMenuPageLink), std::string(kLevelPageLink), std::string(kHelpPageLink),
-          std::string(kHighPageLink), std::string(kMainPageLink)};
+          std::string(kHighPageLink), std::string(kMainPageLink), std::string(kEditorPageLink)};
 }
 
 std::vector<std::string> gameLayers() {
@@ -92,6 +93,7 @@ void registerGameScene(scene::World& world) {
   registerPopupPrefabs(world);
   registerUpdateViewPrefabs(world);
   registerMainPagePrefabs(world);
+  registerEditorPrefabs(world);
   world.registerTemplate(std::string(kAndroidBridgeLink), [](scene::World& w, scene::Node& p) {
     scene::Node* n = w.createNode(AndroidInterface::OBJECT_NAME, &p);
     n->addComponent<AndroidInterface>();

@@ -17,11 +17,11 @@ inline constexpr std::string_view kGameSceneTemplate = "GameScene";
 inline constexpr std::string_view kAndroidBridgeLink = "AndroidManager_link";
 inline constexpr std::string_view kIphoneBridgeLink = "IphoneManager_link";
 inline constexpr std::string_view kTimerLink = "Timer_link";
-// The board page's template; the other four pages come from their own prefab files.
+// The board page's template; the other pages come from their own prefab files.
 inline constexpr std::string_view kMainPageLink = "MainPage_link";
 
-// The controller's page slots, in slot order (menu, level map, help, high score, board).
-std::array<std::string, 5> pageTemplates();
+// The controller's page slots, in slot order (menu, level map, help, high score, board, editor).
+std::array<std::string, 6> pageTemplates();
 // Drawing order of the game's layers, bottom first.
 std::vector<std::string> gameLayers();
 

@@ -15,6 +15,7 @@
 #include "scene/Node.h"
 #include "scene/World.h"
 #include "text/GameScoreScript.h"
+#include "text/UFont.h"
 
 namespace prefabs {
 
@@ -25,6 +26,9 @@ const char* const kLayer = "Default";
 constexpr At kPrevArrow{62, 700};
 constexpr At kNextArrow{418, 700};
 constexpr At kMenuButton{50, 52};
+constexpr At kEditorButton{240, 762};
+constexpr float kEditorScale = 0.55f;
+constexpr float kEditorCaption = 0.32f;
 constexpr At kHighScore{330, 52};
 
 // Inside a thumbnail, from its centre.
@@ -143,6 +147,16 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
 
   pg->flipPrev = mapButton(w, *root, "flipPrev", "art/buttons/arrow_prev.png", kPrevArrow);
   pg->flipNext = mapButton(w, *root, "flipNext", "art/buttons/arrow_next.png", kNextArrow);
+  GameButton* editor =
+      mapButton(w, *root, "EditorButton", "art/buttons/button_blank.png", kEditorButton);
+  editor->node().setLocalScale({kEditorScale, kEditorScale, 1});
+  editor->onceClick = true;
+  if (scene::Node* f = w.instantiate(kUFontLink, &editor->node()))
+    if (UFont* font = f->getComponent<UFont>()) {
+      font->Scale = kEditorCaption / kEditorScale;
+      font->init(0, "EDITOR", kLayer, kLevelButtonOrder + 1);
+    }
+  pg->EditorButton = editor;
   GameButton* menu = mapButton(w, *root, "MenuButton", "art/buttons/round_menu.png", kMenuButton);
   menu->onceClick = true;
   pg->MenuButton = menu;

@@ -18,7 +18,10 @@ enum class Key {
   PageUp,
   PageDown,
   H,
-  F11
+  F11,
+  Z,
+  Y,
+  Delete
 };
 
 // A game controller's buttons in the layout SDL's controller database names (A is the bottom
@@ -58,6 +61,7 @@ struct InputEvent {
   Key key = Key::Other;
   bool repeat = false;  // a key held down, repeated by the system
   bool alt = false;     // either Alt key held
+  bool ctrl = false;    // either Control key held
   PadButton button = PadButton::Other;
   PadAxis axis = PadAxis::Other;
   float value = 0;   // axis position, -1 (left / up) to 1 (right / down)
@@ -65,6 +69,7 @@ struct InputEvent {
   // Pointer: where in the window (pixels), and whether a button or finger went down.
   float x = 0, y = 0;
   bool press = false;
+  bool secondary = false;  // the right mouse button
 };
 
 }  // namespace scene

@@ -41,6 +41,12 @@ Key keyOf(SDL_Keycode k) {
       return Key::H;
     case SDLK_F11:
       return Key::F11;
+    case SDLK_z:
+      return Key::Z;
+    case SDLK_y:
+      return Key::Y;
+    case SDLK_DELETE:
+      return Key::Delete;
     default:
       return Key::Other;
   }
@@ -88,6 +94,7 @@ std::optional<InputEvent> translateInput(const SDL_Event& e) {
       out.key = keyOf(e.key.keysym.sym);
       out.repeat = e.key.repeat != 0;
       out.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      out.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
       return out;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
@@ -118,6 +125,7 @@ std::optional<InputEvent> translateInput(const SDL_Event& e) {
       out.x = static_cast<float>(e.button.x);
       out.y = static_cast<float>(e.button.y);
       out.press = true;
+      out.secondary = e.button.button == SDL_BUTTON_RIGHT;
       return out;
     case SDL_MOUSEMOTION:
       out.kind = InputEvent::Kind::Pointer;

@@ -18,7 +18,7 @@ class PageInterface;
 class UpdateView;
 
 // The application controller: owns the page shown and the page being left, switches between
-// the five pages with a camera slide, and runs start-up and the progress flush at exit.
+// the pages with a camera slide, and runs start-up and the progress flush at exit.
 class GameControl : public scene::Component {
  public:
   static constexpr int MENU_INDEX = 1;
@@ -26,6 +26,8 @@ class GameControl : public scene::Component {
   static constexpr int HELP_INDEX = 3;
   static constexpr int HIGH_INDEX = 4;
   static constexpr int MAIN_INDEX = 5;
+  // The level editor (its button is on the level map's last page).
+  static constexpr int EDIT_INDEX = 6;
   static inline int GAME_STATE = 0;
   static inline int GAME_BEFORE_STATE = 0;
   // The game's controller in a world; null before the game's scene is made.
@@ -50,7 +52,7 @@ class GameControl : public scene::Component {
   std::string IpInterface;
   // The promotion icon's object; its FlowAds component is called directly.
   scene::Ref<scene::Node> FlowAdsObject;
-  std::array<std::string, 5> Pages;
+  std::array<std::string, 6> Pages;
   scene::Ref<ScreenAdaptation> CameraObject;
   scene::Ref<MusicManage> Music;
   scene::Ref<SoundManage> Sound;

@@ -86,6 +86,7 @@ TEST(GamepadInput, ButtonsAndTheirActions) {
       {PadButton::DpadDown, NavAction::Down},
       {PadButton::DpadLeft, NavAction::Left},
       {PadButton::DpadRight, NavAction::Right},
+      {PadButton::X, NavAction::Clear},
   };
   for (const auto& [b, expected] : cases) {
     GamepadInput pads;
@@ -95,7 +96,7 @@ TEST(GamepadInput, ButtonsAndTheirActions) {
     EXPECT_FALSE(pads.holding());
   }
   GamepadInput pads;
-  EXPECT_TRUE(pads.handle(button(PadButton::X, true), 0).empty());
+  EXPECT_TRUE(pads.handle(button(PadButton::Other, true), 0).empty());
 }
 
 TEST(GamepadInput, TheStickHasADeadZoneAndLetsGoNearTheMiddle) {

@@ -1,6 +1,7 @@
 #include "support/GameGlobals.h"
 
 #include "board/GameConfig.h"
+#include "editor/EditorPage.h"
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "display/IntervalTimer.h"
@@ -21,6 +22,7 @@ void resetGameGlobals() {
   GameConfig::ResetForTests();
   LevelConfig::ResetForTests();
   GameControl::ResetForTests();
+  EditorPage::ResetForTests();
   PageInterface::ResetForTests();
   WindowsBase::ResetPool();
   ScreenAdaptation::ResetForTests();
