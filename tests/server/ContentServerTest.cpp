@@ -1,10 +1,14 @@
 // The content server hands out the files of its folder and nothing outside it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <stdio.h>
 
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ContentFiles.h"
@@ -61,6 +65,7 @@ class EscapeTest : public ::testing::Test {
     std::ofstream(dir.path() / "secret.txt") << kSecret;
     std::ofstream(content / ".hidden") << kSecret;
     std::filesystem::create_directory_symlink(dir.path(), content / "link");
+    std::filesystem::create_directory_symlink("GameConfig", content / "alias");
   }
   static constexpr const char* kSecret = "the-secret-of-the-house";
   TempDir dir;
@@ -100,15 +105,115 @@ TEST_F(EscapeTest, PathsThatLeaveTheFolderAreRefused) {
   }
   // A control byte in the request line itself.
   EXPECT_EQ(rawRequest(server.contentPort(), "GET /a\x01 HTTP/1.1\r\nHost: x\r\n\r\n").status, 400);
-  // A link that leads back inside is fine; so are the folder's own files.
+  // A link that leaves the folder is not followed even where it would lead back inside; one
+  // that stays inside is (where the kernel can check that); the folder's own files are served.
   EXPECT_EQ(rawRequest(server.contentPort(),
                        rawGet("GET", "/link/content/GameConfig/Vantacrest/levels.txt"))
                 .status,
+            404);
+  EXPECT_EQ(rawRequest(server.contentPort(), rawGet("GET", "/alias/Vantacrest/levels.txt")).status,
             200);
   EXPECT_EQ(rawRequest(server.contentPort(), rawGet("GET", kListPath)).status, 200);
   EXPECT_TRUE(log.contains("dot segment"));
   EXPECT_TRUE(log.contains("encoded separator"));
   EXPECT_TRUE(log.contains("resolves outside the content folder"));
+}
+
+// Where the path is walked one name at a time (kernels without openat2), no link is followed.
+TEST_F(EscapeTest, WalkingFollowsNoLink) {
+  orbserver::useOpenat2(false);
+  RunningServer server({}, content);
+  ASSERT_TRUE(server.ok());
+  EXPECT_EQ(rawRequest(server.contentPort(), rawGet("GET", "/link/secret.txt")).status, 404);
+  EXPECT_EQ(rawRequest(server.contentPort(), rawGet("GET", "/alias/Vantacrest/levels.txt")).status,
+            404);
+  EXPECT_EQ(rawRequest(server.contentPort(), rawGet("GET", kListPath)).status, 200);
+  orbserver::useOpenat2(true);
+}
+
+// A folder inside is swapped, again and again, with a link to a folder outside holding a file
+// of the same name: however the swaps fall between the server's steps, the outside file is
+// never served.
+class LinkSwapTest : public EscapeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinkSwapTest, ALinkSwappedDuringRequestsNeverServesOutside) {
+  orbserver::useOpenat2(GetParam());
+  const std::filesystem::path outside = dir.path() / "outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "file.txt") << kSecret;
+  std::filesystem::create_directories(content / "swap");
+  std::ofstream(content / "swap/file.txt") << "inside";
+  std::filesystem::create_directory_symlink(outside, content / ".spare");
+  ServerLogCapture log;
+  RunningServer server({}, content);
+  ASSERT_TRUE(server.ok());
+  std::atomic<bool> done{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    const std::string a = (content / "swap").string();
+    const std::string b = (content / ".spare").string();
+    while (!done.load()) {
+      if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  httplib::Client client("127.0.0.1", server.contentPort());
+  client.set_keep_alive(true);
+  int leaks = 0, served = 0;
+  for (int i = 0; i < 4000; ++i) {
+    auto res = client.Get("/swap/file.txt");
+    if (!res) continue;
+    if (res->body.find(kSecret) != std::string::npos) ++leaks;
+    if (res->status == 200) ++served;
+  }
+  done = true;
+  swapper.join();
+  orbserver::useOpenat2(true);
+  EXPECT_EQ(leaks, 0);
+  EXPECT_GT(served, 0);  // the inside file was there to be served
+  EXPECT_GT(swaps.load(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenedHow, LinkSwapTest, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "Openat2" : "Walking"; });
+
+// Every descriptor taken while a request is under way: the file is an error reply, and so is
+// the configuration, which must not announce an older level list for want of reading it.
+TEST(ContentServer, WithoutDescriptorsFilesAndTheListVersionAreErrors) {
+  ServerLogCapture log;
+  RunningServer server;
+  ASSERT_TRUE(server.ok());
+  httplib::Client content("127.0.0.1", server.contentPort());
+  httplib::Client sync("127.0.0.1", server.syncPort());
+  content.set_keep_alive(true);
+  sync.set_keep_alive(true);
+  const std::string form = "synctype=branddata&appId=27&phoneType=android&ver=0";
+  // Connected (and answered once) before the descriptors run out.
+  ASSERT_TRUE(content.Get(kListPath));
+  auto before = sync.Post("/", form, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(before);
+  ASSERT_EQ(before->status, 200);
+  const int version = nlohmann::json::parse(before->body).value("CongfigVersion", 0);
+  ASSERT_GT(version, 1);
+  int fileStatus = 0, configStatus = 0;
+  std::string configBody;
+  {
+    DescriptorsTaken taken;
+    ASSERT_TRUE(taken.ok());
+    auto file = content.Get(kListPath);
+    auto config = sync.Post("/", form, "application/x-www-form-urlencoded");
+    if (file) fileStatus = file->status;
+    if (config) {
+      configStatus = config->status;
+      configBody = config->body;
+    }
+  }
+  EXPECT_EQ(fileStatus, 500);
+  EXPECT_EQ(configStatus, 500) << configBody;
+  EXPECT_TRUE(log.contains("Too many open files"));
+  // Once descriptors are back, so is the version.
+  auto after = sync.Post("/", form, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(nlohmann::json::parse(after->body).value("CongfigVersion", 0), version);
 }
 
 TEST(ContentServer, OnlyGetAndHeadAreServed) {

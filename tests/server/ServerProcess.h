@@ -47,6 +47,7 @@ class ChildProgram {
   ChildProgram& operator=(const ChildProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // False once the program has ended.
   bool running() {
     if (pid_ <= 0) return false;
@@ -82,23 +83,28 @@ class ChildProgram {
   pid_t pid_ = -1;
 };
 
-// orbelle-server as its own process on free loopback ports.
+// orbelle-server as its own process on free loopback ports; `prefix` runs it through another
+// program (such as prlimit), `extra` adds options.
 class ServerProcess {
  public:
   ServerProcess(const std::filesystem::path& dataDir, const std::string& database,
-                const std::filesystem::path& errFile)
-      : program_(ORBELLE_SERVER_BINARY,
-                 {"--sync-port", "0", "--content-port", "0", "--data", dataDir.string(),
-                  "--content", sampleContent().string(), "--database", database},
-                 errFile) {
-    // The start line names the port chosen.
+                const std::filesystem::path& errFile, const std::vector<std::string>& prefix = {},
+                const std::vector<std::string>& extra = {})
+      : program_(prefix.empty() ? std::filesystem::path(ORBELLE_SERVER_BINARY)
+                                : std::filesystem::path(prefix.front()),
+                 arguments(dataDir, database, prefix, extra), errFile) {
+    // The start line names the ports chosen.
     const std::string marker = "sync service on http://127.0.0.1:";
+    const std::string contentMarker = "content server on http://127.0.0.1:";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (program_.running() && std::chrono::steady_clock::now() < until) {
       const std::string text = program_.errors();
       const std::size_t at = text.find(marker);
-      if (at != std::string::npos && text.find('/', at + marker.size()) != std::string::npos) {
+      const std::size_t cat = text.find(contentMarker);
+      if (at != std::string::npos && cat != std::string::npos &&
+          text.find('/', cat + contentMarker.size()) != std::string::npos) {
         syncPort_ = std::stoi(text.substr(at + marker.size()));
+        contentPort_ = std::stoi(text.substr(cat + contentMarker.size()));
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -106,13 +112,35 @@ class ServerProcess {
   }
   bool ok() const { return syncPort_ > 0; }
   int syncPort() const { return syncPort_; }
+  int contentPort() const { return contentPort_; }
+  pid_t pid() const { return program_.pid(); }
+  bool running() { return program_.running(); }
   std::string errors() const { return program_.errors(); }
   void kill() { program_.kill(); }
   void terminate() { program_.terminate(); }
 
  private:
+  static std::vector<std::string> arguments(const std::filesystem::path& dataDir,
+                                            const std::string& database,
+                                            const std::vector<std::string>& prefix,
+                                            const std::vector<std::string>& extra) {
+    std::vector<std::string> args;
+    if (!prefix.empty()) {
+      args.assign(prefix.begin() + 1, prefix.end());
+      args.push_back(ORBELLE_SERVER_BINARY);
+    }
+    for (const std::string& a :
+         {std::string("--sync-port"), std::string("0"), std::string("--content-port"),
+          std::string("0"), std::string("--data"), dataDir.string(), std::string("--content"),
+          sampleContent().string(), std::string("--database"), database}) {
+      args.push_back(a);
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
   ChildProgram program_;
   int syncPort_ = 0;
+  int contentPort_ = 0;
 };
 
 }  // namespace server_test

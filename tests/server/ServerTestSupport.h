@@ -1,8 +1,10 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -121,6 +123,44 @@ class RunningServer {
  private:
   TempDir data_;
   std::unique_ptr<orbserver::OrbelleServer> server_;
+};
+
+// Takes every descriptor the process may still open (its soft limit lowered near what is open
+// first, so that is quick), for as long as it lives.
+class DescriptorsTaken {
+ public:
+  DescriptorsTaken() {
+    if (::getrlimit(RLIMIT_NOFILE, &saved_) != 0) return;
+    long highest = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+      highest = std::max(highest, std::strtol(entry.path().filename().c_str(), nullptr, 10));
+    }
+    rlimit low = saved_;
+    low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, static_cast<rlim_t>(highest + 64));
+    lowered_ = ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+    while (true) {
+      const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        full_ = errno == EMFILE;
+        break;
+      }
+      fds_.push_back(fd);
+    }
+  }
+  ~DescriptorsTaken() {
+    for (int fd : fds_) ::close(fd);
+    if (lowered_) ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  DescriptorsTaken(const DescriptorsTaken&) = delete;
+  DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
+  bool ok() const { return full_; }
+
+ private:
+  rlimit saved_{};
+  bool lowered_ = false;
+  bool full_ = false;
+  std::vector<int> fds_;
 };
 
 struct RawReply {

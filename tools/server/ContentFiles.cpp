@@ -1,8 +1,16 @@
 #include "ContentFiles.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,7 +32,7 @@ int hexDigit(char c) {
 }
 
 struct Resolved {
-  std::filesystem::path file;
+  std::vector<std::string> segments;  // checked names, from the folder down to the file
   int status = 200;
   std::string why;
 };
@@ -36,16 +44,7 @@ Resolved refuse(int status, std::string why) {
   return r;
 }
 
-bool within(const std::filesystem::path& root, const std::filesystem::path& p) {
-  auto r = root.begin();
-  auto q = p.begin();
-  for (; r != root.end(); ++r, ++q) {
-    if (q == p.end() || *r != *q) return false;
-  }
-  return true;
-}
-
-Resolved resolve(const std::filesystem::path& root, std::string_view target) {
+Resolved resolve(std::string_view target) {
   if (target.size() > kMaxTargetBytes) return refuse(414, "target longer than 1024 bytes");
   if (target.empty() || target.front() != '/') return refuse(400, "target is not an absolute path");
   const std::size_t query = target.find_first_of("?#");
@@ -71,64 +70,167 @@ Resolved resolve(const std::filesystem::path& root, std::string_view target) {
     decoded.push_back(static_cast<char>(byte));
     i += 2;
   }
-  std::vector<std::string> segments;
+  Resolved r;
   std::size_t start = 1;
   while (start <= decoded.size()) {
     std::size_t end = decoded.find('/', start);
     if (end == std::string::npos) end = decoded.size();
-    segments.push_back(decoded.substr(start, end - start));
+    r.segments.push_back(decoded.substr(start, end - start));
     start = end + 1;
   }
-  if (segments.size() > kMaxSegments) return refuse(400, "path too deep");
-  for (std::size_t k = 0; k < segments.size(); ++k) {
-    const std::string& s = segments[k];
+  if (r.segments.size() > kMaxSegments) return refuse(400, "path too deep");
+  for (std::size_t k = 0; k < r.segments.size(); ++k) {
+    const std::string& s = r.segments[k];
     if (s == "." || s == "..") return refuse(400, "dot segment in the path");
     if (s.empty()) {
-      if (k + 1 == segments.size()) return refuse(404, "no folder listings");
+      if (k + 1 == r.segments.size()) return refuse(404, "no folder listings");
       return refuse(400, "empty segment in the path");
     }
     if (s.front() == '.') return refuse(404, "hidden file");
   }
-  std::filesystem::path joined = root;
-  for (const std::string& s : segments) joined /= s;
-  // Symbolic links may point anywhere: compare the real paths.
-  std::error_code ec;
-  const std::filesystem::path realRoot = std::filesystem::canonical(root, ec);
-  if (ec) return refuse(500, "content folder unavailable: " + ec.message());
-  const std::filesystem::path real = std::filesystem::canonical(joined, ec);
-  if (ec) return refuse(404, "no such file");
-  if (!within(realRoot, real)) return refuse(404, "resolves outside the content folder");
-  if (!std::filesystem::is_regular_file(real, ec)) return refuse(404, "not a file");
-  Resolved r;
-  r.file = real;
   return r;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& file, std::uintmax_t cap,
-                                    std::string& why) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) {
-    why = "cannot size the file: " + ec.message();
-    return std::nullopt;
+std::atomic<bool> openat2Allowed{true};
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+constexpr int kFileFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// One name at a time, never through a link: every link is refused (ELOOP or ENOTDIR).
+int walkBeneath(int rootFd, const std::vector<std::string>& segments) {
+  Descriptor dir(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
+  if (dir.get() < 0) return -1;
+  for (std::size_t k = 0; k + 1 < segments.size(); ++k) {
+    const int next =
+        ::openat(dir.get(), segments[k].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return -1;
+    dir.reset(next);
+  }
+  return ::openat(dir.get(), segments.back().c_str(), kFileFlags | O_NOFOLLOW);
+}
+
+// Opens the file the segments name inside `root`; links are followed only while they stay
+// inside it, so a link changed meanwhile can never lead out. -1 with errno set on failure
+// (EXDEV or ELOOP: a link leaves the folder or was not followed).
+int openBeneath(const std::filesystem::path& root, const std::vector<std::string>& segments) {
+  if (segments.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  Descriptor rootFd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (rootFd.get() < 0) return -1;
+  if (openat2Allowed.load(std::memory_order_relaxed)) {
+    std::string relative;
+    for (const std::string& s : segments) relative += (relative.empty() ? "" : "/") + s;
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(kFileFlags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, rootFd.get(), relative.c_str(), &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    // Kernels before 5.6 (or a filter) lack it: walk instead, from then on.
+    if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return -1;
+    openat2Allowed.store(false, std::memory_order_relaxed);
+  }
+  return walkBeneath(rootFd.get(), segments);
+}
+
+struct OpenedFile {
+  ReplyFile file;
+  int status = 200;
+  std::string why;
+  bool systemError = false;  // the system could not open or size it (descriptors, rights, I/O)
+};
+
+OpenedFile openFile(const std::filesystem::path& root, const std::vector<std::string>& segments,
+                    std::uintmax_t cap) {
+  OpenedFile out;
+  Descriptor fd(openBeneath(root, segments));
+  if (fd.get() < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR) {
+      out.status = 404;
+      out.why = "no such file";
+    } else if (e == EXDEV || e == ELOOP) {
+      out.status = 404;
+      out.why = "resolves outside the content folder (or through a link not followed)";
+    } else {
+      out.status = 500;
+      out.why = std::string("cannot open the file: ") + std::strerror(e);
+      out.systemError = true;
+    }
+    return out;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    out.status = 500;
+    out.why = std::string("cannot size the file: ") + std::strerror(errno);
+    out.systemError = true;
+    return out;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    out.status = 404;
+    out.why = "not a file";
+    return out;
+  }
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
   if (size > cap) {
-    why = "file larger than the cap of " + std::to_string(cap) + " bytes";
+    out.status = 500;
+    out.why = "file larger than the cap of " + std::to_string(cap) + " bytes";
+    return out;
+  }
+  // Opened without blocking (a pipe in the folder must not hold a thread); sent blocking.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  out.file = ReplyFile(fd.release(), size);
+  return out;
+}
+
+// The whole of a small file, or nullopt with `why` set; `unreadable` when the system failed
+// (as opposed to a missing or oversized file).
+std::optional<std::string> readSmallFile(const std::filesystem::path& root,
+                                         const std::vector<std::string>& segments,
+                                         std::uintmax_t cap, std::string& why, bool& unreadable) {
+  OpenedFile opened = openFile(root, segments, cap);
+  unreadable = opened.systemError;
+  if (!opened.file.isOpen()) {
+    why = opened.why;
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = "cannot open the file";
-    return std::nullopt;
+  std::string text(static_cast<std::size_t>(opened.file.size()), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(opened.file.fd(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::string("cannot read the file: ") + std::strerror(errno);
+      unreadable = true;
+      return std::nullopt;
+    }
+    if (n == 0) {
+      why = "short read";
+      return std::nullopt;
+    }
+    got += static_cast<std::size_t>(n);
   }
-  std::string body;
-  body.resize(static_cast<std::size_t>(size));
-  in.read(body.data(), static_cast<std::streamsize>(body.size()));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-    why = "short read";
-    return std::nullopt;
-  }
-  return body;
+  return text;
 }
 
 }  // namespace
@@ -153,27 +255,39 @@ HttpReply serveContent(const std::filesystem::path& root, std::string_view metho
     r.headers.emplace_back("Allow", "GET, HEAD");
     return r;
   }
-  const Resolved where = resolve(root, target);
+  const Resolved where = resolve(target);
   if (where.status != 200) {
     return HttpReply::text(where.status, where.status == 404 ? "not found" : "refused", where.why);
   }
-  std::string why;
-  auto body = readFile(where.file, kMaxContentFileBytes, why);
-  if (!body) return HttpReply::text(500, "cannot read the file", why);
+  OpenedFile opened = openFile(root, where.segments, kMaxContentFileBytes);
+  if (!opened.file.isOpen()) {
+    return HttpReply::text(opened.status,
+                           opened.status == 404 ? "not found" : "cannot read the file", opened.why);
+  }
   HttpReply r;
-  r.contentType = contentTypeFor(where.file);
-  r.note = std::to_string(body->size()) + " bytes";
-  r.body = std::move(*body);
+  r.contentType = contentTypeFor(where.segments.back());
+  r.note = std::to_string(opened.file.size()) + " bytes";
+  r.file = std::move(opened.file);
   return r;
+}
+
+void useOpenat2(bool allowed) {
+  openat2Allowed.store(allowed, std::memory_order_relaxed);
 }
 
 std::int32_t levelListVersion(const std::filesystem::path& root, std::string& note) {
   const std::filesystem::path file = root / std::filesystem::path(std::string(kLevelListPath));
+  std::vector<std::string> segments;
+  for (const auto& part : std::filesystem::path(std::string(kLevelListPath))) {
+    segments.push_back(part.string());
+  }
   std::string why;
-  auto text = readFile(file, kMaxLevelListBytes, why);
+  bool unreadable = false;
+  auto text = readSmallFile(root, segments, kMaxLevelListBytes, why, unreadable);
   if (!text) {
     note = "level list " + file.string() + ": " + why;
-    return 1;
+    // A list that is there but cannot be read says nothing about its version.
+    return unreadable ? 0 : 1;
   }
   const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {

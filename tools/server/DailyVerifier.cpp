@@ -70,7 +70,7 @@ Run runChild(const VerifierSetup& setup, const std::vector<std::string>& args) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+    for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
     if (devNull >= 0) ::dup2(devNull, 0);
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);

@@ -4,13 +4,16 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,8 +42,11 @@ struct Connection {
   bool cut = false;
 };
 
-// Everything one request collects before it is answered.
+// Everything one request collects before it is answered. Made when its request line is in.
 struct Request {
+  std::uintptr_t targetStart = 0;  // where the daemon keeps the target, and its length then
+  std::size_t targetLength = 0;
+  bool headersSeen = false;
   std::string body;
   bool tooLarge = false;
   bool dispatched = false;  // handed to the job pool; the connection waits suspended
@@ -245,13 +251,27 @@ void requestCompleted(void* cls, MHD_Connection* connection, void** requestConte
 }
 
 MHD_Result answer(MHD_Connection* connection, const Listener& listener, std::string_view method,
-                  std::string_view target, const HttpReply& reply) {
-  MHD_Response* response = MHD_create_response_from_buffer(
-      reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+                  std::string_view target, HttpReply& reply) {
+  MHD_Response* response = nullptr;
+  if (reply.file.isOpen()) {
+    // The daemon sends from the descriptor (sendfile) and closes it with the response.
+    const std::uint64_t size = reply.file.size();
+    const int fd = reply.file.release();
+    response = MHD_create_response_from_fd64(size, fd);
+    if (!response) {
+      ::close(fd);
+      reply = HttpReply::text(500, "cannot send the file", "cannot make a reply of the file");
+    }
+  }
+  if (!response) {
+    response = MHD_create_response_from_buffer(
+        reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+  }
   if (!response) return MHD_NO;
   MHD_add_response_header(response, "Content-Type", reply.contentType.c_str());
   for (const auto& [name, value] : reply.headers)
     MHD_add_response_header(response, name.c_str(), value.c_str());
+  if (reply.close) MHD_add_response_header(response, "Connection", "close");
   const MHD_Result queued =
       MHD_queue_response(connection, static_cast<unsigned int>(reply.status), response);
   MHD_destroy_response(response);
@@ -271,8 +291,73 @@ bool knownMethod(std::string_view m) {
   return false;
 }
 
+// Called once a request line is in, before the daemon parses it further.
+void* requestStarted(void*, const char* uri, MHD_Connection*) {
+  auto* request = new Request;
+  request->targetStart = reinterpret_cast<std::uintptr_t>(uri);
+  request->targetLength = std::strlen(uri);
+  // Neither service reads query arguments, and the daemon would file every one of them in the
+  // connection's memory (a thousand of them fill it, and the request then hangs unanswered):
+  // the line is the daemon's writable buffer, so the arguments are ended at the '?'.
+  if (char* query = std::strchr(const_cast<char*>(uri), '?')) query[1] = '\0';
+  return request;
+}
+
+// Why the request's framing could be read two ways (a front end and this server could then
+// disagree on where it ends), or nullptr.
+const char* ambiguousFraming(MHD_Connection* connection) {
+  struct Seen {
+    int contentLengths = 0;
+    int transferEncodings = 0;
+    bool badLength = false;
+    bool otherCoding = false;
+    bool spacedName = false;
+  } seen;
+  MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+        auto* s = static_cast<Seen*>(cls);
+        const std::string_view name(key ? key : "");
+        const std::string_view text(value ? value : "");
+        if (name.find_first_of(" \t") != std::string_view::npos) s->spacedName = true;
+        if (strcasecmp(key, "Content-Length") == 0) {
+          ++s->contentLengths;
+          if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+            s->badLength = true;
+        } else if (strcasecmp(key, "Transfer-Encoding") == 0) {
+          ++s->transferEncodings;
+          if (strcasecmp(value ? value : "", "chunked") != 0) s->otherCoding = true;
+        }
+        return MHD_YES;
+      },
+      &seen);
+  if (seen.spacedName) return "space before a header's colon";
+  if (seen.contentLengths > 1) return "more than one Content-Length";
+  if (seen.transferEncodings > 1) return "more than one Transfer-Encoding";
+  if (seen.contentLengths > 0 && seen.transferEncodings > 0)
+    return "both Content-Length and Transfer-Encoding";
+  if (seen.otherCoding) return "Transfer-Encoding other than chunked";
+  if (seen.badLength) return "Content-Length is not a number";
+  return nullptr;
+}
+
+// The daemon parses the request line in place: the version follows the target and the NUL
+// that ended it. A version further on means a raw NUL cut the target short.
+bool targetCutByNul(const Request& request, const char* url, const char* version) {
+  const auto at = reinterpret_cast<std::uintptr_t>(version);
+  const auto end = request.targetStart + request.targetLength + 1;
+  return reinterpret_cast<std::uintptr_t>(url) == request.targetStart && at > end &&
+         at - end < 64 * 1024;
+}
+
+HttpReply refusal(std::string why) {
+  HttpReply r = HttpReply::text(400, "bad request", std::move(why));
+  r.close = true;
+  return r;
+}
+
 MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url, const char* method,
-                         const char*, const char* uploadData, size_t* uploadDataSize,
+                         const char* version, const char* uploadData, size_t* uploadDataSize,
                          void** requestContext) {
   auto* listener = static_cast<Listener*>(cls);
   auto* request = static_cast<Request*>(*requestContext);
@@ -285,9 +370,20 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
   if (!request) {
     request = new Request;
     *requestContext = request;
+  }
+  if (!request->headersSeen) {
+    request->headersSeen = true;
+    if (targetCutByNul(*request, url, version)) {
+      HttpReply r = refusal("raw NUL in the target");
+      return answer(connection, *listener, method, url, r);
+    }
+    if (const char* why = ambiguousFraming(connection)) {
+      HttpReply r = refusal(why);
+      return answer(connection, *listener, method, url, r);
+    }
     if (!knownMethod(method)) {
-      return answer(connection, *listener, method, url,
-                    HttpReply::text(501, "method not implemented", "unknown method"));
+      HttpReply r = HttpReply::text(501, "method not implemented", "unknown method");
+      return answer(connection, *listener, method, url, r);
     }
     // A body announced too large is refused before it is read.
     if (const char* length =
@@ -295,8 +391,8 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
       char* end = nullptr;
       const unsigned long long n = std::strtoull(length, &end, 10);
       if (end && *end == '\0' && n > cap) {
-        return answer(connection, *listener, method, url,
-                      HttpReply::text(413, "body too large", capText));
+        HttpReply r = HttpReply::text(413, "body too large", capText);
+        return answer(connection, *listener, method, url, r);
       }
     }
     return MHD_YES;
@@ -318,8 +414,8 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
     c->received = true;
   }
   if (request->tooLarge) {
-    return answer(connection, *listener, method, url,
-                  HttpReply::text(413, "body too large", capText));
+    HttpReply r = HttpReply::text(413, "body too large", capText);
+    return answer(connection, *listener, method, url, r);
   }
   const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Type");
   auto work = [listener, request, m = std::string(method), u = std::string(url),
@@ -385,8 +481,9 @@ bool startListener(Listener& listener, const ServerOptions& o, int port, std::st
       static_cast<unsigned int>(o.requestDeadlineSeconds), MHD_OPTION_LISTEN_BACKLOG_SIZE,
       static_cast<unsigned int>(SOMAXCONN), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       static_cast<size_t>(64 * 1024), MHD_OPTION_NOTIFY_CONNECTION, &notifyConnection, &listener,
-      MHD_OPTION_NOTIFY_COMPLETED, &requestCompleted, &listener, MHD_OPTION_UNESCAPE_CALLBACK,
-      &keepEscapes, nullptr, MHD_OPTION_END);
+      MHD_OPTION_NOTIFY_COMPLETED, &requestCompleted, &listener, MHD_OPTION_URI_LOG_CALLBACK,
+      &requestStarted, &listener, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,
+      MHD_OPTION_END);
   if (!listener.daemon) {
     error = "cannot listen on " + o.bind + ":" + std::to_string(port);
     return false;

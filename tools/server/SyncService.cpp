@@ -190,6 +190,10 @@ HttpReply SyncService::configuration(std::int32_t appId, std::int32_t ver) {
   const std::int32_t listVersion = config_.CongfigVersion > 0
                                        ? config_.CongfigVersion
                                        : levelListVersion(contentRoot_, versionNote);
+  if (listVersion == 0) {
+    // Announcing an older version would send games back to a list they may have passed.
+    return HttpReply::text(500, "level list unavailable", "configuration: " + versionNote);
+  }
   if (!versionNote.empty()) ServerLog::line("sync: ", versionNote, "; announcing version 1");
   doc["state"] = "success";
   // A game that already holds this configuration version gets the level-list version only.

@@ -177,8 +177,10 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  // A client that hangs up mid-reply must not end the process.
+  // A client that hangs up mid-reply must not end the process, and neither may a file-size
+  // limit: writes past it then fail (EFBIG) and the store answers that request with 500.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 
   std::string error;
   auto server = orbserver::OrbelleServer::start(options, error);
