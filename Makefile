@@ -47,7 +47,9 @@ test: deps
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DORBELLE_TESTS=OFF -DORBELLE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	$(BENCH_DIR)/bench/orbelle_bench
+	$(BENCH_DIR)/bench/orbelle_bench --benchmark_out=$(BENCH_DIR)/bench.json \
+	  --benchmark_out_format=json
+	python3 bench/ratios.py $(BENCH_DIR)/bench.json
 
 # Levels 1-20 of autoplay SOAK_ROUNDS times over (2,000 levels) in one game under ASan + UBSan,
 # optimised so that it takes minutes; prints the memory line of every 100 levels.

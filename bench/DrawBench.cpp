@@ -127,25 +127,34 @@ void runBoard(benchmark::State& state, BoardScene& s, bool partial, Change chang
   }
   int frame = 0;
   uint64_t partialBefore = r.partialFrames();
+  long long area = 0, repainted = 0;
   for (auto _ : state) {
     change(frame++);
     r.draw(s.world);
     benchmark::DoNotOptimize(r.lastQuadCount());
+    // Counted, not timed: what each frame repainted.
+    long long a = 0;
+    for (const scene::PixelRect& rect : r.lastDamage()) a += rect.area();
+    area += a;
+    repainted += a > 0 || !r.lastWasPartial();
   }
-  state.counters["partial_share"] = static_cast<double>(r.partialFrames() - partialBefore) /
-                                    static_cast<double>(std::max(frame, 1));
-  long long area = 0;
-  for (const scene::PixelRect& rect : r.lastDamage()) area += rect.area();
-  state.counters["damage_px"] = static_cast<double>(area);
+  const double frames = static_cast<double>(std::max(frame, 1));
+  state.counters["partial_share"] = static_cast<double>(r.partialFrames() - partialBefore) / frames;
+  // Per frame, over every timed frame: a frame with nothing to repaint would time nothing.
+  state.counters["damage_px"] = static_cast<double>(area) / frames;
+  state.counters["repainted_share"] = static_cast<double>(repainted) / frames;
   state.SetLabel(s.art ? "board art" : "NO ART FOUND: solid quads");
 }
 
-// The hint: one selector pulsing over a gem.
+// The hint: one selector pulsing over a gem, a pixel larger or smaller each frame (from the
+// square's 58 to 63 pixels and back), so that every timed frame repaints it, as every frame the
+// game draws for a pulse does.
 void BM_Draw_BoardHintPulse(benchmark::State& state) {
   BoardScene s;
   scene::Node* hint = s.sprite("art/gems/selector.png", {-0.29f, 0.47f, -1}, {0.58f, 0.58f});
   runBoard(state, s, state.range(0) != 0, [&](int f) {
-    const float k = 1 + 0.1f * static_cast<float>(f % 30) / 30.0f;
+    const int step = f % 10;
+    const float k = (58.0f + static_cast<float>(step <= 5 ? step : 10 - step)) / 58.0f;
     hint->setLocalScale({k, k, 1});
   });
 }
