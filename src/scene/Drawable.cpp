@@ -12,6 +12,7 @@ void Drawable::touch() {
 void Drawable::setTexture(std::string name) {
   if (name == texture_) return;
   texture_ = std::move(name);
+  note_ = {};
   touch();
 }
 void Drawable::setSize(Vec2 s) {

@@ -8,6 +8,18 @@ namespace scene {
 
 class Node;
 
+// Where a renderer keeps this drawable's picture as last drawn (its size and region), so that
+// the next frame finds it without building a key and searching; the renderer checks the note
+// before trusting it. Not part of the look: changing it changes nothing on screen.
+struct DrawCacheNote {
+  unsigned long long owner = 0;  // the cache that wrote it (0: none)
+  unsigned long long generation = 0;
+  void* source = nullptr;
+  void* entry = nullptr;
+  int width = 0, height = 0;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
 // What a node draws: a textured quad centred on the node. Every setter marks the scene changed
 // so an unchanged frame need not be drawn.
 class Drawable {
@@ -36,6 +48,7 @@ class Drawable {
   void setOrderInLayer(int order);
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
+  DrawCacheNote& cacheNote() const { return note_; }
 
  private:
   void touch();
@@ -49,6 +62,7 @@ class Drawable {
   std::string layer_ = "Default";
   int order_ = 0;
   bool enabled_ = true;
+  mutable DrawCacheNote note_;
 };
 
 // A 2D hit area in the node's local space, centred on the node plus an offset.

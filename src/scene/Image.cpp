@@ -51,6 +51,9 @@ std::optional<Image> decodePng(std::span<const std::uint8_t> bytes) {
   }
   png_image_free(&png);
   if (!image.valid()) return std::nullopt;
+  image.opaque = true;
+  for (std::size_t i = 3; i < image.rgba.size() && image.opaque; i += 4)
+    image.opaque = image.rgba[i] == 255;
   return image;
 }
 

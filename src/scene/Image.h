@@ -16,6 +16,8 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
+  // Known to have no pixel with alpha below 255 (false: not known).
+  bool opaque = false;
 
   bool valid() const;
 };

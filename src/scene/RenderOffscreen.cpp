@@ -41,6 +41,10 @@ bool OffscreenRenderer::ok() const {
   return impl_->painter != nullptr;
 }
 
+void OffscreenRenderer::setPlainPaint(bool on) {
+  if (impl_->painter) impl_->painter->setPlain(on);
+}
+
 bool OffscreenRenderer::keepsPixels() const {
   return true;
 }

@@ -28,6 +28,9 @@ class OffscreenRenderer final : public Renderer {
   Image capture() const;
   // Writes the last drawn frame as PNG (atomically); logs and returns false on failure.
   bool savePng(const std::string& path) const;
+  // Plain painting: every drawable drawn over black, none left out under an opaque one — the
+  // way to check that leaving them out changes no pixel.
+  void setPlainPaint(bool on);
 
  protected:
   bool keepsPixels() const override;

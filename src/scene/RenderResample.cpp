@@ -1,6 +1,7 @@
 #include "scene/RenderResample.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -200,7 +201,8 @@ void unpremultiply(uint32_t* px, size_t n) {
 }
 }  // namespace
 
-bool scaleRegion(const Image& src, const UvRegion& region, int width, int height, uint32_t* argb) {
+bool scaleRegion(const Image& src, const UvRegion& region, int width, int height, uint32_t* argb,
+                 bool premultipliedOut) {
   if (!src.valid() || width <= 0 || height <= 0 || !argb) return false;
   const UvRegion r = region.wrapped();
   const bool clamp = r.insideTexture();
@@ -225,9 +227,18 @@ bool scaleRegion(const Image& src, const UvRegion& region, int width, int height
     bx -= cx;
     by -= cy;
   }
-  std::vector<uint32_t> bits = premultiplied(src, cx, cy, cw, ch);
+  // RGBA bytes are pixman's a8b8g8r8 on a little-endian machine, and an opaque picture is its
+  // own premultiplied form: pixman reads it where it is. Others are converted first.
+  std::vector<uint32_t> bits;
   PixmanImage in, out;
-  in.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, cw, ch, bits.data(), cw * 4);
+  if (src.opaque && std::endian::native == std::endian::little) {
+    auto* at = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(src.rgba.data())) +
+               static_cast<size_t>(cy) * static_cast<size_t>(src.width) + static_cast<size_t>(cx);
+    in.image = pixman_image_create_bits(PIXMAN_x8b8g8r8, cw, ch, at, src.width * 4);
+  } else {
+    bits = premultiplied(src, cx, cy, cw, ch);
+    in.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, cw, ch, bits.data(), cw * 4);
+  }
   out.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, argb, width * 4);
   if (!in.image || !out.image) {
     Log::warn("scaling: pixman could not make a ", width, " x ", height, " picture");
@@ -258,7 +269,8 @@ bool scaleRegion(const Image& src, const UvRegion& region, int width, int height
   }
   pixman_image_composite32(PIXMAN_OP_SRC, in.image, nullptr, out.image, 0, 0, 0, 0, 0, 0, width,
                            height);
-  unpremultiply(argb, static_cast<size_t>(width) * static_cast<size_t>(height));
+  if (!premultipliedOut)
+    unpremultiply(argb, static_cast<size_t>(width) * static_cast<size_t>(height));
   return true;
 }
 

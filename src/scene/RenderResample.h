@@ -27,9 +27,10 @@ Image resampleRegion(const Image& src, const UvRegion& region, int width, int he
 
 // The same picture made with pixman, many times faster: bilinear when growing or halving (where
 // it equals the 2 x 2 average), box-filtered otherwise. Writes width * height ARGB8888 pixels
-// (straight alpha, rows top to bottom) to `argb`, the layout SDL textures take. False when the
-// picture or size is unusable or pixman cannot make its images.
+// (straight alpha, rows top to bottom) to `argb`, the layout SDL textures take, or premultiplied
+// (pixman's own) when asked. False when the picture or size is unusable or pixman cannot make
+// its images. An opaque picture is scaled from its own pixels, without a copy.
 bool scaleRegion(const Image& src, const UvRegion& region, int width, int height,
-                 std::uint32_t* argb);
+                 std::uint32_t* argb, bool premultipliedOut = false);
 
 }  // namespace scene

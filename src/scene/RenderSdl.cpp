@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -47,7 +48,14 @@ size_t pixelBytes(int width, int height) {
 }
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+namespace {
+unsigned long long newCacheId() {
+  static std::atomic<unsigned long long> next{1};
+  return next++;
+}
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer), id_(newCacheId()) {}
 
 TextureCache::~TextureCache() {
   for (auto& [name, e] : full_) release(e);
@@ -110,8 +118,15 @@ void TextureCache::provide(const std::string& name, std::unique_ptr<Image> image
   s.pixels = std::move(image);
 }
 
-const TextureCache::Picture* TextureCache::picture(const std::string& name) {
-  const Source* s = source(name);
+const TextureCache::Picture* TextureCache::picture(const std::string& name, DrawCacheNote* note) {
+  // Sources are never removed while the cache lives, so a note of this cache stays good.
+  if (note && note->owner == id_ && note->source)
+    return &static_cast<const Source*>(note->source)->info;
+  Source* s = source(name);
+  if (note && s) {
+    if (note->owner != id_) *note = DrawCacheNote{id_};
+    note->source = s;
+  }
   return s ? &s->info : nullptr;
 }
 
@@ -154,24 +169,46 @@ SDL_Texture* TextureCache::full(const std::string& name) {
 }
 
 TextureCache::Entry* TextureCache::scaledEntry(const std::string& name, const UvRegion& region,
-                                               int width, int height) {
+                                               int width, int height, DrawCacheNote* note) {
   if (width <= 0 || height <= 0 || width > kMaxPrescaleSide || height > kMaxPrescaleSide)
     return nullptr;
+  if (note && note->owner == id_ && note->generation == generation_ && note->entry &&
+      note->width == width && note->height == height && note->u0 == region.u0 &&
+      note->v0 == region.v0 && note->u1 == region.u1 && note->v1 == region.v1) {
+    auto* e = static_cast<Entry*>(note->entry);
+    e->lastUsed = frame_;
+    e->lastUsedMs = SDL_GetTicks64();
+    return e;
+  }
+  auto remember = [&](Entry* e) {
+    if (!note) return e;
+    if (note->owner != id_) *note = DrawCacheNote{id_};
+    note->generation = generation_;
+    note->entry = e;
+    note->width = width;
+    note->height = height;
+    note->u0 = region.u0;
+    note->v0 = region.v0;
+    note->u1 = region.u1;
+    note->v1 = region.v1;
+    return e;
+  };
   const std::string base = scaledKey(name, region);
   std::string key = base + '|' + std::to_string(width) + 'x' + std::to_string(height);
   auto it = scaled_.find(key);
   if (it != scaled_.end()) {
     it->second.lastUsed = frame_;
     it->second.lastUsedMs = SDL_GetTicks64();
-    return &it->second;
+    return remember(&it->second);
   }
   auto& misses = misses_[base];
   while (!misses.empty() && misses.front() + kMissWindow < frame_) misses.pop_front();
   if (misses.size() >= kMissLimit && region.insideTexture()) return nullptr;
   misses.push_back(frame_);
   Log::debug("texture: ", key);
-  return &scaled_.emplace(std::move(key), Entry{nullptr, nullptr, 0, frame_, SDL_GetTicks64()})
-              .first->second;
+  return remember(
+      &scaled_.emplace(std::move(key), Entry{nullptr, nullptr, 0, frame_, SDL_GetTicks64()})
+           .first->second);
 }
 
 bool TextureCache::scalePixels(const std::string& name, const UvRegion& region, int width,
@@ -219,15 +256,15 @@ void convertRows(const uint32_t* in, int inStride, uint32_t* out, int outStride,
 }
 }  // namespace
 
-void TextureCache::holdCopy(Entry& e, const std::vector<uint32_t>& argb, int width, int height) {
-  e.opaque = allOpaque(argb);
+void TextureCache::holdCopy(Entry& e, bool opaque, int width, int height) {
+  e.opaque = opaque;
   e.bytes += pixelBytes(width, height);
   textureBytes_ += pixelBytes(width, height);
 }
 
 SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& region, int width,
-                                  int height, bool* opaque) {
-  Entry* e = scaledEntry(name, region, width, height);
+                                  int height, bool* opaque, DrawCacheNote* note) {
+  Entry* e = scaledEntry(name, region, width, height, note);
   if (!e) return nullptr;
   if (!e->texture) {
     std::vector<uint32_t> px;
@@ -241,26 +278,44 @@ SDL_Texture* TextureCache::scaled(const std::string& name, const UvRegion& regio
     }
     e->texture = upload(px.data(), width, height);
     if (!e->texture) return nullptr;
-    holdCopy(*e, px, width, height);
+    holdCopy(*e, allOpaque(px), width, height);
   }
   if (opaque) *opaque = e->opaque;
   return e->texture;
 }
 
 pixman_image* TextureCache::scaledImage(const std::string& name, const UvRegion& region, int width,
-                                        int height, bool* opaque) {
-  Entry* e = scaledEntry(name, region, width, height);
+                                        int height, bool* opaque, DrawCacheNote* note) {
+  Entry* e = scaledEntry(name, region, width, height, note);
   if (!e) return nullptr;
   if (!e->image) {
-    std::vector<uint32_t> px;
-    if (!scalePixels(name, region, width, height, px)) return nullptr;
+    Source* s = source(name);
+    const Image* image = s ? pixels(name, *s) : nullptr;
+    if (!image) return nullptr;
     pixman_image_t* img =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
     if (!img) return nullptr;
-    convertRows(px.data(), width, pixman_image_get_data(img), pixman_image_get_stride(img) / 4,
-                width, height, premultiplied);
+    auto* bits = pixman_image_get_data(img);
+    // Scaled straight into the copy, in the premultiplied form it is drawn in.
+    if (pixman_image_get_stride(img) != width * 4 ||
+        !scaleRegion(*image, region, width, height, bits, true)) {
+      std::vector<uint32_t> px;
+      if (!scalePixels(name, region, width, height, px)) {
+        pixman_image_unref(img);
+        return nullptr;
+      }
+      convertRows(px.data(), width, bits, pixman_image_get_stride(img) / 4, width, height,
+                  premultiplied);
+    }
     e->image = img;
-    holdCopy(*e, px, width, height);
+    const uint32_t* rows = bits;
+    const int stride = pixman_image_get_stride(img) / 4;
+    bool all = true;
+    for (int y = 0; y < height && all; ++y)
+      all = std::all_of(rows + static_cast<ptrdiff_t>(y) * stride,
+                        rows + static_cast<ptrdiff_t>(y) * stride + width,
+                        [](uint32_t argb) { return (argb >> 24) == 0xffu; });
+    holdCopy(*e, all, width, height);
   }
   if (opaque) *opaque = e->opaque;
   return e->image;
@@ -273,6 +328,7 @@ void TextureCache::dropTexture(std::unordered_map<std::string, Entry>& from,
   textureBytes_ -= it->second.bytes;
   release(it->second);
   from.erase(it);
+  ++generation_;
 }
 
 SDL_Texture* TextureCache::turned(const std::string& key, int width, int height,
@@ -468,38 +524,96 @@ bool SdlPainter::drawTurned(const std::string& baseKey, SDL_Texture* upright, co
   return true;
 }
 
+void SdlPainter::fillBlack(const SDL_Rect& r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  if (direct_) {
+    // What SDL was asked to draw before goes first.
+    SDL_RenderFlush(renderer_);
+    const pixman_color_t black{0, 0, 0, 0xffff};
+    const pixman_box32_t box{r.x, r.y, r.x + r.w, r.y + r.h};
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, direct_, &black, 1, &box);
+    return;
+  }
+  SDL_RenderSetClipRect(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlPainter::covers(const DrawItem& item, const PixelRect& area) {
+  const Drawable& d = *item.node->drawable();
+  const PlacedQuad& q = item.quad;
+  if (channel(item.color.a) != 255 || !q.axisAligned || q.flipX || q.flipY) return false;
+  const PixelRect blit = blitRect(q);
+  if (blit.x > area.x || blit.y > area.y || blit.x + blit.w < area.x + area.w ||
+      blit.y + blit.h < area.y + area.h)
+    return false;
+  DrawCacheNote* note = &d.cacheNote();
+  if (d.texture().empty() || !cache_.picture(d.texture(), note)) return true;  // a solid quad
+  // The copy drawItem will draw, made now if it is not there yet.
+  const UvRegion region = textureRegion(d);
+  const bool white =
+      channel(item.color.r) == 255 && channel(item.color.g) == 255 && channel(item.color.b) == 255;
+  bool opaque = false;
+  if (direct_ && white && cache_.scaledImage(d.texture(), region, blit.w, blit.h, &opaque, note))
+    return opaque;
+  return cache_.scaled(d.texture(), region, blit.w, blit.h, &opaque, note) && opaque;
+}
+
 size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items, int outW, int outH,
                          const std::vector<PixelRect>* damage) {
   const Viewport vp = letterbox(world.screenSize(), outW, outH);
   const PixelRect screen{static_cast<int>(vp.x), static_cast<int>(vp.y), static_cast<int>(vp.w),
                          static_cast<int>(vp.h)};
+  // The topmost item that paints all of `area` opaquely: what is under it never shows, and
+  // nothing needs clearing first.
+  auto firstShown = [&](const PixelRect& area, bool& covered) {
+    covered = false;
+    if (plain_) return size_t{0};
+    for (size_t i = items.size(); i-- > 0;)
+      if (items[i].bounds.overlaps(area) && covers(items[i], area)) {
+        covered = true;
+        return i;
+      }
+    return size_t{0};
+  };
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   beginDirect();
   size_t drawn = 0;
   if (!damage) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    bool covered = false;
+    const size_t first = firstShown(screen, covered);
+    if (!covered) {
+      fillBlack({0, 0, outW, outH});
+    } else {
+      // Only the letterbox bars around the screen.
+      fillBlack({0, 0, outW, screen.y});
+      fillBlack({0, screen.y + screen.h, outW, outH - screen.y - screen.h});
+      fillBlack({0, screen.y, screen.x, screen.h});
+      fillBlack({screen.x + screen.w, screen.y, outW - screen.x - screen.w, screen.h});
+    }
     const SDL_Rect clip{screen.x, screen.y, screen.w, screen.h};
     clip_ = clip;
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (const DrawItem& item : items) drawItem(item);
-    drawn = items.size();
+    for (size_t i = first; i < items.size(); ++i) drawItem(items[i]);
+    drawn = items.size() - first;
   } else {
     std::vector<bool> touched(items.size(), false);
     for (const PixelRect& r : *damage) {
       const PixelRect area = r.intersected(screen);
       if (area.empty()) continue;
       const SDL_Rect clip{area.x, area.y, area.w, area.h};
+      bool covered = false;
+      const size_t first = firstShown(area, covered);
+      // The same black a whole frame starts from, where nothing opaque covers it.
+      if (!covered) fillBlack(clip);
       clip_ = clip;
       SDL_RenderSetClipRect(renderer_, &clip);
-      // The same black a whole frame starts from.
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderFillRect(renderer_, &clip);
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-      for (size_t i = 0; i < items.size(); ++i) {
+      for (size_t i = first; i < items.size(); ++i) {
         if (!items[i].bounds.overlaps(area)) continue;
         drawItem(items[i]);
         touched[i] = true;
@@ -561,7 +675,9 @@ void SdlPainter::drawItem(const DrawItem& item) {
   const int w = blit.w, h = blit.h;
   const SDL_Rect dst{blit.x, blit.y, w, h};
   const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
-  const TextureCache::Picture* img = d.texture().empty() ? nullptr : cache_.picture(d.texture());
+  DrawCacheNote* note = &d.cacheNote();
+  const TextureCache::Picture* img =
+      d.texture().empty() ? nullptr : cache_.picture(d.texture(), note);
   if (!img) {
     if (q.axisAligned) {
       SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -575,11 +691,11 @@ void SdlPainter::drawItem(const DrawItem& item) {
   const UvRegion region = textureRegion(d);
   bool opaque = false;
   if (direct_ && q.axisAligned && flip == 0 && c.r == 255 && c.g == 255 && c.b == 255)
-    if (pixman_image* picture = cache_.scaledImage(d.texture(), region, w, h, &opaque)) {
+    if (pixman_image* picture = cache_.scaledImage(d.texture(), region, w, h, &opaque, note)) {
       blitDirect(picture, dst, c.a, opaque);
       return;
     }
-  if (SDL_Texture* tex = cache_.scaled(d.texture(), region, w, h, &opaque)) {
+  if (SDL_Texture* tex = cache_.scaled(d.texture(), region, w, h, &opaque, note)) {
     static const float kUnit[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     if (q.axisAligned) {
       SDL_SetTextureColorMod(tex, c.r, c.g, c.b);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scene/Drawable.h"
 #include "scene/Image.h"
 #include "scene/RenderResample.h"
 #include "scene/Renderer.h"
@@ -38,19 +39,21 @@ class TextureCache {
     int height = 0;
   };
   // Null when the name is bad or the file is missing or unreadable (logged once per name).
-  const Picture* picture(const std::string& name);
+  const Picture* picture(const std::string& name, DrawCacheNote* note = nullptr);
   // Hands over a picture decoded elsewhere (ahead of time, on another thread) for `name`.
   void provide(const std::string& name, std::unique_ptr<Image> image);
   SDL_Texture* full(const std::string& name);
   // The region at width x height; null when the size keeps changing (a scale tween), in which
   // case the caller scales the full texture instead of making a new copy every frame.
   // `opaque`, when given, tells whether every pixel of the copy is opaque.
+  // With a note (a drawable's), the copy it names is used without a search when it is still
+  // the one asked for, and the note names the copy found otherwise.
   SDL_Texture* scaled(const std::string& name, const UvRegion& region, int width, int height,
-                      bool* opaque = nullptr);
+                      bool* opaque = nullptr, DrawCacheNote* note = nullptr);
   // The same copy as a premultiplied pixman picture, for blits done without SDL; made only when
   // asked for, so a region drawn one way holds one copy.
   pixman_image* scaledImage(const std::string& name, const UvRegion& region, int width, int height,
-                            bool* opaque = nullptr);
+                            bool* opaque = nullptr, DrawCacheNote* note = nullptr);
   // A picture turned once and kept per angle step, so a sprite that keeps turning is blitted
   // rather than rasterised as two triangles every frame. `paint` draws it into the empty
   // (transparent) target it is given. Null when the budget for turned copies is used up by
@@ -92,17 +95,22 @@ class TextureCache {
   SDL_Texture* upload(const uint32_t* argb, int width, int height);
   // The entry of a region at a size, made empty when there is none; null when the size is one
   // of many new ones in a row (being scaled every frame) or out of bounds.
-  Entry* scaledEntry(const std::string& name, const UvRegion& region, int width, int height);
+  Entry* scaledEntry(const std::string& name, const UvRegion& region, int width, int height,
+                     DrawCacheNote* note);
   // The region scaled to width x height as ARGB, not premultiplied.
   bool scalePixels(const std::string& name, const UvRegion& region, int width, int height,
                    std::vector<uint32_t>& argb);
   void release(Entry& e);
   // Counts a new copy made for an entry from these pixels.
-  void holdCopy(Entry& e, const std::vector<uint32_t>& argb, int width, int height);
+  void holdCopy(Entry& e, bool opaque, int width, int height);
   void dropTexture(std::unordered_map<std::string, Entry>& from, const std::string& key);
   void evictTurned(size_t budget);
 
   SDL_Renderer* renderer_;
+  // Tells this cache's notes from another's; the generation moves when a copy is let go, so
+  // no note names a copy that is gone.
+  const unsigned long long id_;
+  unsigned long long generation_ = 1;
   std::unordered_map<std::string, Source> sources_;
   std::unordered_map<std::string, Entry> full_;
   std::unordered_map<std::string, Entry> scaled_;
@@ -131,9 +139,16 @@ class SdlPainter {
   // drawn, leaving the output cleared.
   bool paintPicture(const std::string& name, ScreenSize screen, int outputWidth, int outputHeight);
   TextureCache& cache() { return cache_; }
+  // Plain: every item drawn over black, none left out under an opaque one (for comparison).
+  void setPlain(bool on) { plain_ = on; }
 
  private:
   void drawItem(const DrawItem& item);
+  // Whether the item paints every pixel of `area` opaquely (an opaque picture or colour at full
+  // strength, upright and unmirrored).
+  bool covers(const DrawItem& item, const PixelRect& area);
+  // Black into the rectangle, unclipped (pixman on the target when it can).
+  void fillBlack(const SDL_Rect& r);
   // A turned quad through the cache of turned copies; false when it must be drawn directly.
   bool drawTurned(const std::string& baseKey, SDL_Texture* upright, const PlacedQuad& q,
                   SDL_Color c, int w, int h);
@@ -149,6 +164,7 @@ class SdlPainter {
   SDL_Surface* target_ = nullptr;
   pixman_image* direct_ = nullptr;  // the target, while a paint runs
   SDL_Rect clip_{0, 0, 0, 0};
+  bool plain_ = false;
 };
 
 }  // namespace scene
