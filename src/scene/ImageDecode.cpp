@@ -1,7 +1,6 @@
 #include "scene/ImageDecode.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gif_lib.h>
 #include <webp/decode.h>
 
@@ -9,12 +8,35 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "scene/LoadedLibrary.h"
 #include "scene/Log.h"
 
 namespace scene {
 
 namespace {
+
+// SDL2_image, for JPEG only, loaded the first time a JPEG arrives: it and the codec libraries
+// under it (TIFF, JBIG, LERC...) are not part of the game's memory otherwise. BMP is SDL's own.
+struct SdlImage {
+  SDL_Surface* (*loadJpg)(SDL_RWops*) = nullptr;
+  std::string error;
+};
+const SdlImage& sdlImage() {
+  static const SdlImage lib = [] {
+    static LoadedLibrary so("libSDL2_image-2.0.so.0");
+    SdlImage l;
+    so.bind(l.loadJpg, "IMG_LoadJPG_RW");
+    if (!so.complete()) {
+      l.loadJpg = nullptr;
+      l.error = so.error();
+      Log::warn("image: JPEG pictures cannot be read: ", l.error);
+    }
+    return l;
+  }();
+  return lib;
+}
 
 std::uint32_t le16(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8;
@@ -254,10 +276,17 @@ std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes) {
   if (rw == nullptr) return std::nullopt;
   // The format's own loader: IMG_LoadTyped_RW would first try every format SDL2_image knows on
   // the bytes (SVG, TGA, XCF...), whatever the type asked for.
-  Surface decoded(*format == ImageFormat::Jpeg ? IMG_LoadJPG_RW(rw) : IMG_LoadBMP_RW(rw));
+  Surface decoded;
+  if (*format == ImageFormat::Bmp) {
+    decoded.reset(SDL_LoadBMP_RW(rw, 0));
+  } else if (const SdlImage& lib = sdlImage(); lib.loadJpg) {
+    decoded.reset(lib.loadJpg(rw));
+  } else {
+    SDL_SetError("%s", lib.error.c_str());
+  }
   SDL_RWclose(rw);
   if (!decoded) {
-    Log::debug("image: ", name, " not decoded: ", IMG_GetError());
+    Log::debug("image: ", name, " not decoded: ", SDL_GetError());
     return std::nullopt;
   }
   Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
