@@ -30,6 +30,7 @@ def main():
     ap.add_argument("-t", "--seconds", type=float, default=2.5)
     ap.add_argument("--shot", default="")
     ap.add_argument("--log", default=os.devnull)
+    ap.add_argument("--pictures", default="", help="a folder for every picture of the last run")
     ap.add_argument("command", nargs="+")
     a = ap.parse_args()
 
@@ -80,6 +81,7 @@ def one_run(d, root, a, last):
     t0 = time.monotonic()
     p = subprocess.Popen(a.command, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
     seen = []  # (ms, digest) of each new picture
+    kept = []
     final = None
     w = None
     try:
@@ -102,6 +104,8 @@ def one_run(d, root, a, last):
             digest = hashlib.blake2b(data, digest_size=16).digest()
             if not seen or seen[-1][1] != digest:
                 seen.append((round((now - t0) * 1000, 1), digest))
+                if last and a.pictures:
+                    kept.append((seen[-1][0], data, width, height))
             final = (data, width, height)
             time.sleep(0.002)
     finally:
@@ -120,6 +124,11 @@ def one_run(d, root, a, last):
         data, width, height = final
         subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "bgra:-",
                         "-alpha", "off", a.shot], input=data, check=False)
+    for ms, data, width, height in kept:
+        os.makedirs(a.pictures, exist_ok=True)
+        subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "bgra:-",
+                        "-alpha", "off", os.path.join(a.pictures, f"{ms:07.1f}ms.png")],
+                       input=data, check=False)
     return dict(first_frame_ms=seen[0][0], complete_ms=complete, pictures=len(seen))
 
 

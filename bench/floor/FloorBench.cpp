@@ -3,6 +3,7 @@
 // (bench/ratios.py prints the ratios).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct FloorBoard {
                         kBoardX + kGem * (i % 8), kBoardY + kGem * (i / 8)});
     for (int k = 0; k < 6; ++k) selector.push_back(fitted("gems/selector.png", kGem + k, kGem + k));
     for (const Layer& l : layers) art = art && l.picture.image;
+    for (const auto& sel : selector) art = art && sel.image;
   }
   ~FloorBoard() {
     for (Layer& l : layers) floorart::release(l.picture);
@@ -82,11 +84,15 @@ BENCHMARK(BM_Floor_EmptyFrame)->Unit(benchmark::kMicrosecond);
 // The board painted whole: background, frame, 64 gems.
 void BM_Floor_BoardRedraw(benchmark::State& state) {
   FloorBoard b;
+  if (!b.art) {
+    state.SkipWithError("no generated art");
+    return;
+  }
   for (auto _ : state) {
     b.paint(0, 0, kWidth, kHeight);
     benchmark::DoNotOptimize(pixman_image_get_data(b.target));
   }
-  state.SetLabel(b.art ? "board art" : "NO ART FOUND");
+  state.SetLabel("board art");
 }
 BENCHMARK(BM_Floor_BoardRedraw)->Unit(benchmark::kMicrosecond);
 
@@ -94,6 +100,10 @@ BENCHMARK(BM_Floor_BoardRedraw)->Unit(benchmark::kMicrosecond);
 // size of the moment.
 void BM_Floor_HintPulse(benchmark::State& state) {
   FloorBoard b;
+  if (!b.art) {
+    state.SkipWithError("no generated art");
+    return;
+  }
   b.paint(0, 0, kWidth, kHeight);
   const int x = kBoardX + kGem * 3 - 3, y = kBoardY + kGem * 2 - 3, w = 2 * kGem + 6, h = kGem + 6;
   size_t step = 0;
@@ -106,7 +116,7 @@ void BM_Floor_HintPulse(benchmark::State& state) {
                              kBoardY + kGem * 2 + kGem / 2 - sel.height / 2, sel.width, sel.height);
     benchmark::DoNotOptimize(pixman_image_get_data(b.target));
   }
-  state.SetLabel(b.art ? "board art, two squares" : "NO ART FOUND");
+  state.SetLabel("board art, two squares");
 }
 BENCHMARK(BM_Floor_HintPulse)->Unit(benchmark::kMicrosecond);
 

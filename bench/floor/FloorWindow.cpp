@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 64; ++i) {
       Sprite s{gems[static_cast<size_t>(i % 7)], kBoardX + kGem * (i % 8),
                kBoardY + kGem * (i / 8)};
-      pixman_image_ref(s.picture.image);
+      if (s.picture.image) pixman_image_ref(s.picture.image);
       sprites.push_back(s);
     }
     for (auto& g : gems) floorart::release(g);
@@ -100,6 +100,13 @@ int main(int argc, char** argv) {
         const int side = kGem + k;  // a pulse to 1.1 times the square
         selector.push_back(fitted("gems/selector.png", side, side));
       }
+  }
+  bool art = true;
+  for (const Sprite& sp : sprites) art = art && sp.picture.image;
+  for (const auto& sel : selector) art = art && sel.image;
+  if (!art) {
+    std::fprintf(stderr, "floor: the game's art is not all in %s\n", argv[1]);
+    return 1;
   }
   drawInto(target, sprites, {0, 0, kWidth, kHeight});
   SDL_UpdateWindowSurface(window);
