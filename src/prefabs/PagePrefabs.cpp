@@ -1,7 +1,9 @@
 #include "prefabs/PagePrefabs.h"
-#include "prefabs/PopupPrefabs.h"
 
+#include <algorithm>
 #include <string>
+
+#include "prefabs/PopupPrefabs.h"
 
 #include "display/GameButton.h"
 #include "prefabs/Layout.h"
@@ -52,6 +54,11 @@ constexpr int kCrossOrder = 2;
 constexpr int kDigitOrder = 3;
 
 const char* const kCaptionButtonArt = "art/buttons/button_blank.png";
+const char* const kLogoArt = "art/pages/logo.png";
+// The round buttons every page has: social page, ranking, sound, music.
+const char* const kRoundButtonArts[] = {
+    "art/buttons/round_social.png", "art/buttons/round_ranking.png", "art/buttons/round_sound.png",
+    "art/buttons/round_music.png"};
 
 // Every picture of a page; one the manifest does not know fills the screen.
 PictureStyle onPage(int order, float scale = 1) {
@@ -85,25 +92,22 @@ scene::Node* pageRoot(scene::World& w, scene::Node& parent, const char* name, co
 }
 
 void roundButtons(scene::World& w, scene::Node& root, ShellPage& page) {
-  page.FaceBookBtn =
-      pageButton(w, root, "FaceBookBtn", "art/buttons/round_social.png", kFaceBookAt, false);
-  page.RankBtn = pageButton(w, root, "RankBtn", "art/buttons/round_ranking.png", kRankAt, false);
-  GameButton* sound =
-      pageButton(w, root, "SoundBtn", "art/buttons/round_sound.png", kSoundAt, false);
+  page.FaceBookBtn = pageButton(w, root, "FaceBookBtn", kRoundButtonArts[0], kFaceBookAt, false);
+  page.RankBtn = pageButton(w, root, "RankBtn", kRoundButtonArts[1], kRankAt, false);
+  GameButton* sound = pageButton(w, root, "SoundBtn", kRoundButtonArts[2], kSoundAt, false);
   page.SoundBtn = sound;
   page.SoundX = cross(w, *sound, "SoundX");
-  GameButton* music =
-      pageButton(w, root, "MusicBtn", "art/buttons/round_music.png", kMusicAt, false);
+  GameButton* music = pageButton(w, root, "MusicBtn", kRoundButtonArts[3], kMusicAt, false);
   page.MusicBtn = music;
   page.MusicX = cross(w, *music, "MusicX");
 }
 
 scene::Node* menuPage(scene::World& w, scene::Node& parent) {
-  scene::Node* root = pageRoot(w, parent, "MenuPage", "art/pages/menu_background.png");
+  scene::Node* root = pageRoot(w, parent, "MenuPage", kLaunchPicture);
   auto* page = root->addComponent<MenuPage>();
   linkPrompts(*page);
   page->UFont_link = std::string(kPageUFontLink);
-  picture(w, *root, "Logo", "art/pages/logo.png", centred(kLogoAt), onPage(kPictureOrder));
+  picture(w, *root, "Logo", kLogoArt, centred(kLogoAt), onPage(kPictureOrder));
   page->PlayButton = captionButton(w, *root, "PlayButton", kPlayAt);
   page->HelpButton = captionButton(w, *root, "HelpButton", kHelpAt);
   page->HighScoreButton = captionButton(w, *root, "HighScoreButton", kHighScoreAt);
@@ -150,6 +154,19 @@ scene::Node* highPage(scene::World& w, scene::Node& parent) {
 }
 
 }  // namespace
+
+std::vector<std::string> startupPictures() {
+  std::vector<std::string> names = {kLaunchPicture, kLogoArt, kCaptionButtonArt};
+  // The menu hides the social page's button.
+  for (const char* art : kRoundButtonArts)
+    if (art != kRoundButtonArts[0]) names.emplace_back(art);
+  // The menu's captions (MenuPage), in the pages' caption style.
+  for (const char* caption : {"START", "Help", "High Score"})
+    for (std::string& glyph : glyphPictures(0, caption))
+      if (std::find(names.begin(), names.end(), glyph) == names.end())
+        names.push_back(std::move(glyph));
+  return names;
+}
 
 void registerPagePrefabs(scene::World& world) {
   registerScaledFont(world, kPageUFontLink, kPageFontScale);

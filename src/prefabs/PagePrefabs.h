@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace scene {
 class World;
@@ -20,6 +22,12 @@ inline constexpr std::string_view kPageUFontLink = "PageUFont_link";
 inline constexpr std::string_view kHelpUFontLink = "HelpUFont_link";
 // The one sorting layer the pages draw on.
 inline constexpr std::string_view kPageLayer = "GroundLayer";
+
+// The menu's background, shown as the launch picture until the first page is up.
+inline constexpr const char* kLaunchPicture = "art/pages/menu_background.png";
+// Every picture the menu draws when it first shows, the launch picture first: decoded ahead
+// while the game starts up.
+std::vector<std::string> startupPictures();
 
 // Needs registerTextPrefabs (the caption font and the digits) and registerEffectPrefabs (the
 // number tween).

@@ -1,5 +1,7 @@
 #include "prefabs/TextPrefabs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -93,6 +95,18 @@ ArtSize artSize(std::string_view path) {
     return {};
   }
   return it->second;
+}
+
+std::vector<std::string> glyphPictures(int style, std::string_view text) {
+  std::vector<std::string> out;
+  for (const char c : text) {
+    const auto at =
+        UFont::Font_String.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (c == ' ' || at == std::string::npos) continue;
+    std::string path = glyphPath(style, static_cast<int>(at));
+    if (std::find(out.begin(), out.end(), path) == out.end()) out.push_back(std::move(path));
+  }
+  return out;
 }
 
 std::string glyphTemplate(int style, int g) {

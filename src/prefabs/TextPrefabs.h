@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class GameScoreScript;
 
@@ -19,6 +20,8 @@ inline constexpr std::string_view kScoreNumLink = "ScoreNum_link";
 inline constexpr std::string_view kHighNumLink = "HighNum_link";
 // Glyph g (index in UFont::Font_String) of a caption style, and digit d of a digit look.
 std::string glyphTemplate(int style, int g);
+// The pictures of the glyphs a caption of that style shows for `text` (spaces show none).
+std::vector<std::string> glyphPictures(int style, std::string_view text);
 std::string digitTemplate(std::string_view look, int d);
 
 // A picture's size from the art manifest, in engine units, with its sheet layout.

@@ -11,6 +11,7 @@
 #include "scene/Files.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
+#include "scene/PicturePrefetch.h"
 
 namespace scene {
 
@@ -89,6 +90,8 @@ const Image* TextureCache::pixels(const std::string& name, Source& s) {
   std::unique_ptr<Image> img;
   if (name.starts_with(kRuntimeImagePrefix)) {
     if (auto made = runtimeImage(name)) img = std::make_unique<Image>(*made);
+  } else if (auto ahead = takePrefetched(name)) {
+    img = std::move(ahead);
   } else if (const auto path = resourcePath(name)) {
     if (auto loaded = loadPngFile(*path)) img = std::make_unique<Image>(std::move(*loaded));
   }
@@ -104,18 +107,6 @@ const Image* TextureCache::pixels(const std::string& name, Source& s) {
   ++s.decodes;
   s.framesNeeded = 1;
   return s.pixels.get();
-}
-
-void TextureCache::provide(const std::string& name, std::unique_ptr<Image> image) {
-  if (!image || !image->valid() || sources_.count(name) != 0) return;
-  Source& s = sources_[name];
-  s.info = {image->width, image->height};
-  // As if decoded here; its first use counts as the frame it was needed in.
-  s.decodes = 1;
-  s.framesNeeded = 0;
-  s.lastNeededMs = SDL_GetTicks64();
-  decodedBytes_ += image->rgba.size();
-  s.pixels = std::move(image);
 }
 
 const TextureCache::Picture* TextureCache::picture(const std::string& name, DrawCacheNote* note) {

@@ -40,8 +40,6 @@ class TextureCache {
   };
   // Null when the name is bad or the file is missing or unreadable (logged once per name).
   const Picture* picture(const std::string& name, DrawCacheNote* note = nullptr);
-  // Hands over a picture decoded elsewhere (ahead of time, on another thread) for `name`.
-  void provide(const std::string& name, std::unique_ptr<Image> image);
   SDL_Texture* full(const std::string& name);
   // The region at width x height; null when the size keeps changing (a scale tween), in which
   // case the caller scales the full texture instead of making a new copy every frame.

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <future>
 
 #include "scene/DesktopIdentity.h"
 #include "scene/DisplayConnection.h"
@@ -13,6 +12,7 @@
 #include "scene/Image.h"
 #include "scene/InputSdl.h"
 #include "scene/Log.h"
+#include "scene/PicturePrefetch.h"
 #include "scene/RenderSdl.h"
 #include "scene/World.h"
 
@@ -114,7 +114,6 @@ struct Window::Impl {
   bool software = false;
   bool closed = false;
   std::string launchPicture;  // emptied once the game draws
-  std::future<std::optional<Image>> launchDecode;
   bool videoInit = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false;
@@ -179,10 +178,8 @@ struct Window::Impl {
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   auto impl = std::make_unique<Impl>();
-  // The launch picture decodes while the display is set up.
-  if (!options.launchPicture.empty())
-    if (const auto path = resourcePath(options.launchPicture))
-      impl->launchDecode = std::async(std::launch::async, loadPngFile, *path);
+  // The launch picture decodes while the display is set up (unless it already does).
+  if (!options.launchPicture.empty()) prefetchPictures({options.launchPicture});
   // Mouse and touch become one pointer: synthetic mouse events from touch are ignored below.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -259,10 +256,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
   if (!options.icon.empty()) setIcon(impl->window, options.icon);
   impl->launchPicture = options.launchPicture;
-  if (impl->launchDecode.valid())
-    if (auto decoded = impl->launchDecode.get())
-      impl->painter->cache().provide(impl->launchPicture,
-                                     std::make_unique<Image>(std::move(*decoded)));
   impl->noteWindowed();
   impl->gamepads = std::make_unique<Gamepads>();
   impl->displayFd = displayConnectionFd(impl->window);
