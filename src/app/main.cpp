@@ -33,12 +33,14 @@
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/KeyCursorPrefabs.h"
+#include "prefabs/PagePrefabs.h"
 #include "scene/Audio.h"
 #include "scene/Clock.h"
 #include "scene/DesktopIdentity.h"
 #include "scene/Device.h"
 #include "scene/Files.h"
 #include "scene/Log.h"
+#include "scene/PicturePrefetch.h"
 #include "scene/RenderOffscreen.h"
 #include "scene/Renderer.h"
 #include "scene/Web.h"
@@ -78,7 +80,7 @@ struct ClockProvider {
   ~ClockProvider() { scene::setLocalDateTimeProvider({}); }
 };
 
-int runGame(int argc, char** argv) {
+int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launched) {
   // Pictures are decoded into large buffers and let go once their textures are made; with a
   // fixed threshold those always come from (and go back to) the system instead of staying in
   // the heap as holes once malloc has raised its own threshold.
@@ -99,6 +101,9 @@ int runGame(int argc, char** argv) {
   if (const std::string root = scene::findResourceRoot(); !root.empty()) {
     scene::setResourceRoot(root);
     scene::Log::info("built-in resources: ", root);
+    // The first page's pictures decode on a thread of their own while the game and its window
+    // start: the launch picture first, then the menu's.
+    if (!opt.headless && !opt.checkLevels) scene::prefetchPictures(prefabs::startupPictures());
   } else {
     std::fprintf(stderr,
                  "orbelle: the game's levels, art and sound are not installed where it looks: %s\n",
@@ -190,29 +195,6 @@ int runGame(int argc, char** argv) {
   std::unique_ptr<Replayer> replayer;
   if (replay) replayer = std::make_unique<Replayer>(world, *replay);
 
-  std::unique_ptr<scene::Window> window;
-  const std::string windowFile = windowsettings::defaultPath();
-  if (!opt.headless) {
-    const std::string icon = scene::resourcePath("art/app_icon.png").value_or("");
-    // The menu's background until the game's first page is up.
-    window =
-        scene::Window::open({"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowFile),
-                             icon, "art/pages/menu_background.png"});
-    if (!window) {
-      std::fprintf(stderr, "orbelle: no window could be opened. %s\n", kRunAdvice);
-      scene::setAudioBackend(nullptr);
-      return 1;
-    }
-  }
-  if (window) {
-    scene::Window* w = window.get();
-    w->setStopFlag(&gStop);
-    world.setWaker([w] { w->wake(); });
-    quitSignals.setWaker([w] { w->wake(); });
-  }
-  scene::NullRenderer nullRenderer(opt.screen);
-  scene::Renderer& renderer = window ? static_cast<scene::Renderer&>(*window) : nullRenderer;
-
   prefabs::registerGameScene(world);
   if (!prefabs::gameSceneComplete(world)) {
     scene::Log::error("a page of the game has no template; nothing to play");
@@ -226,7 +208,8 @@ int runGame(int argc, char** argv) {
   // a frame, and a web request ends in the frame after it was made, so the game does not depend
   // on how fast the machine or the network is. A headless game with no end keeps real time
   // rather than spin a core for ever.
-  const bool unpaced = !window && (opt.autoplay || replayer || opt.frames);
+  const bool windowed = !opt.headless;
+  const bool unpaced = !windowed && (opt.autoplay || replayer || opt.frames);
   const bool stepped = unpaced || recorder;
   if (stepped) {
     scene::WebLimits limits;
@@ -263,6 +246,40 @@ int runGame(int argc, char** argv) {
     });
     if (recorder) autoplay->onLevelChosen([&recorder](int level) { recorder->levelChosen(level); });
   }
+  // The clock counts from the launch. The first two frames run before the window opens (the
+  // first starts the game's controller, which makes the start-up timer; the second starts the
+  // timer), so that timer runs while the display is set up.
+  scene::RealClock clock(launched);
+  uint64_t frames = 0;
+  if (windowed && !stepped && !autoplay && !replayer && !opt.frames)
+    for (int i = 0; i < 2; ++i) {
+      world.runFrame(clock.now());
+      if (events) events->afterFrame();
+      ++frames;
+    }
+
+  std::unique_ptr<scene::Window> window;
+  const std::string windowFile = windowsettings::defaultPath();
+  if (!opt.headless) {
+    const std::string icon = scene::resourcePath("art/app_icon.png").value_or("");
+    // The menu's background until the game's first page is up.
+    window = scene::Window::open({"Orbelle", opt.screen, opt.renderer,
+                                  windowsettings::load(windowFile), icon, prefabs::kLaunchPicture});
+    if (!window) {
+      std::fprintf(stderr, "orbelle: no window could be opened. %s\n", kRunAdvice);
+      scene::setAudioBackend(nullptr);
+      return 1;
+    }
+  }
+  if (window) {
+    scene::Window* w = window.get();
+    w->setStopFlag(&gStop);
+    world.setWaker([w] { w->wake(); });
+    quitSignals.setWaker([w] { w->wake(); });
+  }
+  scene::NullRenderer nullRenderer(opt.screen);
+  scene::Renderer& renderer = window ? static_cast<scene::Renderer&>(*window) : nullRenderer;
+
   // Keys and controllers for a player at the window; never while the game plays by itself.
   std::unique_ptr<DesktopInput> input;
   if (window && !autoplay && !replayer) {
@@ -276,9 +293,8 @@ int runGame(int argc, char** argv) {
 
   int rc = 0;
   std::string why;
-  scene::RealClock clock;
   framepacing::Pacer pacer(clock.now());
-  uint64_t frames = 0;
+  bool pageShown = false;
   // With --debug: what the loop did over each ten seconds of a window's play.
   double statsFrom = pacer.next();
   uint64_t statsFrames = 0, statsPainted = 0, statsPartial = 0;
@@ -322,7 +338,11 @@ int runGame(int argc, char** argv) {
     if (opt.frames && ++frames >= *opt.frames) break;
     if (unpaced) continue;
     if (pacer.ranOwed()) continue;
+    // The game's first page shows once it is whole: a page built in this frame sets itself up
+    // (its captions, which buttons show) when it starts, in the next frame, run at once.
+    if (window && !pageShown && world.hasUnstarted()) continue;
     renderer.drawIfChanged(world);
+    if (renderer.lastQuadCount() > 0) pageShown = true;
     if (audio && !audio->attached() && renderer.framesDrawn() > 0)
       audio->attach(scene::openMixerAudio());
     if (opt.debug) logStats(clock.now());
@@ -406,6 +426,7 @@ int runGame(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto launched = std::chrono::steady_clock::now();
   // The game's web helper: nothing of the game starts in it, and only its errors are logged.
   if (argc == 2 && std::strcmp(argv[1], kWebHelperFlag) == 0) {
     scene::Log::setSink([](scene::LogLevel level, std::string_view line) {
@@ -415,7 +436,7 @@ int main(int argc, char** argv) {
     });
     return scene::runWebHelper(STDIN_FILENO);
   }
-  const int rc = runGame(argc, argv);
+  const int rc = runGame(argc, argv, launched);
   // Everything the game keeps is saved and closed by now. The sound device may still be
   // draining its last buffers, which SDL waits out in full: the process ends without them.
   if (scene::audioClosing()) {

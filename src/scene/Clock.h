@@ -14,6 +14,8 @@ class Clock {
 class RealClock final : public Clock {
  public:
   RealClock() : start_(std::chrono::steady_clock::now()) {}
+  // Seconds from `start` on (the program's launch, say).
+  explicit RealClock(std::chrono::steady_clock::time_point start) : start_(start) {}
   double now() const override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }

@@ -225,6 +225,14 @@ void World::removeFrameHook(int id) {
     }
 }
 
+bool World::hasUnstarted() const {
+  for (const Ref<Component>& ref : pendingStart_) {
+    const Component* c = ref.get();
+    if (c && !c->destroying() && !c->started_ && c->node().activeInHierarchy()) return true;
+  }
+  return false;
+}
+
 World::Wakes World::nextWakes() const {
   wakeAsked_ = true;
   const Wakes due{now_, now_};

@@ -114,6 +114,9 @@ class World {
     double firm = Component::kNever;
   };
   Wakes nextWakes() const;
+  // Components added in the last frame that start in the next one (a page just built, its
+  // captions not yet set): a host may run that frame before drawing.
+  bool hasUnstarted() const;
   // Wakes a host waiting for nextWake from any thread (work arrived from another thread). The
   // host sets the waker before other threads start; none by default.
   void setWaker(std::function<void()> waker) { waker_ = std::move(waker); }
