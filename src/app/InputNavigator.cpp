@@ -26,6 +26,7 @@
 #include "windows/ComlpetedWin.h"
 #include "windows/OverWin.h"
 #include "windows/PausedWin.h"
+#include "windows/ResumeWin.h"
 #include "windows/newRecordWin.h"
 
 namespace {
@@ -220,6 +221,14 @@ InputNavigator::Context InputNavigator::context() const {
     c.where = Where::Map;
     c.map = map;
   } else if (auto* menu = dynamic_cast<MenuPage*>(page)) {
+    // The kept game's offer is answered by one of its two buttons; Escape does not answer it.
+    if (const ResumeWin* offer = menu->ResumeWinObj.get()) {
+      if (!offer->leaving())
+        buttons({offer->ContinueButton.get(), offer->DiscardButton.get()},
+                offer->ContinueButton.get(), nullptr);
+      std::erase_if(c.buttons.list, [](const scene::Node* n) { return !usable(n); });
+      return c;
+    }
     std::vector<const GameButton*> list{menu->PlayButton.get(), menu->HelpButton.get(),
                                         menu->HighScoreButton.get()};
     for (const GameButton* b : bar(*menu)) list.push_back(b);

@@ -418,6 +418,10 @@ class BoardModel {
 
   // --- Set-up (BoardSetup.h) -------------------------------------------------------------------
   bool initField(const std::vector<CellData>& levelData);
+  // A kept board instead of a fresh fill, with no draw: the layout's bricks, each needing the
+  // hits in `bricksLeft`, and gems of the types in `gems` (-1: none), rows from the top.
+  bool restoreField(const std::vector<CellData>& levelData, const std::vector<int>& bricksLeft,
+                    const std::vector<int>& gems);
   void generateInitCells();
   void restoreStartCells(const CellGrid& saved);
 

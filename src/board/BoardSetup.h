@@ -56,6 +56,39 @@ bool BoardModel<GemRef, BackRef>::initField(const std::vector<CellData>& levelDa
 }
 
 template <GemHandle GemRef, BackHandle BackRef>
+bool BoardModel<GemRef, BackRef>::restoreField(const std::vector<CellData>& levelData,
+                                               const std::vector<int>& bricksLeft,
+                                               const std::vector<int>& gems) {
+  m_backs.clear();
+  m_cells.clear();
+  initArys(m_backs, m_rows_number, m_cols_number);
+  initArys(m_cells, m_rows_number, m_cols_number);
+  const size_t squares = static_cast<size_t>(m_rows_number) * static_cast<size_t>(m_cols_number);
+  if (levelData.size() < squares || bricksLeft.size() < squares || gems.size() < squares) {
+    scene::Log::error("restoreField===fewer than ", squares, " squares");
+    return false;
+  }
+  for (int r = 0; r < m_rows_number; ++r) {
+    for (int c = 0; c < m_cols_number; ++c) {
+      const size_t k = static_cast<size_t>(r * m_cols_number + c);
+      const DesignPoint p = getPointFromIndex(FieldIndex(r, c));
+      if (levelData[k].B != GameConfig::EMPTY) {
+        m_backs_detonations_num += levelData[k].B;
+        BackRef back = services.makeBack ? services.makeBack(bricksLeft[k], static_cast<float>(p.x),
+                                                             static_cast<float>(p.y))
+                                         : BackRef();
+        if (!back) scene::Log::error("restoreField===no brick made at ", r, ",", c);
+        Set2AryBack(m_backs, r, c, std::move(back));
+      }
+      if (gems[k] != GameConfig::EMPTY)
+        Set2AryCell(m_cells, r, c, makeGemAt(gems[k], FieldIndex(r, c)));
+    }
+  }
+  fillPossibleMoves();
+  return true;
+}
+
+template <GemHandle GemRef, BackHandle BackRef>
 void BoardModel<GemRef, BackRef>::generateInitCells() {
   for (int r = 0; r < m_rows_number; ++r) {
     for (int c = 0; c < m_cols_number; ++c) {

@@ -95,11 +95,13 @@ std::optional<scene::Vec3> pointerDesignPoint(const scene::World& world) {
 }  // namespace
 
 void MainPage::mouseDownHandler() {
+  noteRest();
   if (const auto p = pointerDesignPoint(world()))
     board.mouseDownHandler(static_cast<double>(p->x), static_cast<double>(p->y));
 }
 
 void MainPage::mouseDragHandle() {
+  noteRest();
   if (const auto p = pointerDesignPoint(world()))
     board.mouseDragHandle(static_cast<double>(p->x), static_cast<double>(p->y));
 }

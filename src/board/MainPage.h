@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,8 +9,10 @@
 #include "board/BoardModel.h"
 #include "board/Cell.h"
 #include "board/CellData.h"
+#include "board/KeptGame.h"
 #include "scene/Events.h"
 #include "scene/Object.h"
+#include "scene/Random.h"
 #include "shell/PageInterface.h"
 
 class ComlpetedWin;
@@ -140,6 +143,20 @@ class MainPage : public PageInterface {
   // as level 0): no progress is saved, and every way out leads to "ReturnPage".
   bool testPlay() const { return !testText_.empty(); }
 
+  // --- The game kept at quit (MainPageKeep.cpp) ------------------------------------------------
+  // A true "KeptGame" in the page's table opens the kept game of its level instead of a fresh
+  // board (when it still fits the level file).
+  static constexpr std::string_view kKeptGameKey = "KeptGame";
+  // Quitting or losing the focus (the desktop's log-out takes it first) keeps the game.
+  void onQuit() override;
+  void onFocus(bool focused) override;
+  // What would be kept now: the board now when it is at rest, else as it was at its last rest
+  // (the moment before the swap under way). Nothing once the level has ended or before the
+  // board is built.
+  std::optional<KeptGame> gameToKeep() const;
+  // This board was opened from a kept game.
+  bool resumed() const { return resumed_; }
+
   const scene::HandlerTable* handlers() const override;
 
  private:
@@ -160,6 +177,23 @@ class MainPage : public PageInterface {
   void openEndWindow(scene::Ref<W>& slot, const std::string& link, int clip, const char* what);
   template <class W>
   void closeEndWindow(scene::Ref<W>& slot);
+
+  // The game kept at quit.
+  struct RestState {
+    KeptGame game;  // without its random text
+    scene::Random random;
+  };
+  std::optional<RestState> restNow() const;
+  void noteRest();
+  void keepGame();
+  void dropKept(std::string_view why);
+  bool restoreKept(const std::vector<CellData>& levelData);
+  std::optional<KeptGame> keptToOpen_;
+  std::optional<RestState> lastRest_;
+  std::string levelDigest_;
+  std::string keptText_;   // what this board last wrote
+  bool ownsKept_ = false;  // the kept game in the store is this board's
+  bool resumed_ = false;
 
   bool levelRequested_ = false;
   std::string testText_;

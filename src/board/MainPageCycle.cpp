@@ -51,11 +51,13 @@ void MainPage::checkState() {
   if (board.m_curr_backs_detonations >= board.m_backs_detonations_num) {
     pause();
     board.m_level_finished = true;
+    dropKept("level " + std::to_string(board.m_level_number) + " completed");
     if (!testPlay()) GameData::SaveLeveStarAndScore(board.m_level_number, 0, board.m_level_score);
     onLevelCompleted();
   } else if (board.m_possible_moves.empty()) {
     pause();
     board.m_level_finished = true;
+    dropKept("level " + std::to_string(board.m_level_number) + " lost");
     onLevelFailed();
   }
 }
@@ -131,10 +133,12 @@ void MainPage::handlePaused() {
 void MainPage::HandleResume(const std::string& Type) {
   if (PausedWin* win = PausedWinObj.get()) win->Dispose();
   PausedWinObj.reset();
-  if (Type == "resume")
+  if (Type == "resume") {
     unpause();
-  else
+  } else {
+    dropKept("level " + std::to_string(board.m_level_number) + " left");
     backToLevels();
+  }
 }
 
 void MainPage::pause() {

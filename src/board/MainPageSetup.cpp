@@ -71,6 +71,14 @@ void MainPage::OnInit(GameControl& game, int index, const scene::ParamsPtr& tabl
   board.levelHigh = GameData::getScoreOflevel(board.m_level_number);
   // A tried level has no record to beat.
   if (testPlay()) board.newRecord = true;
+  if (table && table->getBool(std::string(kKeptGameKey), false)) {
+    keptToOpen_ = KeptGame::load();
+    if (keptToOpen_ && keptToOpen_->level != board.m_level_number) {
+      scene::Log::warn("MainPage===the kept game is of level ", keptToOpen_->level, ", not ",
+                       board.m_level_number);
+      keptToOpen_.reset();
+    }
+  }
   LoadLevel();
 }
 
@@ -134,11 +142,16 @@ void MainPage::loadCompletedHandle(const scene::EventArgs& event) {
     LevelLoadFailed(why);
     return;
   }
+  levelDigest_ = KeptGame::digestOf(t->txt);
   initGame(*data);
   disposeSpinner();
 }
 
 void MainPage::loadErrorHandle() {
+  if (keptToOpen_) {
+    KeptGame::remove("level " + std::to_string(keptToOpen_->level) + " cannot be loaded");
+    keptToOpen_.reset();
+  }
   GameData::TostMessage(kLoadError);
   backToLevels();
   disposeSpinner();
@@ -192,14 +205,20 @@ void MainPage::initGame(const std::vector<CellData>& levelData) {
   board.m_drag_enabled = false;
   board.initFieldParameters();
 
-  if (!board.initField(levelData)) {
+  const bool built = keptToOpen_ ? restoreKept(levelData) : board.initField(levelData);
+  if (!built) {
     LevelLoadFailed("the board cannot be filled");
     return;
   }
   field->setY(field->y() - kSlideFrom);
   onEnterFrame(std::string(kAppearance));
 
-  if (ProgressBar* bar = m_Progress.get()) bar->init();
+  if (ProgressBar* bar = m_Progress.get()) {
+    bar->init();
+    if (resumed_ && board.m_backs_detonations_num > 0)
+      bar->setProgress(static_cast<float>(board.m_curr_backs_detonations) /
+                       static_cast<float>(board.m_backs_detonations_num));
+  }
 
   scene::Node* mouse = Mouse_link.empty() ? nullptr : world().instantiate(Mouse_link, &node());
   if (MouseEvent* m = mouse ? mouse->getComponent<MouseEvent>() : nullptr) {

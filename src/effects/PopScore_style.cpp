@@ -46,6 +46,15 @@ void PopScore_style::updateFrame() {
   }
 }
 
+int PopScore_style::drawsLeft() const {
+  if (destroying()) return 0;
+  // Two draws in each of frames 9 to 11, the frame counted up before it is looked at.
+  int left = 0;
+  for (int f = 9; f <= 11; ++f)
+    if (f > frame) left += 2;
+  return left;
+}
+
 void PopScore_style::Dispose() {
   BaseSprite::Dispose();
 }

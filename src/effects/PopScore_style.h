@@ -19,6 +19,8 @@ class PopScore_style : public BaseSprite {
   void ScoreShow();
   void updateFrame();
   void Dispose();
+  // Draws of the engine's random source the flicker is still to make.
+  int drawsLeft() const;
 
   const scene::HandlerTable* handlers() const override;
 };

@@ -8,6 +8,7 @@
 #include "display/GameButton.h"
 #include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
+#include "prefabs/WindowPrefabs.h"
 #include "scene/Node.h"
 #include "scene/World.h"
 #include "shell/HelpPage.h"
@@ -111,6 +112,7 @@ scene::Node* menuPage(scene::World& w, scene::Node& parent) {
   page->PlayButton = captionButton(w, *root, "PlayButton", kPlayAt);
   page->HelpButton = captionButton(w, *root, "HelpButton", kHelpAt);
   page->HighScoreButton = captionButton(w, *root, "HighScoreButton", kHighScoreAt);
+  page->ResumeWin_link = std::string(kResumeWinLink);
   roundButtons(w, *root, *page);
   return root;
 }

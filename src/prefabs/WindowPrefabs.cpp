@@ -13,6 +13,7 @@
 #include "windows/ComlpetedWin.h"
 #include "windows/OverWin.h"
 #include "windows/PausedWin.h"
+#include "windows/ResumeWin.h"
 #include "windows/newRecordWin.h"
 
 namespace prefabs {
@@ -27,9 +28,16 @@ constexpr float kWinFontScale = 0.8f;
 // The pause invitation is the longest caption; its window uses a smaller font throughout.
 constexpr float kPauseFontScale = 0.62f;
 
+constexpr int kShadeOrder = 0;
 constexpr int kPanelOrder = 1;
 constexpr int kButtonOrder = 2;
 constexpr int kNewRecordPanelOrder = 18;
+
+// The offer's shade covers the design screen, with room for a taller one; and how much nearer
+// than the page the offer stands.
+constexpr float kShadeWidth = 4.8f;
+constexpr float kShadeHeight = 10.0f;
+constexpr float kNearer = 0.02f;
 
 const char* const kButtonArt = "art/buttons/button_blank.png";
 
@@ -101,6 +109,25 @@ scene::Node* newRecord(scene::World& w, scene::Node& parent) {
   return root;
 }
 
+scene::Node* resumeWin(scene::World& w, scene::Node& parent) {
+  scene::Node* root =
+      panel(w, parent, "ResumeWin", "art/windows/resume.png", kWinLayer, kPanelOrder);
+  // In front of the page's buttons, which the shade keeps from being pressed.
+  root->setLocalPosition({0, 0, -kNearer});
+  scene::Node* shade = plate(w, *root, "Shade", {0, 0, kNearer / 2}, {kShadeWidth, kShadeHeight},
+                             {.layer = kWinLayer, .order = kShadeOrder});
+  shade->drawable()->setColor({0.02f, 0.0f, 0.06f, 0.62f});
+  shade->addHitArea().size = {kShadeWidth, kShadeHeight};
+  shade->addComponent<GameButton>()->PressAlpha = 1;
+  auto* win = root->addComponent<ResumeWin>();
+  win->UFont_link = std::string(kPauseUFontLink);
+  win->Title = captionAt(w, *root, "Title", kTitleBand);
+  win->ScoreTxt = captionAt(w, *root, "ScoreTxt", {0, -10});
+  win->ContinueButton = winButton(w, *root, "ContinueButton", {0, 70});
+  win->DiscardButton = winButton(w, *root, "DiscardButton", {0, 160});
+  return root;
+}
+
 }  // namespace
 
 void registerWindowPrefabs(scene::World& world) {
@@ -110,6 +137,7 @@ void registerWindowPrefabs(scene::World& world) {
   world.registerTemplate(std::string(kOverWinLink), overWin);
   world.registerTemplate(std::string(kComlpetedWinLink), completedWin);
   world.registerTemplate(std::string(kNewRecordWinLink), newRecord);
+  world.registerTemplate(std::string(kResumeWinLink), resumeWin);
 }
 
 }  // namespace prefabs

@@ -14,6 +14,9 @@ inline constexpr std::string_view kPausedWinLink = "PausedWin_link";
 inline constexpr std::string_view kOverWinLink = "OverWin_link";
 inline constexpr std::string_view kComlpetedWinLink = "ComlpetedWin_link";
 inline constexpr std::string_view kNewRecordWinLink = "newRecordWin_link";
+// The menu's offer of the game kept at the last quit; a shade under it takes the presses meant
+// for the page.
+inline constexpr std::string_view kResumeWinLink = "ResumeWin_link";
 // The captions of the windows: the caption font at the windows' sizes.
 inline constexpr std::string_view kWinUFontLink = "WinUFont_link";
 inline constexpr std::string_view kPauseUFontLink = "PauseUFont_link";

@@ -1,5 +1,7 @@
 #include "scene/Random.h"
 
+#include <sstream>
+
 namespace scene {
 
 int Random::range(int min, int max) {
@@ -18,6 +20,39 @@ float Random::range(float min, float max) {
   const float v =
       static_cast<float>(static_cast<double>(min) + unit * static_cast<double>(max - min));
   return v < max ? v : min;
+}
+
+std::string Random::state() const {
+  std::ostringstream out;
+  out << engine_;
+  return out.str();
+}
+
+bool Random::setState(std::string_view text) {
+  // The engine's own text: its state words and a position, decimal, separated by spaces.
+  constexpr size_t kWords = std::mt19937_64::state_size + 1;
+  size_t words = 0;
+  bool inWord = false;
+  bool nonZero = false;
+  for (const char ch : text) {
+    if (ch == ' ') {
+      inWord = false;
+    } else if (ch >= '0' && ch <= '9') {
+      if (!inWord) ++words;
+      inWord = true;
+      // The position (the last word) may be 0; an all-zero state never leaves zero.
+      if (ch != '0' && words < kWords) nonZero = true;
+    } else {
+      return false;
+    }
+  }
+  if (words != kWords || !nonZero) return false;
+  std::istringstream in{std::string(text)};
+  std::mt19937_64 engine;
+  in >> engine;
+  if (in.fail()) return false;
+  engine_ = engine;
+  return true;
 }
 
 }  // namespace scene

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <string_view>
 
 namespace scene {
 
@@ -16,6 +18,14 @@ class Random {
   float range(float min, float max);
   // Uniform float in [0, 1).
   float value() { return range(0.0f, 1.0f); }
+
+  // The whole state as text, to carry a game's chance over to a later run.
+  std::string state() const;
+  // Takes a state made by state(); anything else is refused (false) and changes nothing.
+  bool setState(std::string_view text);
+  // Skips this many draws of the underlying engine (each draw above takes one, or more for an
+  // integer range when a draw is thrown back).
+  void discard(uint64_t draws) { engine_.discard(draws); }
 
  private:
   std::mt19937_64 engine_;

@@ -1,11 +1,17 @@
 #include "shell/MenuPage.h"
 
 #include "board/GameConfig.h"
+#include "board/KeptGame.h"
+#include "board/MainPage.h"
 #include "data/GameData.h"
 #include "display/Events.h"
 #include "display/GameButton.h"
 #include "display/ScreenAdaptation.h"
+#include "levels/LevelCatalog.h"
 #include "platform/PhoneInterface.h"
+#include "platform/UHttp.h"
+#include "scene/Files.h"
+#include "scene/Handlers.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
 #include "scene/World.h"
@@ -13,6 +19,7 @@
 #include "sound/MusicManage.h"
 #include "sound/SoundManage.h"
 #include "text/UFont.h"
+#include "windows/ResumeWin.h"
 
 namespace {
 
@@ -194,6 +201,59 @@ void MenuPage::OnInit(GameControl& game, int index, const scene::ParamsPtr&) {
   ConnectBar();
   PickPrompt();
   ShowFlowAds(70, 60);
+  OfferKeptGame();
+}
+
+void MenuPage::OfferKeptGame() {
+  if (KeptGameOffered) return;
+  KeptGameOffered = true;
+  const std::optional<KeptGame> kept = KeptGame::load();
+  if (!kept || ResumeWin_link.empty()) return;
+  scene::Node* n = world().instantiate(ResumeWin_link, &node());
+  ResumeWin* win = n ? n->getComponent<ResumeWin>() : nullptr;
+  if (!win) {
+    scene::Log::error("MenuPage==no kept-game window from==", ResumeWin_link);
+    if (n) n->destroy();
+    return;
+  }
+  keptLevel_ = kept->level;
+  ResumeWinObj = win;
+  win->Game = this;
+  win->init(kept->level, kept->score);
+}
+
+void MenuPage::KeptGameAnswer(const std::string& Type) {
+  if (ResumeWin* win = ResumeWinObj.get()) win->Dispose();
+  ResumeWinObj.reset();
+  if (Type == ResumeWin::kDiscard) {
+    KeptGame::remove("discarded");
+    return;
+  }
+  if (Type != ResumeWin::kContinue || !Control) return;
+  // The board is reached through the level list, which the map reads; read it here as the map
+  // would, from the cached copy.
+  if (!LevelCatalog::IsRead())
+    LevelCatalog::Read(scene::readText(UHttp::GetLocalDataPath() + GameData::config_json_name));
+  Control->GoToPage(
+      GameControl::MAIN_INDEX,
+      scene::makeParams({{"LevelNum", keptLevel_}, {std::string(MainPage::kKeptGameKey), true}}));
+}
+
+void MenuPage::KeptGameAnswerHandle(const scene::ParamsPtr& params) {
+  KeptGameAnswer(params ? params->getString("Type", "") : std::string());
+}
+
+void MenuPage::Dispose() {
+  if (ResumeWin* win = ResumeWinObj.get()) win->Dispose();
+  ResumeWinObj.reset();
+  ShellPage::Dispose();
+}
+
+const scene::HandlerTable* MenuPage::handlers() const {
+  static const scene::HandlerTable table(
+      ShellPage::handlers(),
+      {scene::handler<&MenuPage::KeptGameAnswerHandle>(wincall::KeptGameAnswer)});
+  return &table;
 }
 
 void MenuPage::PlayHandle() {

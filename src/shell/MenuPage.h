@@ -11,6 +11,7 @@
 #include "shell/PageInterface.h"
 
 class GameButton;
+class ResumeWin;
 
 // Names the shell pages call by string: the prompts on their own page (the prompt handlers
 // arrive with the prompt pop-up) and the promotion icon. The prompts get {"value": bool}, the
@@ -84,4 +85,19 @@ class MenuPage : public ShellPage {
   void HighHandle();
   // Not on a button of its own.
   void MoreHandle();
+
+  // The game kept at the last quit is offered once a run, by the first menu: continuing opens
+  // its board, discarding removes it.
+  std::string ResumeWin_link;
+  scene::Ref<ResumeWin> ResumeWinObj;
+  static inline bool KeptGameOffered = false;
+  void OfferKeptGame();
+  void KeptGameAnswer(const std::string& Type);
+  void Dispose() override;
+
+  const scene::HandlerTable* handlers() const override;
+
+ private:
+  void KeptGameAnswerHandle(const scene::ParamsPtr& params);
+  int keptLevel_ = 0;
 };

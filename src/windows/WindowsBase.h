@@ -79,6 +79,8 @@ inline constexpr std::string_view HandleResume = "HandleResume";
 inline constexpr std::string_view CloseOverWin = "CloseOverWin";
 inline constexpr std::string_view CloseCompletedHandle = "CloseCompletedHandle";
 inline constexpr std::string_view closeNewRecord = "closeNewRecord";
+// The kept-game offer's answer, {"Type": "continue" or "discard"}, to the menu.
+inline constexpr std::string_view KeptGameAnswer = "KeptGameAnswer";
 inline constexpr std::string_view showTuijianApp = "showTuijianApp";
 inline constexpr std::string_view ShowPopUpRate = "ShowPopUpRate";
 inline constexpr std::string_view ShowFlowAds = "ShowFlowAds";

@@ -11,6 +11,7 @@
 #include "platform/UHttp.h"
 #include "scene/Image.h"
 #include "shell/GameControl.h"
+#include "shell/MenuPage.h"
 #include "shell/PageInterface.h"
 #include "text/UFont.h"
 #include "windows/WindowsBase.h"
@@ -24,6 +25,7 @@ void resetGameGlobals() {
   GameControl::ResetForTests();
   EditorPage::ResetForTests();
   PageInterface::ResetForTests();
+  MenuPage::KeptGameOffered = false;
   WindowsBase::ResetPool();
   ScreenAdaptation::ResetForTests();
   CoordinateSystem::ResetForTests();

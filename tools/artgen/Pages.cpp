@@ -230,7 +230,7 @@ void windowPanel(cairo_t* cr, int kind) {
   // Title ribbon across the top edge; the caption is laid over it at run time.
   roundedRect(cr, 60, 14, 300, 56, 18);
   cairo_pattern_t* rib = cairo_pattern_create_linear(0, 14, 0, 70);
-  const Rgb base = kind == 1 ? Rgb{0.45, 0.12, 0.30} : (kind == 0 ? kViolet : kTeal);
+  const Rgb base = kind == 1 ? Rgb{0.45, 0.12, 0.30} : (kind == 0 || kind == 4 ? kViolet : kTeal);
   const Rgb top = lighten(base, 0.2), bot = darken(base, 0.35);
   cairo_pattern_add_color_stop_rgb(rib, 0, top.r, top.g, top.b);
   cairo_pattern_add_color_stop_rgb(rib, 1, bot.r, bot.g, bot.b);
@@ -254,6 +254,22 @@ void windowPanel(cairo_t* cr, int kind) {
       cairo_line_to(cr, 220, 160);
       cairo_set_source_rgba(cr, 0.05, 0.02, 0.1, 0.9);
       cairo_set_line_width(cr, 2.4);
+      cairo_stroke(cr);
+      break;
+    case 4:  // a kept game to continue: a play mark over a gem
+      cairo_arc(cr, 210, 130, 34, 0, 2 * kPi);
+      cairo_set_source_rgba(cr, 0.5, 0.4, 0.9, 0.25);
+      cairo_fill(cr);
+      drawGem(cr, 4, 198, 130, 34);
+      cairo_move_to(cr, 206, 110);
+      cairo_line_to(cr, 238, 130);
+      cairo_line_to(cr, 206, 150);
+      cairo_close_path(cr);
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
+      cairo_fill_preserve(cr);
+      cairo_set_source_rgba(cr, 0.12, 0.06, 0.25, 1);
+      cairo_set_line_width(cr, 2);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
       cairo_stroke(cr);
       break;
     case 2:  // level complete: three stars
@@ -584,8 +600,8 @@ void addPages(ImageList& list) {
   roundIcon(list, "art/buttons/round_menu.png", kRose, iconHome);
 
   // Windows.
-  const char* windows[4] = {"pause", "game_over", "level_complete", "new_record"};
-  for (int k = 0; k < 4; ++k) {
+  const char* windows[5] = {"pause", "game_over", "level_complete", "new_record", "resume"};
+  for (int k = 0; k < 5; ++k) {
     list.add(std::string("art/windows/") + windows[k] + ".png", 420, 480,
              [k](cairo_t* cr) { windowPanel(cr, k); });
   }

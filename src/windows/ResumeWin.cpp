@@ -1,0 +1,31 @@
+#include "windows/ResumeWin.h"
+
+#include "display/GameButton.h"
+#include "scene/Node.h"
+
+void ResumeWin::init(int level, int score) {
+  AddLabel(UFont_link, Title.get(), "Continue level " + std::to_string(level) + "?", "win", 3);
+  AddLabel(UFont_link, ScoreTxt.get(), "Score " + std::to_string(score), "win", 3);
+  AddLabel(UFont_link, ContinueButton ? &ContinueButton->node() : nullptr, "Continue", "win", 3);
+  AddLabel(UFont_link, DiscardButton ? &DiscardButton->node() : nullptr, "Discard", "win", 3);
+  WindowsBase::init();
+}
+
+void ResumeWin::WindowsIn() {
+  Connect(ContinueButton, [this] { ContinueHandle(); });
+  Connect(DiscardButton, [this] { DiscardHandle(); });
+}
+
+void ResumeWin::ContinueHandle() {
+  PlayButtonSound();
+  Hide(std::string(kContinue));
+}
+
+void ResumeWin::DiscardHandle() {
+  PlayButtonSound();
+  Hide(std::string(kDiscard));
+}
+
+void ResumeWin::WindowsOut(const std::string& Type) {
+  CallGame(wincall::KeptGameAnswer, scene::makeParams({{"Type", Type}}));
+}
