@@ -201,18 +201,9 @@ void Autoplay::beforeFrame() {
       GameControl* c = control();
       scene::Node* cur = c->CurGameView.get();
       if (MenuPage* menu = cur ? cur->getComponent<MenuPage>() : nullptr) {
-        // A game kept from an earlier run is not what autoplay was asked to play.
-        if (const ResumeWin* offer = menu->ResumeWinObj.get()) {
-          if (const GameButton* discard = offer->DiscardButton.get();
-              discard && ++windowFrames_ >= kWindowSettleFrames) {
-            windowFrames_ = 0;
-            const scene::Vec3 at = CoordinateSystem::WorldToFlash(discard->node().position());
-            using K = PointerStep::Kind;
-            pending_ = {{K::Down, {at.x, at.y}}, {K::Up, {at.x, at.y}}};
-            state_ = State::Navigate;
-          }
-          return;
-        }
+        // A game kept from an earlier run is not what autoplay was asked to play: it is
+        // discarded at once, and the menu played as it would be without the offer.
+        if (menu->ResumeWinObj) menu->KeptGameAnswer(std::string(ResumeWin::kDiscard));
         if (const GameButton* play = menu->PlayButton.get()) {
           const scene::Vec3 at = CoordinateSystem::WorldToFlash(play->node().position());
           using K = PointerStep::Kind;

@@ -8,11 +8,22 @@
 #include "scene/Log.h"
 
 namespace {
+// A game started to ignore hang-ups (nohup) keeps ignoring them.
+bool hangUpIgnored() {
+  static const bool ignored = [] {
+    struct sigaction old {};
+    return sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+  }();
+  return ignored;
+}
+
 sigset_t quitSet() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  // The terminal that started the game hangs up when the desktop logs out.
+  if (!hangUpIgnored()) sigaddset(&set, SIGHUP);
   return set;
 }
 }  // namespace

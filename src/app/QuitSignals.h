@@ -5,7 +5,8 @@
 #include <mutex>
 #include <thread>
 
-// Ctrl+C and SIGTERM are taken by one thread that waits for them, not by a handler: a game
+// Ctrl+C, SIGTERM and a hang-up (unless ignored from the start, as under nohup) are taken by one
+// thread that waits for them, not by a handler: a game
 // waiting for input then hears of them at once (the waker ends the wait) instead of waking
 // every few milliseconds to look at a flag. Made before any other thread starts, as every
 // thread started later inherits the blocked signals; programs the game starts get them back.

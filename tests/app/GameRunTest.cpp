@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "board/KeptGame.h"
 #include "scene/Files.h"
+#include "scene/Prefs.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +130,29 @@ TEST_F(GameRun, OneSeedGivesOneGameAndAnotherSeedAnother) {
     EXPECT_GT(f, 0u) << l;
     last = f;
   }
+}
+
+// The game ended while a level is on the board keeps it in its saved data; autoplay, started
+// again there, discards it for the levels it was asked to play, and a finished level keeps
+// nothing.
+TEST_F(GameRun, AGameEndedMidLevelKeepsItAndAutoplayDiscardsIt) {
+  auto kept = [&] {
+    scene::SqlitePreferences store(path("k-data/") + scene::SqlitePreferences::kFileName);
+    return KeptGame::parse(store.getString(KeptGame::kKey));
+  };
+  const Outcome first = autoplay("3-3", 5, "k", {"--frames", "800"});
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  EXPECT_FALSE(contains(first.out, "level 3:")) << "the level had ended: " << first.out;
+  const std::optional<KeptGame> game = kept();
+  ASSERT_TRUE(game) << first.err;
+  EXPECT_EQ(game->level, 3);
+  EXPECT_GT(game->score, 0);
+
+  const Outcome again = autoplay("3-3", 5, "k");
+  ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+  EXPECT_TRUE(contains(again.err, "kept game dropped: discarded")) << again.err;
+  EXPECT_TRUE(contains(again.out, "level 3: ")) << again.out;
+  EXPECT_FALSE(kept());
 }
 
 TEST_F(GameRun, AReplayIsTheRecordedGame) {

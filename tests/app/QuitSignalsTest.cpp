@@ -48,11 +48,14 @@ int quitSignalRoundTrip() {
     stop = false;
     ::kill(getpid(), SIGINT);
     if (!waitFor([&] { return wakes.load() == 2; }) || !stop) return fail(5, "SIGINT unheard");
+    stop = false;
+    ::kill(getpid(), SIGHUP);
+    if (!waitFor([&] { return wakes.load() == 3; }) || !stop) return fail(8, "SIGHUP unheard");
     // With no waker (the window gone) the flag is still set.
     signals.setWaker(nullptr);
     stop = false;
     ::kill(getpid(), SIGTERM);
-    if (!waitFor([&] { return stop.load(); }) || wakes != 2) return fail(6, "flag without waker");
+    if (!waitFor([&] { return stop.load(); }) || wakes != 3) return fail(6, "flag without waker");
   }
   if (blockedHere(SIGTERM) || blockedHere(SIGINT)) return fail(7, "still blocked after");
   return 0;
@@ -63,6 +66,22 @@ int quitSignalRoundTrip() {
 TEST(QuitSignals, EachQuitSignalSetsTheFlagAndWakesTheWait) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::_Exit(quitSignalRoundTrip()), ::testing::ExitedWithCode(0), "");
+}
+
+// A game started under nohup leaves hang-ups ignored: one neither stops it nor kills it.
+int ignoredHangUp() {
+  ::signal(SIGHUP, SIG_IGN);
+  std::atomic<bool> stop{false};
+  QuitSignals signals(stop);
+  if (blockedHere(SIGHUP)) return 1;
+  ::kill(getpid(), SIGHUP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return stop ? 2 : 0;
+}
+
+TEST(QuitSignals, AHangUpIgnoredFromTheStartStaysIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(ignoredHangUp()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
