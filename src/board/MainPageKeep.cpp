@@ -18,7 +18,8 @@
 #include "text/GameScoreScript.h"
 
 std::optional<MainPage::RestState> MainPage::restNow() const {
-  if (!GameField || levelDigest_.empty() || board.m_level_finished || !board.atRest())
+  // A level tried from the editor is not a game of the player's progress.
+  if (!GameField || testPlay() || levelDigest_.empty() || board.m_level_finished || !board.atRest())
     return std::nullopt;
   RestState s{KeptGame{}, world().random()};
   KeptGame& g = s.game;

@@ -63,8 +63,8 @@ void MainPage::OnInit(GameControl& game, int index, const scene::ParamsPtr& tabl
   for (GameScoreScript* num : {LevelNum.get(), TotalLevelNum.get(), ScoreNum.get()})
     if (num) num->init();
   const int asked = table ? table->getInt("LevelNum", 0) : 0;
-  returnPage_ = table ? table->getInt("ReturnPage", GameControl::LEVEL_INDEX)
-                      : GameControl::LEVEL_INDEX;
+  returnPage_ =
+      table ? table->getInt("ReturnPage", GameControl::LEVEL_INDEX) : GameControl::LEVEL_INDEX;
   if (table) testText_ = table->getString("LevelText");
   setLevel(std::clamp(asked, 0, static_cast<int>(GameConfig::LEVELS_NUMBER)));
   if (GameScoreScript* total = TotalLevelNum.get()) total->setNumber(LevelConfig::total_level);
