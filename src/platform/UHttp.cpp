@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <utility>
 #include <vector>
 
 #include "data/GameData.h"
 #include "display/Events.h"
 #include "scene/Files.h"
+#include "scene/ImageDecode.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
 #include "scene/World.h"
@@ -105,10 +108,41 @@ scene::WaitUntil finished(const scene::WebRequest& request) {
   return scene::WaitUntil{[pending] { return pending->done(); }};
 }
 
-// The picture of a request that arrived whole; none when it failed or is no picture we read.
-std::optional<scene::Image> pictureOf(const scene::WebRequest& request) {
-  if (!request.ok() || request.progress() < 1.0f) return std::nullopt;
-  return request.image();
+// Downloaded pictures are promotion icons, drawn at about a fifth of the screen's width: they
+// are kept, and cached, at most this many pixels a side (room for a window at four times the
+// game's screen). A larger one is shrunk as it is read, never held at its own size.
+constexpr int kDownloadedPictureSide = 512;
+
+struct Decoded {
+  std::optional<scene::Image> picture;
+  bool shrunk = false;  // it was larger than it is kept
+};
+
+// The picture of a request that arrived whole, decoded on a thread of its own so that a huge
+// one does not stop the frames; none when it failed or is no picture we read. In lockstep (a
+// replay, a recording, tests) it is decoded when asked for, so frames do not depend on how fast
+// the machine is.
+std::future<Decoded> decodeLater(const scene::WebRequest& request, bool lockstep) {
+  std::vector<std::uint8_t> bytes;
+  if (request.ok() && request.progress() >= 1.0f) bytes = request.bytes();
+  return std::async(
+      lockstep ? std::launch::deferred : std::launch::async, [bytes = std::move(bytes)] {
+        Decoded d;
+        if (bytes.empty()) return d;
+        bool shrunk = false;
+        d.picture =
+            scene::decodeImageToFit(bytes, kDownloadedPictureSide, kDownloadedPictureSide, &shrunk);
+        d.shrunk = shrunk;
+        return d;
+      });
+}
+
+// Waits until the decoding is done (a deferred one is done when asked).
+scene::WaitUntil decoded(const std::future<Decoded>& job) {
+  const std::future<Decoded>* pending = &job;
+  return scene::WaitUntil{[pending] {
+    return pending->wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+  }};
 }
 
 // Built-in resources are files; a resource is named without its extension.
@@ -287,14 +321,23 @@ scene::Routine UHttp::ReadLocalImage(std::string fileName) {
   scene::WaitUntil arrived = finished(*request);
   co_await arrived;
   request_.reset();
-  std::optional<scene::Image> picture = pictureOf(*request);
-  if (!picture) {
+  std::future<Decoded> job = decodeLater(*request, platform::webClient(world()).limits().lockstep);
+  scene::WaitUntil ready = decoded(job);
+  co_await ready;
+  Decoded d = job.get();
+  if (!d.picture) {
     scene::Log::warn("UHttp: cached image ", fileName,
                      " unreadable: ", request->ok() ? "not a PNG" : request->error());
     fail();
     co_return;
   }
-  texture = std::make_shared<scene::Image>(std::move(*picture));
+  // Cached before pictures were kept at their drawn size: the smaller copy from now on.
+  if (d.shrunk) {
+    const std::vector<std::uint8_t> png = scene::encodePng(*d.picture);
+    if (png.empty() || !SaveImageToLocal(fileName, png))
+      scene::Log::warn("UHttp: cached image ", fileName, " not replaced by its smaller copy");
+  }
+  texture = std::make_shared<scene::Image>(std::move(*d.picture));
   complete();
 }
 
@@ -310,7 +353,10 @@ scene::Routine UHttp::ReadWebImage(std::optional<std::string> Path, std::string 
   scene::WaitUntil arrived = finished(*request);
   co_await arrived;
   request_.reset();
-  std::optional<scene::Image> picture = pictureOf(*request);
+  std::future<Decoded> job = decodeLater(*request, platform::webClient(world()).limits().lockstep);
+  scene::WaitUntil ready = decoded(job);
+  co_await ready;
+  std::optional<scene::Image> picture = job.get().picture;
   if (!picture) {
     scene::Log::warn(
         "UHttp: image ", address, " failed: ",
@@ -318,7 +364,7 @@ scene::Routine UHttp::ReadWebImage(std::optional<std::string> Path, std::string 
     fail();
     co_return;
   }
-  // Re-encoded, so the cache always holds a clean PNG of what was decoded.
+  // Re-encoded, so the cache always holds a clean PNG of what was decoded, at the size kept.
   std::vector<std::uint8_t> png = scene::encodePng(*picture);
   if (png.empty() || !SaveImageToLocal(*cacheName, png)) {
     scene::Log::warn("UHttp: image ", address, " not cached");

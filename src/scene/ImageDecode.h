@@ -21,4 +21,10 @@ std::string_view imageFormatName(ImageFormat format);
 // too-large picture gives nullopt.
 std::optional<Image> decodeImage(std::span<const std::uint8_t> bytes);
 
+// The same picture made to fit within maxWidth x maxHeight (as it is when it fits already),
+// shrunk by averaging, its shape kept; `shrunk` tells whether it was. A PNG is shrunk as its rows
+// are read, so it never takes its own size in memory; other formats are read whole first.
+std::optional<Image> decodeImageToFit(std::span<const std::uint8_t> bytes, int maxWidth,
+                                      int maxHeight, bool* shrunk = nullptr);
+
 }  // namespace scene

@@ -311,6 +311,43 @@ TEST_F(UHttpTest, ImageIsReencodedAsPngAndCached) {
   EXPECT_EQ(none.completions + none.errors, 0);
 }
 
+// A huge icon is kept, and cached, at the size downloaded pictures are drawn at, however it
+// came: downloaded, or from a copy cached at its own size by an earlier version.
+TEST_F(UHttpTest, AHugeImageIsKeptAndCachedAtTheSizeItIsDrawn) {
+  scene::Image huge;
+  huge.width = 4096;
+  huge.height = 1024;
+  huge.rgba.resize(4096u * 1024u * 4u);
+  for (std::size_t p = 0; p < huge.rgba.size(); p += 4) {
+    const bool left = (p / 4) % static_cast<std::size_t>(huge.width) < 2048;
+    huge.rgba[p] = left ? 255 : 0;
+    huge.rgba[p + 2] = left ? 0 : 255;
+    huge.rgba[p + 3] = 255;
+  }
+  const std::vector<std::uint8_t> png = scene::encodePng(huge);
+  ASSERT_LT(png.size(), 64u * 1024u);  // within the test's byte cap
+  server.put("/GameImages/Vantacrest/huge.png", asString(png));
+  auto keptSmall = [&](const std::string& why) {
+    SCOPED_TRACE(why);
+    ASSERT_TRUE(lastTexture);
+    EXPECT_EQ(lastTexture->width, 512);
+    EXPECT_EQ(lastTexture->height, 128);
+    EXPECT_EQ(lastTexture->rgba[0], 255);
+    EXPECT_EQ(lastTexture->rgba[(511 * 4) + 2], 255);
+    auto file = scene::readAllBytes(data + "/Resources/huge.png");
+    ASSERT_TRUE(file);
+    const auto cachedPicture = scene::decodePng(*file);
+    ASSERT_TRUE(cachedPicture);
+    EXPECT_EQ(cachedPicture->rgba, lastTexture->rgba);
+  };
+  EXPECT_EQ(read("huge.png", UHttp::image, true, false).completions, 1);
+  keptSmall("downloaded");
+  ASSERT_TRUE(scene::writeAllBytes(data + "/Resources/huge.png", png));
+  EXPECT_EQ(read("huge.png", UHttp::image, true, false).completions, 1);
+  keptSmall("from a copy at its own size");
+  EXPECT_EQ(server.requested().size(), 1u);
+}
+
 TEST_F(UHttpTest, ImageWithPathUsesPathAndFileName) {
   server.put("/images/icon/promo.png", asString(scene::encodePng(checker(2, 2))));
   Outcome out = read("promo.png", UHttp::image, true, false, server.base() + "images/icon/");
