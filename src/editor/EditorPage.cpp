@@ -434,8 +434,9 @@ void EditorPage::setStatus(const std::string& text, bool alarm) {
   if (!n) return;
   scene::TextBlockStyle style;
   style.widthPx = static_cast<int>(StatusWidth * kStatusPxPerUnit);
-  style.fontPx = 17;
-  style.maxLines = 3;
+  // Two lines fit between the palette and the screen's edge.
+  style.fontPx = 15;
+  style.maxLines = 2;
   if (alarm) {
     style.g = 0.55f;
     style.b = 0.5f;

@@ -1,6 +1,7 @@
 #include "prefabs/EditorPrefabs.h"
 
 #include <string>
+#include <string_view>
 
 #include "board/GameConfig.h"
 #include "display/GameButton.h"
@@ -41,13 +42,15 @@ constexpr float kActionX[4] = {125, 215, 305, 395};
 constexpr float kActionY[2] = {28, 74};
 constexpr float kActionScale = 0.38f;
 constexpr float kCaptionScale = 0.2f;
+// Letters a button's caption holds at kCaptionScale.
+constexpr float kCaptionFits = 6;
 
 // The palette: three rows of seven under the field.
 constexpr float kToolY[3] = {612, 664, 716};
 constexpr float kToolStep = 62;
 constexpr float kToolScale = 0.8f;
 
-constexpr At kStatusAt{240, 768};
+constexpr At kStatusAt{240, 772};
 constexpr At kProgressAt{240, 590};
 constexpr At kStopAt{440, 590};
 
@@ -66,7 +69,10 @@ void label(scene::World& w, scene::Node& on, const std::string& text, float scal
 GameButton* action(scene::World& w, scene::Node& root, const char* name, const char* text, At at) {
   GameButton* b = button(w, root, name, "art/buttons/button_blank.png", centred(at),
                          on(kButtonOrder, kActionScale));
-  label(w, b->node(), text, kCaptionScale / kActionScale, kCaptionOrder);
+  // Longer captions are set smaller so that they stay inside their button.
+  const float len = static_cast<float>(std::string_view(text).size());
+  const float scale = len > kCaptionFits ? kCaptionScale * kCaptionFits / len : kCaptionScale;
+  label(w, b->node(), text, scale / kActionScale, kCaptionOrder);
   return b;
 }
 
