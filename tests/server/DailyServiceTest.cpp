@@ -373,11 +373,14 @@ TEST(DailyService, ReplaysNeverHoldUpProgressUploads) {
   ASSERT_TRUE(b);
   EXPECT_NE(b->body.find("\"pending\""), std::string::npos) << b->body;
   std::filesystem::remove(hold);
-  // Bodies past the daily cap are refused before they are read.
-  auto big = client.Post("/daily", std::string(orbserver::kMaxDailyBodyBytes + 1, 'a'),
-                         "application/x-www-form-urlencoded");
-  ASSERT_TRUE(big);
-  EXPECT_EQ(big->status, 413);
+  // Bodies past the daily cap are refused before they are read: the announced length is
+  // enough, and sending the body too would race the server's close (a reset or a SIGPIPE).
+  const RawReply big =
+      rawRequest(server.syncPort(),
+                 "POST /daily HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                 "application/x-www-form-urlencoded\r\nContent-Length: " +
+                     std::to_string(orbserver::kMaxDailyBodyBytes + 1) + "\r\n\r\n");
+  EXPECT_EQ(big.status, 413) << big.text;
 }
 
 }  // namespace
