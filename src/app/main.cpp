@@ -195,6 +195,7 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
   std::unique_ptr<Replayer> replayer;
   if (replay) replayer = std::make_unique<Replayer>(world, *replay);
 
+  prefabs::setOfferedLinks({!opt.links.moreGames.empty(), !opt.links.store.empty()});
   prefabs::registerGameScene(world);
   if (!prefabs::gameSceneComplete(world)) {
     scene::Log::error("a page of the game has no template; nothing to play");
@@ -262,9 +263,11 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
   const std::string windowFile = windowsettings::defaultPath();
   if (!opt.headless) {
     const std::string icon = scene::resourcePath("art/app_icon.png").value_or("");
-    // The menu's background until the game's first page is up.
-    window = scene::Window::open({"Orbelle", opt.screen, opt.renderer,
-                                  windowsettings::load(windowFile), icon, prefabs::kLaunchPicture});
+    // The menu's background until the game's first page is up; the night sky, dimmed, in the
+    // bars beside the game when the window's shape is not the game's.
+    window =
+        scene::Window::open({"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowFile),
+                             icon, prefabs::kLaunchPicture, "art/ui/letterbox.png"});
     if (!window) {
       std::fprintf(stderr, "orbelle: no window could be opened. %s\n", kRunAdvice);
       scene::setAudioBackend(nullptr);

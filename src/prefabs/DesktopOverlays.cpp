@@ -68,21 +68,18 @@ constexpr const char* kEmpty = "No scores yet";
 constexpr const char* kHint = "Tap to close";
 
 // Message window: a panel over a dimmed screen, its height following the text.
-constexpr float kMessageWidth = 4.1f;
+constexpr float kMessageWidth = 4.2f;
 constexpr float kMessageTextWidth = 3.5f;
-constexpr float kMessagePadTop = 0.3f;
-constexpr float kMessageTitleHeight = 0.45f;
 constexpr float kMessageTitleScale = 0.7f;
 constexpr float kMessageGap = 0.3f;
 constexpr float kMessageFontHeight = 0.2f;
 // Text pictures are drawn at twice the design density, so they stay sharp on a 2x window.
 constexpr float kMessagePxPerUnit = 200;
 constexpr int kMessageMaxLines = 12;
-constexpr scene::Vec2 kOkSize{1.4f, 0.55f};
+constexpr scene::Vec2 kOkSize{1.6f, 0.52f};
 constexpr float kOkScale = 0.6f;
 constexpr float kMessagePadBottom = 0.3f;
 constexpr int kMessageOrder = 20;  // over the leaderboard and the toast
-constexpr scene::Color kOkFace{0.22f, 0.32f, 0.62f, 1};
 
 scene::Node* quad(scene::World& w, scene::Node& parent, std::string name, scene::Vec3 pos,
                   scene::Vec2 size, scene::Color color, int order) {
@@ -222,6 +219,19 @@ scene::Node* buildLeaderboard(scene::World& w, scene::Node& parent) {
   return root;
 }
 
+// The message window's panel: the game's window look in three slices, the middle one
+// stretched to the text (see setMessageText).
+constexpr const char* kMessageSlices[3] = {
+    "art/windows/message_top.png", "art/windows/message_mid.png", "art/windows/message_bottom.png"};
+constexpr const char* kMessageSliceNames[3] = {"PanelTop", "PanelMid", "PanelBottom"};
+// Slice heights, and how far the top slice rises above the panel's edge (its ribbon) and the
+// bottom one reaches below it.
+constexpr float kSliceTop = 1.4f, kSliceBottom = 0.6f;
+constexpr float kRibbonAbove = 0.4f, kBottomBelow = 0.14f;
+// The ribbon's centre and lower edge below the panel's top edge (negative: above it).
+constexpr float kRibbonCentre = 0.02f, kRibbonFoot = 0.3f;
+constexpr const char* kOkArt = "art/buttons/button_blank.png";
+
 scene::Node* buildMessage(scene::World& w, scene::Node& parent) {
   scene::Node* root = overlayRoot(w, parent, prefabs::kMessageObject);
   scene::Node* backdrop = quad(w, *root, std::string(prefabs::kMessageBackdrop), {0, 0, 0.1f},
@@ -230,11 +240,18 @@ scene::Node* buildMessage(scene::World& w, scene::Node& parent) {
   backdrop->addComponent<GameButton>()->PressAlpha = 1;
 
   scene::Node* body = w.createNode("Body", root);
-  glassPanel(w, *body, {0, 0, 0}, {kMessageWidth, 2}, kGlass, kMessageOrder + 1);
+  for (int k = 0; k < 3; ++k)
+    prefabs::picture(w, *body, kMessageSliceNames[k], kMessageSlices[k], {},
+                     {.layer = prefabs::kOverlayLayer,
+                      .order = kMessageOrder + 1,
+                      .size = scene::Vec2{kMessageWidth, k == 0   ? kSliceTop
+                                                         : k == 1 ? 0.1f
+                                                                  : kSliceBottom}});
   w.createNode("Title", body);
   w.createNode("Text", body);
-  scene::Node* ok = quad(w, *body, std::string(prefabs::kMessageOk), {0, 0, -0.1f}, kOkSize,
-                         kOkFace, kMessageOrder + 3);
+  scene::Node* ok = prefabs::picture(
+      w, *body, std::string(prefabs::kMessageOk), kOkArt, {0, 0, -0.1f},
+      {.layer = prefabs::kOverlayLayer, .order = kMessageOrder + 3, .size = kOkSize});
   ok->addHitArea().size = {kOkSize.x + 0.1f, kOkSize.y + 0.1f};
   ok->addComponent<GameButton>()->PressAlpha = 0.7f;
   caption(w, *ok, {0, 0}, kOkScale, "OK", kMessageOrder + 4);
@@ -328,11 +345,12 @@ void setMessageText(scene::Node& message, std::string_view title, std::string_vi
   std::optional<scene::Image> picture = scene::renderTextBlock(text, style);
   const float textHeight = picture ? static_cast<float>(picture->height) / kMessagePxPerUnit : 0.0f;
 
-  const float height = kMessagePadTop + kMessageTitleHeight + kMessageGap + textHeight +
-                       kMessageGap + kOkSize.y + kMessagePadBottom;
-  float y = height / 2 - kMessagePadTop - kMessageTitleHeight / 2;
-  caption(w, *titleHolder, {0, y}, kMessageTitleScale, std::string(title), kMessageOrder + 3);
-  y -= kMessageTitleHeight / 2 + kMessageGap;
+  // The title on the ribbon across the panel's top edge, the text under it, OK at the foot.
+  const float height =
+      kRibbonFoot + kMessageGap + textHeight + kMessageGap + kOkSize.y + kMessagePadBottom;
+  caption(w, *titleHolder, {0, height / 2 - kRibbonCentre}, kMessageTitleScale, std::string(title),
+          kMessageOrder + 3);
+  float y = height / 2 - kRibbonFoot - kMessageGap;
   if (picture) {
     const std::string texture = nextMessageTexture();
     if (scene::setRuntimeImage(texture,
@@ -348,10 +366,19 @@ void setMessageText(scene::Node& message, std::string_view title, std::string_vi
   }
   y -= textHeight + kMessageGap + kOkSize.y / 2;
   ok->setLocalPosition({0, y, -0.1f});
-  if (scene::Node* panel = body->find("Panel"); panel && panel->drawable())
-    panel->drawable()->setSize({kMessageWidth, height});
-  if (scene::Node* rim = body->find("Rim"); rim && rim->drawable())
-    rim->drawable()->setSize({kMessageWidth + 2 * kRimWidth, height + 2 * kRimWidth});
+  const float topY = height / 2 + kRibbonAbove - kSliceTop / 2;
+  const float bottomY = -height / 2 - kBottomBelow + kSliceBottom / 2;
+  const float midTop = topY - kSliceTop / 2, midBottom = bottomY + kSliceBottom / 2;
+  const float placed[3] = {topY, (midTop + midBottom) / 2, bottomY};
+  for (int k = 0; k < 3; ++k) {
+    scene::Node* slice = body->find(kMessageSliceNames[k]);
+    if (!slice || !slice->drawable()) continue;
+    slice->setLocalPosition({0, placed[k], 0});
+    if (k == 1) {
+      slice->setActive(midTop > midBottom);
+      slice->drawable()->setSize({kMessageWidth, std::max(midTop - midBottom, 0.01f)});
+    }
+  }
 }
 
 void setLeaderboardLines(scene::Node& board, const std::vector<LeaderboardLine>& lines) {

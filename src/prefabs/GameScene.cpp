@@ -34,6 +34,18 @@ std::array<std::string, 6> pageTemplates() {
           std::string(kHighPageLink), std::string(kMainPageLink), std::string(kEditorPageLink)};
 }
 
+namespace {
+OfferedLinks gOffered;
+}  // namespace
+
+void setOfferedLinks(OfferedLinks links) {
+  gOffered = links;
+}
+
+OfferedLinks offeredLinks() {
+  return gOffered;
+}
+
 std::vector<std::string> gameLayers() {
   // The board and the level map, then board effects over the gems, the pages' captions and
   // counters, the windows, and the promotion icon over everything (it sits above windows too).

@@ -25,6 +25,16 @@ std::array<std::string, 6> pageTemplates();
 // Drawing order of the game's layers, bottom first.
 std::vector<std::string> gameLayers();
 
+// Which of the host's web links lead anywhere: a control whose press could only be logged is
+// not shown (the promotion icon without a store page, the pause window's invitation to the
+// maker's other games without their page). Both on until the host says otherwise.
+struct OfferedLinks {
+  bool moreGames = true;
+  bool store = true;
+};
+void setOfferedLinks(OfferedLinks links);
+OfferedLinks offeredLinks();
+
 // Registers every template the game uses and the game's sorting layers.
 void registerGameScene(scene::World& world);
 // Whether every page the controller can switch to has its template: until then a player

@@ -54,8 +54,13 @@ void registerGemPrefabs(scene::World& world) {
     return n;
   });
 
+  // One template for both: a gem that asks for it while hinted and not selected gets the hint's
+  // look, so the suggested swap never reads as a selection.
   world.registerTemplate(std::string(kCellSelectLink), [](scene::World& w, scene::Node& p) {
-    scene::Node* n = look(w, p, "m_selector", "art/gems/selector.png", kSelectOrder);
+    const Cell* gem = p.getComponent<Cell>();
+    const bool hint = gem && gem->m_hinted && !gem->m_selected;
+    scene::Node* n = look(w, p, "m_selector", hint ? "art/gems/hint.png" : "art/gems/selector.png",
+                          kSelectOrder);
     n->addComponent<BaseBg>();
     return n;
   });
@@ -73,8 +78,16 @@ void registerGemPrefabs(scene::World& world) {
   });
 
   world.registerTemplate(std::string(kDestrLink), [](scene::World& w, scene::Node& p) {
-    // One frame of the 2 x 5 sheet on screen, addressed by offsets of 0.2 and 0.5.
-    scene::Node* n = picture(w, p, "m_destr", "art/effects/gem_explosion.png", {},
+    // One frame of the 2 x 5 sheet on screen, addressed by offsets of 0.2 and 0.5; the burst is
+    // in the colour of the gem that explodes (it still has its type then), a bonus gem's white
+    // gold otherwise.
+    const Cell* gem = p.getComponent<Cell>();
+    const int type = gem ? gem->m_type : 0;
+    const int colour = type >= 11 && type <= 17 ? type - 10 : type;
+    const std::string art = colour >= 1 && colour <= 7
+                                ? "art/effects/gem_explosion_" + std::to_string(colour) + ".png"
+                                : "art/effects/gem_explosion.png";
+    scene::Node* n = picture(w, p, "m_destr", art, {},
                              {.layer = kEffectLayer, .fallback = kCellSide, .cols = 5, .rows = 2});
     n->addComponent<destrScript>();
     return n;

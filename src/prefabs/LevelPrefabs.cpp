@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "data/GameData.h"
 #include "display/GameButton.h"
 #include "levels/LevelIcon.h"
 #include "levels/LevelPage.h"
@@ -171,6 +172,8 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   look.effect.clear();
   GameScoreScript* high = makeNumberDisplay(w, *root, look, "levelHighScore");
   high->node().setLocalPosition(centred(kHighScore));
+  // The page shows the stored high score once it is set up; the slide in shows it already.
+  high->crrrentScore = GameData::getHighScore(GameData::levelMode_Index);
   pg->levelHighScore = high;
   return root;
 }

@@ -1,6 +1,9 @@
 #include "prefabs/MainPagePrefabs.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "board/Back.h"
 #include "board/GameConfig.h"
@@ -19,13 +22,87 @@
 #include "prefabs/TextPrefabs.h"
 #include "prefabs/UpdateViewPrefabs.h"
 #include "prefabs/WindowPrefabs.h"
+#include "scene/Component.h"
+#include "scene/Drawable.h"
 #include "scene/Node.h"
 #include "scene/World.h"
 #include "text/GameScoreScript.h"
+#include "text/UFont.h"
 
 namespace prefabs {
 
 namespace {
+
+// The header's captions stay hidden while the page slides in, before it has its numbers; the
+// field, made once the level is known and its numbers shown, shows them.
+At fieldCentre();
+
+constexpr std::array<const char*, 4> kHeaderCaptions = {"LevelLabel", "LevelOf", "ScoreLabel",
+                                                        "PercentSign"};
+
+// The level's goal over the field while it drops in: a banner that fades in, stays a moment and
+// fades out, then goes. Display only: nothing of the game waits for it.
+class LevelGoal final : public scene::Component {
+ public:
+  static constexpr double kIn = 0.15, kHold = 0.9, kOut = 0.35;
+
+  void start() override {
+    const MainPage* page = node().parent() ? node().parent()->getComponent<MainPage>() : nullptr;
+    int bricks = 0;
+    if (page)
+      for (int i = 0; i < GameConfig::FIELD_ROWS; ++i)
+        for (int j = 0; j < GameConfig::FIELD_ROWS; ++j)
+          if (const Back* b = page->board.backAt({i, j}).get(); b && b->m_dets_number() > 0)
+            ++bricks;
+    if (!page || bricks == 0) {
+      done_ = true;
+      return;
+    }
+    scene::Node* root = node().parent();
+    At at = fieldCentre();
+    banner_ = picture(world(), *root, "LevelGoal", "art/board/goal_banner.png", centred(at),
+                      {.layer = kWinLayer, .order = 1, .fallback = {4.4f, 0.8f}});
+    scene::Node* text = world().instantiate(std::string(kWinUFontLink), banner_.get());
+    if (UFont* font = text ? text->getComponent<UFont>() : nullptr)
+      font->init(0, "Break " + std::to_string(bricks) + (bricks == 1 ? " brick" : " bricks"),
+                 std::string(kWinLayer), 3);
+    from_ = world().time();
+    fade(0);
+  }
+  void update() override {
+    if (done_) return;
+    const double t = world().time() - from_;
+    if (t >= kIn + kHold + kOut || !banner_) {
+      if (banner_) banner_->destroy();
+      done_ = true;
+      return;
+    }
+    fade(t < kIn ? t / kIn : t < kIn + kHold ? 1.0 : 1.0 - (t - kIn - kHold) / kOut);
+  }
+  double nextWake() const override { return done_ ? kNever : 0; }
+  bool animatesOnly() const override { return true; }
+
+ private:
+  void fade(double a) {
+    if (!banner_) return;
+    const float alpha = static_cast<float>(std::clamp(a, 0.0, 1.0));
+    std::vector<scene::Node*> todo{banner_.get()};
+    while (!todo.empty()) {
+      scene::Node* n = todo.back();
+      todo.pop_back();
+      if (scene::Drawable* d = n->drawable()) {
+        scene::Color c = d->color();
+        c.a = alpha;
+        d->setColor(c);
+      }
+      for (size_t i = 0; i < n->childCount(); ++i) todo.push_back(n->child(i));
+    }
+  }
+
+  scene::Ref<scene::Node> banner_;
+  double from_ = 0;
+  bool done_ = false;
+};
 
 // The top strip holds the buttons and counters; the field sits below it. A wide screen crops
 // the bottom of the design screen, and the page then moves the field and the progress bar up,
@@ -94,6 +171,8 @@ ProgressBar* progressBar(scene::World& w, scene::Node& root) {
   const float half = ProgressBar::BAR_LENGTH * 0.5f;
   scene::Node* mask = w.createNode("ProgressMask", n);
   mask->setLocalPosition({-half, 0, 0});
+  // Empty from the first frame, as the page will set it.
+  mask->setLocalScale({0, 1, 1});
   picture(w, *mask, "ProgressFill", "art/board/progress_fill.png", {half, 0, 0},
           onPage(kFillOrder));
   bar->ProgressMask = mask;
@@ -103,8 +182,9 @@ ProgressBar* progressBar(scene::World& w, scene::Node& root) {
           onPage(kCaptionOrder));
   bar->PerNum =
       counter(w, *n, "PerNum", 3, "right", std::string(kSaleTweenNumLink), offset(kPercentNumIn));
-  picture(w, *n, "PercentSign", "art/board/label_percent.png", offset(kPercentSignIn),
-          onPage(kCaptionOrder));
+  picture(w, *n, kHeaderCaptions[3], "art/board/label_percent.png", offset(kPercentSignIn),
+          onPage(kCaptionOrder))
+      ->setActive(false);
   return bar;
 }
 
@@ -132,11 +212,15 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
           {.order = kBackgroundOrder, .fallback = {4.8f, 8}});
   page->TopPanel = picture(w, *root, "TopPanel", "art/board/top_panel.png", centred(kTopPanelAt),
                            onPage(kPanelOrder));
-  picture(w, *root, "LevelLabel", "art/board/label_level.png", centred(kLevelLabelAt),
-          onPage(kCaptionOrder));
-  picture(w, *root, "LevelOf", "art/board/label_of.png", centred(kOfAt), onPage(kCaptionOrder));
-  picture(w, *root, "ScoreLabel", "art/board/label_score.png", centred(kScoreLabelAt),
-          onPage(kCaptionOrder));
+  picture(w, *root, kHeaderCaptions[0], "art/board/label_level.png", centred(kLevelLabelAt),
+          onPage(kCaptionOrder))
+      ->setActive(false);
+  picture(w, *root, kHeaderCaptions[1], "art/board/label_of.png", centred(kOfAt),
+          onPage(kCaptionOrder))
+      ->setActive(false);
+  picture(w, *root, kHeaderCaptions[2], "art/board/label_score.png", centred(kScoreLabelAt),
+          onPage(kCaptionOrder))
+      ->setActive(false);
   page->LevelNum = counter(w, *root, "LevelNum", 2, "right", std::string(kSaleTweenNumLink),
                            centred(kLevelNumAt));
   page->TotalLevelNum = counter(w, *root, "TotalLevelNum", 2, "left",
@@ -160,6 +244,10 @@ scene::Node* gameField(scene::World& w, scene::Node& parent) {
   scene::Node* frame = picture(w, *n, "FieldFrame", "art/board/field_frame.png", {0, 0, 0},
                                {.order = kFrameOrder, .fallback = {4.8f, 4.8f}});
   frame->setPosition(centred(fieldCentre()));
+  // The page has its level's numbers by now: its header's captions can show.
+  for (const char* name : kHeaderCaptions)
+    if (scene::Node* caption = parent.findDeep(name)) caption->setActive(true);
+  n->addComponent<LevelGoal>();
   return n;
 }
 

@@ -5,6 +5,7 @@
 #include "display/GameButton.h"
 #include "platform/FlowAds.h"
 #include "platform/UHttp.h"
+#include "prefabs/GameScene.h"
 #include "prefabs/Layout.h"
 #include "scene/Node.h"
 #include "scene/World.h"
@@ -33,6 +34,8 @@ scene::Node* flowAds(scene::World& w, scene::Node& parent) {
   // The frame over it takes the presses; it goes with the picture when that is hidden.
   ads->ImageButton = button(w, *image, "ImageButton", kFrameArt, {},
                             {.layer = FlowAds::LAYER, .order = kFrameOrder, .fallback = {1, 1}});
+  // Without a store page to open, pressing it could do nothing: it never shows.
+  if (!offeredLinks().store) root->setActive(false);
   return root;
 }
 

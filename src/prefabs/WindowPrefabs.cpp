@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "board/MainPage.h"
 #include "display/GameButton.h"
+#include "prefabs/GameScene.h"
 #include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/Log.h"
@@ -63,6 +65,8 @@ scene::Node* pausedWin(scene::World& w, scene::Node& parent) {
   auto* win = root->addComponent<PausedWin>();
   win->UFont_link = std::string(kPauseUFontLink);
   win->Txt = captionAt(w, *root, "Txt", {0, -10});
+  // Its invitation to the maker's other games only where there is a page of them to open.
+  if (!offeredLinks().moreGames) win->Txt->setActive(false);
   win->ResumeButton = winButton(w, *root, "ResumeButton", {0, 70});
   win->MenuButton = winButton(w, *root, "MenuButton", {0, 160});
   return root;
@@ -93,19 +97,33 @@ scene::Node* completedWin(scene::World& w, scene::Node& parent) {
   look.sortId = 3;
   look.effect = "SaleTweenNum_link";
   GameScoreScript* num = makeNumberDisplay(w, *root, look, "HScoreNum");
-  num->node().setLocalPosition(offset({0, -35}));
+  num->node().setLocalPosition(offset({0, -125}));
   win->HScoreNum = num;
+  // The level's own score under the panel's "this level", from the board that opens the window
+  // (its score is final by then).
+  look.name = "ScoreNum";
+  look.effect.clear();
+  GameScoreScript* level = makeNumberDisplay(w, *root, look, "LevelScoreNum");
+  level->node().setLocalPosition(offset({0, -38}));
+  if (const MainPage* board = parent.getComponent<MainPage>()) {
+    level->init();
+    level->setNumber(board->levelScore());
+  }
   win->NextLevel = winButton(w, *root, "NextLevel", {0, 60});
   win->Rank = winButton(w, *root, "Rank", {0, 150});
   return root;
 }
 
+// A banner below the bricks bar, where it covers none of the field that play goes on in.
+constexpr At kNewRecordAt{240, 738};
+
 scene::Node* newRecord(scene::World& w, scene::Node& parent) {
-  scene::Node* root = panel(w, parent, "newRecordWin", "art/windows/new_record.png", kGroundLayer,
-                            kNewRecordPanelOrder);
+  scene::Node* root =
+      picture(w, parent, "newRecordWin", "art/windows/new_record.png", centred(kNewRecordAt),
+              {.layer = kGroundLayer, .order = kNewRecordPanelOrder, .fallback = {4.4f, 0.84f}});
   auto* win = root->addComponent<newRecordWin>();
   win->UFont_link = std::string(kWinUFontLink);
-  win->recordTxt = captionAt(w, *root, "recordTxt", kTitleBand);
+  win->recordTxt = captionAt(w, *root, "recordTxt", {0, 0});
   return root;
 }
 

@@ -447,6 +447,7 @@ bool SdlPainter::paintPicture(const std::string& name, ScreenSize screen, int ou
   if (cache_.picture(name)) {
     // The way the game's own frames will draw it, so the two share one copy.
     beginDirect();
+    paintBars(dst, outW, outH);
     bool opaque = false;
     if (direct_) {
       if (pixman_image* picture = cache_.scaledImage(name, UvRegion{}, dst.w, dst.h, &opaque)) {
@@ -586,6 +587,7 @@ size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items,
       fillBlack({screen.x + screen.w, screen.y, outW - screen.x - screen.w, screen.h});
     }
     const SDL_Rect clip{screen.x, screen.y, screen.w, screen.h};
+    paintBars(clip, outW, outH);
     clip_ = clip;
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -637,6 +639,44 @@ void SdlPainter::endDirect() {
   SDL_RenderFlush(renderer_);
   pixman_image_unref(direct_);
   direct_ = nullptr;
+}
+
+void SdlPainter::paintBars(const SDL_Rect& screen, int outW, int outH) {
+  if (bars_.empty() || (screen.w >= outW && screen.h >= outH)) return;
+  const TextureCache::Picture* pic = cache_.picture(bars_);
+  if (!pic || pic->width <= 0 || pic->height <= 0) return;
+  // Scaled uniformly to cover the output, centred: the bars show its sides.
+  const double s =
+      std::max(static_cast<double>(outW) / pic->width, static_cast<double>(outH) / pic->height);
+  const int w = static_cast<int>(std::ceil(pic->width * s));
+  const int h = static_cast<int>(std::ceil(pic->height * s));
+  const SDL_Rect cover{(outW - w) / 2, (outH - h) / 2, w, h};
+  // Only the bars: left and right of the screen, or above and below it.
+  SDL_Rect bars[2];
+  if (screen.w < outW) {
+    bars[0] = {0, 0, screen.x, outH};
+    bars[1] = {screen.x + screen.w, 0, outW - screen.x - screen.w, outH};
+  } else {
+    bars[0] = {0, 0, outW, screen.y};
+    bars[1] = {0, screen.y + screen.h, outW, outH - screen.y - screen.h};
+  }
+  const SDL_Rect before = clip_;
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w <= 0 || bar.h <= 0) continue;
+    clip_ = bar;
+    bool opaque = false;
+    if (direct_) {
+      if (pixman_image* picture = cache_.scaledImage(bars_, UvRegion{}, w, h, &opaque))
+        blitDirect(picture, cover, 255, opaque);
+    } else if (SDL_Texture* tex = cache_.scaled(bars_, UvRegion{}, w, h)) {
+      SDL_RenderSetClipRect(renderer_, &bar);
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+      SDL_RenderCopy(renderer_, tex, nullptr, &cover);
+      SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+  }
+  clip_ = before;
 }
 
 void SdlPainter::blitDirect(pixman_image* picture, const SDL_Rect& dst, uint8_t alpha,

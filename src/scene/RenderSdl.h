@@ -136,6 +136,9 @@ class SdlPainter {
   // One picture over the whole letterboxed screen (the launch screen); false when it cannot be
   // drawn, leaving the output cleared.
   bool paintPicture(const std::string& name, ScreenSize screen, int outputWidth, int outputHeight);
+  // A picture for the letterbox bars, scaled to cover the whole output and shown only outside
+  // the game's screen; empty: black bars.
+  void setBars(std::string name) { bars_ = std::move(name); }
   TextureCache& cache() { return cache_; }
   // Plain: every item drawn over black, none left out under an opaque one (for comparison).
   void setPlain(bool on) { plain_ = on; }
@@ -156,6 +159,8 @@ class SdlPainter {
   void endDirect();
   // A straight copy or blend of a prescaled picture onto the target, inside the clip.
   void blitDirect(pixman_image* picture, const SDL_Rect& dst, uint8_t alpha, bool opaque);
+  // The bars around the viewport from bars_, over the cleared output; inside a direct paint.
+  void paintBars(const SDL_Rect& screen, int outW, int outH);
 
   SDL_Renderer* renderer_;
   TextureCache cache_;
@@ -163,6 +168,7 @@ class SdlPainter {
   pixman_image* direct_ = nullptr;  // the target, while a paint runs
   SDL_Rect clip_{0, 0, 0, 0};
   bool plain_ = false;
+  std::string bars_;
 };
 
 }  // namespace scene

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "scene/Files.h"
 #include "scene/Log.h"
@@ -268,7 +269,16 @@ void VoiceMixer::mix(float* out, size_t frames) {
       if (s.at >= total) v.ended = true;
     }
   }
-  for (size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  // The limiter: both sides share one gain, so the stereo picture stays.
+  constexpr float kStep = 1.0f / (kRelease * static_cast<float>(kRate));
+  for (size_t i = 0; i < frames; ++i) {
+    float* f = out + 2 * i;
+    const float peak = std::max(std::fabs(f[0]), std::fabs(f[1]));
+    if (peak * gain_ > kCeiling) gain_ = kCeiling / peak;
+    f[0] = std::clamp(f[0] * gain_, -kCeiling, kCeiling);
+    f[1] = std::clamp(f[1] * gain_, -kCeiling, kCeiling);
+    gain_ = std::min(1.0f, gain_ + kStep);
+  }
 }
 
 }  // namespace scene

@@ -45,8 +45,11 @@ class VoiceMixer {
   void setMuted(VoiceId voice, bool muted);
   bool isPlaying(VoiceId voice) const;
   // Adds every voice into `frames` stereo frames (out is overwritten); a muted voice moves on
-  // unheard. Loud sums are clipped.
+  // unheard. A sum louder than kCeiling is turned down at once to kCeiling, and the level comes
+  // back over kRelease seconds: loud moments (a cascade's sounds together) are never clipped.
   void mix(float* out, size_t frames);
+  static constexpr float kCeiling = 0.97f;
+  static constexpr float kRelease = 0.25f;
   // Nothing is heard from here on.
   void silence() { silenced_ = true; }
 
@@ -56,6 +59,7 @@ class VoiceMixer {
   std::vector<Voice> voices_;
   std::vector<float> scratch_;
   bool silenced_ = false;
+  float gain_ = 1;  // the limiter's, kept between calls
   VoiceId next_ = 1;
 };
 

@@ -256,6 +256,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
   if (!options.icon.empty()) setIcon(impl->window, options.icon);
   impl->launchPicture = options.launchPicture;
+  impl->painter->setBars(options.barsPicture);
   impl->noteWindowed();
   impl->gamepads = std::make_unique<Gamepads>();
   impl->displayFd = displayConnectionFd(impl->window);

@@ -53,6 +53,8 @@ struct WindowOptions {
   std::string icon;  // PNG file of the window's icon; empty or unreadable: the desktop's default
   // Shown, like a phone's launch screen, in frames drawn before the game shows anything.
   std::string launchPicture;
+  // Shown in the letterbox bars, scaled to cover the window; empty: black bars.
+  std::string barsPicture;
 };
 
 // The desktop window: an SDL window with its renderer, and its events turned into the world's

@@ -61,7 +61,7 @@ TEST_F(VoiceMixerTest, AOneShotPlaysItsSamplesOnBothSidesAtItsVolumeThenEnds) {
   EXPECT_FALSE(mixer.isPlaying(v));
 }
 
-TEST_F(VoiceMixerTest, VoicesAddUpAndALoudSumIsClipped) {
+TEST_F(VoiceMixerTest, VoicesAddUpAndALoudSumIsTurnedDownBelowFullScale) {
   writeWav(tmp.file("sound/loud.wav"), std::vector<int16_t>(10, 30000), VoiceMixer::kRate, 2);
   mixer.start(mixer.prepare("sound/loud.wav", false), 1, false);
   const std::vector<float> one = mix(5);
@@ -69,8 +69,25 @@ TEST_F(VoiceMixerTest, VoicesAddUpAndALoudSumIsClipped) {
   mixer.start(mixer.prepare("sound/loud.wav", false), 1, false);
   mixer.start(mixer.prepare("sound/loud.wav", false), 1, false);
   const std::vector<float> out = mix(5);
-  // One voice's second half, and two whole ones: three times over full scale, clipped.
-  for (float s : out) EXPECT_EQ(s, 1.0f);
+  // One voice's second half, and two whole ones: three times over full scale, held at the
+  // limiter's ceiling.
+  for (float s : out) EXPECT_NEAR(s, VoiceMixer::kCeiling, 1e-4f);
+}
+
+TEST_F(VoiceMixerTest, AfterALoudMomentTheLevelComesBack) {
+  writeWav(tmp.file("sound/loud.wav"), std::vector<int16_t>(2000, 30000), VoiceMixer::kRate, 1);
+  writeWav(tmp.file("sound/soft.wav"), std::vector<int16_t>(44100, 8000), VoiceMixer::kRate, 1);
+  for (int k = 0; k < 3; ++k) mixer.start(mixer.prepare("sound/loud.wav", false), 1, false);
+  mixer.start(mixer.prepare("sound/soft.wav", false), 1, false);
+  const std::vector<float> loud = mix(1000);
+  EXPECT_LE(loud[0], VoiceMixer::kCeiling);
+  const float soft = 8000 * kUnit;
+  // Just after the loud part the soft voice is still turned down; by the release time it is back.
+  const std::vector<float> after = mix(1100);
+  EXPECT_LT(after[2 * 1050], soft * 0.9f);
+  const std::vector<float> later =
+      mix(static_cast<size_t>(VoiceMixer::kRelease * VoiceMixer::kRate));
+  EXPECT_NEAR(later.back(), soft, 1e-5f);
 }
 
 TEST_F(VoiceMixerTest, AClipAtAnotherRateIsResampled) {

@@ -345,35 +345,74 @@ void brickSlab(cairo_t* cr, Rgb c, double inset, bool twoHits) {
   }
 }
 
-void explosionFrame(cairo_t* cr, int f, int total) {
+// A gem's burst, in the gem's own colour (colour -1: a bonus gem's, white gold): over the
+// first frames the gem swells and flashes white, then it breaks into shards of its colour and
+// sparks that fly past its square, a ring widens and the glow on the square fades. The frame
+// is larger than a square so the shards can leave it.
+constexpr int kBurstSide = 96;
+
+void explosionFrame(cairo_t* cr, int f, int total, int colour) {
   const double t = static_cast<double>(f) / (total - 1);
-  const double cx = 29, cy = 29;
+  const double cx = kBurstSide / 2.0, cy = kBurstSide / 2.0;
+  const bool bonus = colour < 0;
+  const Rgb base = bonus ? Rgb{1.0, 0.78, 0.35} : kGemColours[colour];
+  const Rgb light = lighten(base, 0.55);
   const double fade = 1 - t;
-  centredGlow(cr, cx, cy, 0, 8 + 18 * t, {1.0, 0.95, 0.8}, 0.95 * fade * fade);
-  cairo_arc(cr, cx, cy, 5 + 21 * t, 0, 2 * kPi);
-  cairo_set_source_rgba(cr, 1, 0.9, 0.6, 0.9 * fade);
-  cairo_set_line_width(cr, 0.5 + 3.0 * fade);
+  // The glow on the square, strongest at the flash.
+  const double glow = f <= 2 ? 0.55 + 0.2 * f : 0.95 * std::pow(fade, 0.7);
+  centredGlow(cr, cx, cy, 0, 30 + 14 * std::min(1.0, t * 3), light, glow);
+  if (f <= 2) {
+    // The swell: the gem's own silhouette growing and turning white.
+    const double grow = 1.0 + 0.12 * (f + 1);
+    const double r = 25 * grow;
+    std::vector<Pt> outline = silhouette(bonus ? 2 : colour);
+    for (Pt& p : outline) p = {cx + p.x * r, cy + p.y * r};
+    polyPath(cr, outline);
+    setRgb(cr, mix(base, {1, 1, 1}, 0.35 + 0.3 * f), 1);
+    cairo_fill(cr);
+    centredGlow(cr, cx, cy, 0, r * (0.7 + 0.25 * f), {1, 1, 1}, 0.75 + 0.1 * f);
+    sparkle(cr, cx, cy, 16 + 8 * f, 1);
+    return;
+  }
+  // After the flash: a widening ring, shards and sparks.
+  const double u = (t - 2.0 / (total - 1)) / (1 - 2.0 / (total - 1));  // 0 … 1
+  const double ufade = 1 - u;
+  cairo_arc(cr, cx, cy, 16 + 26 * std::sqrt(u), 0, 2 * kPi);
+  setRgb(cr, light, 0.6 * ufade * ufade);
+  cairo_set_line_width(cr, 0.8 + 3 * ufade);
   cairo_stroke(cr);
-  Rng rng(77);
-  for (int i = 0; i < 10; ++i) {
-    const double a = 2 * kPi * i / 10 + rng.range(-0.2, 0.2);
-    const double speed = rng.range(0.75, 1.0);
-    const double d = 4 + 22 * speed * std::sqrt(t);
-    const double sx = cx + d * std::cos(a), sy = cy + d * std::sin(a);
+  if (u < 0.35) centredGlow(cr, cx, cy, 0, 22, {1, 1, 1}, 0.9 * (1 - u / 0.35));
+  Rng rng(bonus ? 91 : 77 + static_cast<std::uint64_t>(colour));
+  const int shards = bonus ? 12 : 9;
+  for (int i = 0; i < shards; ++i) {
+    const double a = 2 * kPi * i / shards + rng.range(-0.25, 0.25);
+    const double speed = rng.range(0.7, 1.0);
+    const double d = 12 + 34 * speed * std::sqrt(u);
+    const double sx = cx + d * std::cos(a), sy = cy + d * std::sin(a) + 6 * u * u;
+    const double s = rng.range(5.5, 8.0) * (1 - 0.5 * u);
     cairo_save(cr);
     cairo_translate(cr, sx, sy);
-    cairo_rotate(cr, a + t * 4 * (i % 2 == 0 ? 1 : -1));
-    const double s = 3.2 * (1 - 0.6 * t);
-    cairo_move_to(cr, -s, 0);
-    cairo_line_to(cr, 0, -s * 0.6);
-    cairo_line_to(cr, s, 0);
-    cairo_line_to(cr, 0, s * 0.6);
+    cairo_rotate(cr, a + u * 5 * (i % 2 == 0 ? 1 : -1));
+    cairo_move_to(cr, -s, -s * 0.35);
+    cairo_line_to(cr, s * 0.2, -s * 0.8);
+    cairo_line_to(cr, s, s * 0.2);
+    cairo_line_to(cr, -s * 0.3, s * 0.7);
     cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.95 * fade);
-    cairo_fill(cr);
+    const double opacity = std::min(1.0, 1.4 * ufade);
+    setRgb(cr, i % 3 == 0 ? light : base, opacity);
+    cairo_fill_preserve(cr);
+    setRgb(cr, {1, 1, 1}, 0.8 * opacity);
+    cairo_set_line_width(cr, 0.7);
+    cairo_stroke(cr);
     cairo_restore(cr);
   }
-  if (t < 0.7) sparkle(cr, cx, cy, 14 * (1 - t), 1 - t / 0.7);
+  Rng sparks(bonus ? 191 : 177 + static_cast<std::uint64_t>(colour));
+  for (int i = 0; i < 8; ++i) {
+    const double a = sparks.range(0, 2 * kPi);
+    const double d = (14 + 34 * std::sqrt(u)) * sparks.range(0.8, 1.1);
+    sparkle(cr, cx + d * std::cos(a), cy + d * std::sin(a), 7 * ufade + 2,
+            std::min(1.0, 1.3 * ufade));
+  }
 }
 
 void blastFrame(cairo_t* cr, int f, int total) {
@@ -554,6 +593,28 @@ void addGems(ImageList& list) {
     sparkle(cr, 61, 61, 6, 0.8);
   });
 
+  // The hint: a round ice-blue halo with four sparks, where the selection is a gold square.
+  list.add("art/gems/hint.png", 72, 72, [](cairo_t* cr) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(36, 36, 20, 36, 36, 34);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.4, 0.9, 1, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0.55, 0.45, 0.92, 1, 0.45);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.3, 0.7, 1, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_arc(cr, 36, 36, 28, 0, 2 * kPi);
+    cairo_set_source_rgba(cr, 0.85, 0.98, 1, 0.95);
+    cairo_set_line_width(cr, 2.2);
+    const double dash[2] = {7.0, 4.0};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    for (int k = 0; k < 4; ++k) {
+      const double a = kPi / 4 + k * kPi / 2;
+      sparkle(cr, 36 + 28 * std::cos(a), 36 + 28 * std::sin(a), 6, 1);
+    }
+  });
+
   // The keyboard cursor's top-left bracket, mirrored into the other three corners: bright ice
   // white on a dark edge, square-cornered, so it reads apart from the round gold selector.
   list.add("art/ui/key_cursor_corner.png", 20, 20, [](cairo_t* cr) {
@@ -583,7 +644,14 @@ void addGems(ImageList& list) {
     brickSlab(cr, {0.62, 0.16, 0.45}, 3, true);
   });
 
-  list.addSheet("art/effects/gem_explosion.png", 58, 58, 2, 5, explosionFrame);
+  // One burst per gem colour, and a white-gold one for bonus gems.
+  list.addSheet("art/effects/gem_explosion.png", kBurstSide, kBurstSide, 2, 5,
+                [](cairo_t* cr, int f, int t) { explosionFrame(cr, f, t, -1); });
+  for (int c = 0; c < 7; ++c) {
+    list.addSheet("art/effects/gem_explosion_" + std::to_string(c + 1) + ".png", kBurstSide,
+                  kBurstSide, 2, 5,
+                  [c](cairo_t* cr, int f, int t) { explosionFrame(cr, f, t, c); });
+  }
   list.addSheet("art/effects/bomb_blast.png", 174, 174, 4, 4, blastFrame);
   list.addSheet("art/effects/laser_h.png", 116, 116, 1, 16,
                 [](cairo_t* cr, int f, int t) { laserFrame(cr, f, t, false); });

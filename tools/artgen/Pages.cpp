@@ -240,7 +240,8 @@ void windowPanel(cairo_t* cr, int kind) {
   goldStroke(cr, 14, 70, 2.4);
   cairo_new_path(cr);
   switch (kind) {
-    case 0:  // pause
+    case 0:  // pause: its title is part of the picture, as no caption is laid on its ribbon
+      fittedCaption(cr, "PAUSED", 210, 42, 30, 260, TextStyle::White);
       cairo_arc(cr, 210, 130, 34, 0, 2 * kPi);
       cairo_set_source_rgba(cr, 0.5, 0.4, 0.9, 0.25);
       cairo_fill(cr);
@@ -272,10 +273,17 @@ void windowPanel(cairo_t* cr, int kind) {
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
       cairo_stroke(cr);
       break;
-    case 2:  // level complete: three stars
-      goldStar(cr, 150, 138, 26, -12, true);
-      goldStar(cr, 210, 122, 34, 0, true);
-      goldStar(cr, 270, 138, 26, 12, true);
+    case 2:  // level complete: the high score under the title, the level's own score below
+      for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, 210 + side * 70, 160);
+        cairo_line_to(cr, 210 + side * 160, 160);
+      }
+      cairo_set_source_rgba(cr, 1, 0.82, 0.4, 0.6);
+      cairo_set_line_width(cr, 1.4);
+      cairo_stroke(cr);
+      fittedCaption(cr, "THIS LEVEL", 210, 160, 20, 130, TextStyle::Gold);
+      sparkle(cr, 58, 160, 7, 0.9);
+      sparkle(cr, 362, 160, 7, 0.9);
       break;
     default:  // new record: a crown
       cairo_move_to(cr, 170, 150);
@@ -302,6 +310,72 @@ void windowPanel(cairo_t* cr, int kind) {
       sparkle(cr, 162, 104, 10, 1);
       sparkle(cr, 258, 104, 10, 1);
       break;
+  }
+}
+
+void messagePanel(cairo_t* cr) {
+  const double x = 14, y = 40, w = 392, h = 426, r = 24;
+  roundedRect(cr, x, y, w, h, r);
+  cairo_set_source_rgba(cr, 0.11, 0.065, 0.25, 0.93);
+  cairo_fill_preserve(cr);
+  goldStroke(cr, y, y + h, 3.0);
+  cairo_new_path(cr);
+  roundedRect(cr, x + 6, y + 6, w - 12, 90, r * 0.7);
+  cairo_pattern_t* sheen = cairo_pattern_create_linear(0, y, 0, y + 90);
+  cairo_pattern_add_color_stop_rgba(sheen, 0, 1, 1, 1, 0.12);
+  cairo_pattern_add_color_stop_rgba(sheen, 1, 1, 1, 1, 0);
+  cairo_set_source(cr, sheen);
+  cairo_fill(cr);
+  cairo_pattern_destroy(sheen);
+  roundedRect(cr, x + 5, y + 5, w - 10, h - 10, r - 4);
+  cairo_set_source_rgba(cr, 1, 0.9, 0.6, 0.18);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  // The title ribbon, as on the game's windows.
+  roundedRect(cr, 60, 14, 300, 56, 18);
+  cairo_pattern_t* rib = cairo_pattern_create_linear(0, 14, 0, 70);
+  const Rgb top = lighten(kViolet, 0.2), bot = darken(kViolet, 0.35);
+  cairo_pattern_add_color_stop_rgb(rib, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(rib, 1, bot.r, bot.g, bot.b);
+  cairo_set_source(cr, rib);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(rib);
+  goldStroke(cr, 14, 70, 2.4);
+  cairo_new_path(cr);
+}
+
+void recordBanner(cairo_t* cr) {
+  roundedRect(cr, 6, 10, 428, 64, 26);
+  cairo_pattern_t* rib = cairo_pattern_create_linear(0, 10, 0, 74);
+  const Rgb top = lighten(kTeal, 0.25), bot = darken(kTeal, 0.4);
+  cairo_pattern_add_color_stop_rgb(rib, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(rib, 1, bot.r, bot.g, bot.b);
+  cairo_set_source(cr, rib);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(rib);
+  goldStroke(cr, 10, 74, 2.6);
+  cairo_new_path(cr);
+  // A crown at each end.
+  for (int side = 0; side < 2; ++side) {
+    const double cx = side == 0 ? 46 : 394;
+    cairo_move_to(cr, cx - 22, 56);
+    cairo_line_to(cr, cx - 26, 26);
+    cairo_line_to(cr, cx - 11, 40);
+    cairo_line_to(cr, cx, 20);
+    cairo_line_to(cr, cx + 11, 40);
+    cairo_line_to(cr, cx + 26, 26);
+    cairo_line_to(cr, cx + 22, 56);
+    cairo_close_path(cr);
+    cairo_pattern_t* g = goldGradient(20, 56);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_source_rgba(cr, 0.3, 0.12, 0.02, 1);
+    cairo_set_line_width(cr, 1.4);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    drawGem(cr, 0, cx, 47, 10);
+    sparkle(cr, cx - 26, 26, 7, 1);
   }
 }
 
@@ -350,7 +424,14 @@ void drawAppIcon(cairo_t* cr, double side) {
 }
 
 void addBoardItems(ImageList& list) {
-  list.add("art/board/background.png", 480, 800, [](cairo_t* cr) { nightSky(cr, 480, 800, 11); });
+  // Taller than the screen by 40 units above and below: the shake never shows past its edge.
+  list.add("art/board/background.png", 480, 880, [](cairo_t* cr) { nightSky(cr, 480, 880, 11); });
+  // The letterbox bars' sky, wide and dimmed, so the game's screen stays the brightest part.
+  list.add("art/ui/letterbox.png", 480, 270, [](cairo_t* cr) {
+    nightSky(cr, 480, 270, 17);
+    cairo_set_source_rgba(cr, 0.01, 0.0, 0.04, 0.5);
+    cairo_paint(cr);
+  });
   // Frame of the 8 x 8 field: the squares fill the 464 x 464 hole.
   list.add("art/board/field_frame.png", 480, 480, [](cairo_t* cr) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -417,6 +498,20 @@ void addBoardItems(ImageList& list) {
     cairo_rectangle(cr, 0, 106, 480, 4);
     goldStroke(cr, 104, 110, 2);
     cairo_new_path(cr);
+  });
+  // Behind the level's goal while the field drops in.
+  list.add("art/board/goal_banner.png", 440, 80, [](cairo_t* cr) {
+    roundedRect(cr, 4, 6, 432, 68, 30);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 6, 0, 74);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.30, 0.14, 0.52, 0.92);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.10, 0.04, 0.22, 0.92);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    goldStroke(cr, 6, 74, 2.2);
+    cairo_new_path(cr);
+    sparkle(cr, 30, 40, 10, 0.9);
+    sparkle(cr, 410, 40, 10, 0.9);
   });
   textPicture(list, "art/board/label_level.png", "LEVEL", 120, 34, 26, TextStyle::Gold);
   textPicture(list, "art/board/label_score.png", "SCORE", 120, 34, 26, TextStyle::Gold);
@@ -600,11 +695,31 @@ void addPages(ImageList& list) {
   roundIcon(list, "art/buttons/round_menu.png", kRose, iconHome);
 
   // Windows.
-  const char* windows[5] = {"pause", "game_over", "level_complete", "new_record", "resume"};
-  for (int k = 0; k < 5; ++k) {
-    list.add(std::string("art/windows/") + windows[k] + ".png", 420, 480,
+  const struct {
+    const char* file;
+    int kind;
+  } windows[4] = {{"pause", 0}, {"game_over", 1}, {"level_complete", 2}, {"resume", 4}};
+  for (const auto& win : windows) {
+    const int k = win.kind;
+    list.add(std::string("art/windows/") + win.file + ".png", 420, 480,
              [k](cairo_t* cr) { windowPanel(cr, k); });
   }
+  // The desktop's message window in three slices of one panel (top with its ribbon, a middle
+  // row stretched to the text's height, bottom), flat glass so the slices meet unseen.
+  const struct {
+    const char* file;
+    int y0, h;
+  } messageSlices[3] = {
+      {"message_top", 0, 140}, {"message_mid", 240, 10}, {"message_bottom", 420, 60}};
+  for (const auto& sl : messageSlices) {
+    list.add(std::string("art/windows/") + sl.file + ".png", 420, sl.h, [sl](cairo_t* cr) {
+      cairo_translate(cr, 0, -sl.y0);
+      messagePanel(cr);
+    });
+  }
+
+  // The new record comes while play goes on: a banner under the bricks bar, clear of the field.
+  list.add("art/windows/new_record.png", 440, 84, [](cairo_t* cr) { recordBanner(cr); });
 
   // Prompt pop-up rows; the index in each name is the picture's index in its row's list.
   textPicture(list, "art/prompt/title_0.png", "Enjoying Orbelle?", 400, 60, 34, TextStyle::Gold);
