@@ -16,7 +16,7 @@ bool parseUint(std::string_view s, uint64_t& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-enum class SizeCheck { Ok, NotASize, TooSmall, TooLarge };
+enum class SizeCheck { Ok, NotASize, TooSmall, TooLarge, Landscape };
 
 SizeCheck parseSize(std::string_view s, scene::ScreenSize& out) {
   const size_t x = s.find('x');
@@ -27,6 +27,7 @@ SizeCheck parseSize(std::string_view s, scene::ScreenSize& out) {
   if (w < static_cast<uint64_t>(kMinScreen.width) || h < static_cast<uint64_t>(kMinScreen.height))
     return SizeCheck::TooSmall;
   if (w > 8192 || h > 8192) return SizeCheck::TooLarge;
+  if (w > h) return SizeCheck::Landscape;
   out = {static_cast<int>(w), static_cast<int>(h)};
   return SizeCheck::Ok;
 }
@@ -148,6 +149,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                      std::to_string(kMinScreen.width) + "x" + std::to_string(kMinScreen.height));
         case SizeCheck::TooLarge:
           return bad("--screen " + v + " is larger than 8192 pixels a side");
+        case SizeCheck::Landscape:
+          return bad("--screen " + v +
+                     " is wider than tall: the game is laid out for an upright phone screen, "
+                     "like 480x800 (the window fits any display, letterboxed)");
       }
     } else if (a == "--frames") {
       uint64_t n = 0;

@@ -38,6 +38,8 @@ constexpr At kHighScoreAt{240, 670};
 constexpr At kHelpFrameAt{240, 396};
 constexpr float kHelpFrameScale = 0.88f;
 constexpr At kHelpBackAt{240, 725};
+// Below the eighth line, from the frame's centre in the frame's own (unscaled) units.
+constexpr At kHelpLegendInFrame{0, 208};
 
 constexpr At kHighFrameAt{240, 318};
 constexpr At kHighNumInFrame{0, 20};  // from the frame's centre
@@ -125,6 +127,9 @@ scene::Node* helpPage(scene::World& w, scene::Node& parent) {
   page->Empty_link = std::string(kEmptyLink);
   page->BgKuang = picture(w, *root, "BgKuang", "art/pages/help_frame.png", centred(kHelpFrameAt),
                           onPage(kPictureOrder, kHelpFrameScale));
+  // Under the text, in the frame (and moved with it): a picture of each bonus and brick.
+  picture(w, *page->BgKuang, "Legend", "art/pages/help_legend.png", offset(kHelpLegendInFrame),
+          onPage(kPictureOrder + 1, 0.92f));
   page->Back = captionButton(w, *root, "Back", kHelpBackAt);
   roundButtons(w, *root, *page);
   return root;

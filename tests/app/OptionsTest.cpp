@@ -68,6 +68,8 @@ TEST(Options, ParseTable) {
       {{"--screen", "320x479"}, 2, nullptr},
       {{"--screen", "100x100"}, 2, nullptr},
       {{"--screen", "8193x1000"}, 2, nullptr},
+      // Wider than tall would be drawn stretched.
+      {{"--screen", "800x480"}, 2, nullptr},
       {{"--frames", "0"}, 2, nullptr},
       {{"--frames"}, 2, nullptr},
       {{"--seed", "-1"}, 2, nullptr},

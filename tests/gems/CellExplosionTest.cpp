@@ -34,7 +34,8 @@ TEST(CellExplosion, DelayThenTenSheetFramesThenOneReport) {
   EXPECT_EQ(d.node().parent(), &c->node());
   EXPECT_EQ(d.node().localPosition(), (scene::Vec3{0, 0, 0}));
   EXPECT_EQ(d.node().drawable()->sortingLayer(), "Effect");
-  EXPECT_EQ(texOf(&d.node()), "art/effects/gem_explosion.png");
+  // The burst of the gem's own colour (4, yellow).
+  EXPECT_EQ(texOf(&d.node()), "art/effects/gem_explosion_4.png");
   EXPECT_EQ(d.node().drawable()->textureScale().x, 0.2f);
   EXPECT_EQ(d.node().drawable()->textureScale().y, 0.5f);
   EXPECT_EQ(s.page->calls, std::vector<std::string>{"addShaker"});
@@ -303,6 +304,31 @@ TEST(CellDisposeMore, AGemWhoseBoardIsGoneFinishesQuietly) {
   EXPECT_FALSE(c->m_detonated);
   EXPECT_FALSE(c->m_falled);
   EXPECT_FLOAT_EQ(c->y(), 158);
+}
+
+}  // namespace
+
+namespace {
+
+// Each gem bursts in its own colour, a colour bomb in its colour's, a bonus gem in the bonus
+// burst.
+TEST(CellExplosion, TheBurstIsTheExplodingGemsOwn) {
+  const struct {
+    int type;
+    const char* sheet;
+  } cases[] = {{1, "art/effects/gem_explosion_1.png"},
+               {7, "art/effects/gem_explosion_7.png"},
+               {13, "art/effects/gem_explosion_3.png"},
+               {21, "art/effects/gem_explosion.png"},
+               {23, "art/effects/gem_explosion.png"}};
+  for (const auto& k : cases) {
+    GemScene s;
+    Cell* c = s.gem(k.type, 211, 372);
+    c->detonate(1);
+    s.tick(c);
+    ASSERT_TRUE(c->m_destr) << k.type;
+    EXPECT_EQ(texOf(&c->m_destr->node()), k.sheet) << k.type;
+  }
 }
 
 }  // namespace

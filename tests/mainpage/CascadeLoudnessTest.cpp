@@ -97,7 +97,8 @@ TEST_F(CascadeLoudness, MoveAfterMoveNeverReachesFullScale) {
   for (int f = 0; f < 120; ++f) frame();
   scene::setAudioBackend(nullptr);
   std::printf("%d moves, %d sounds, peak %.3f, %zu samples at full scale; largest shake %.0f\n",
-              moves, device->plays, device->peak, device->atFullScale, shake);
+              moves, device->plays, static_cast<double>(device->peak), device->atFullScale,
+              static_cast<double>(shake));
   ASSERT_GT(moves, 5);
   ASSERT_GT(device->plays, moves);
   EXPECT_EQ(device->atFullScale, 0u);

@@ -84,7 +84,7 @@ TEST_F(LookShot, AShakeFrameAtTheEdge) {
       save("shake");
     }
   }
-  std::printf("largest shake: %.1f design units\n", most);
+  std::printf("largest shake: %.1f design units\n", static_cast<double>(most));
   EXPECT_GT(shaken, 0);
 }
 

@@ -652,6 +652,56 @@ void addGems(ImageList& list) {
                   kBurstSide, 2, 5,
                   [c](cairo_t* cr, int f, int t) { explosionFrame(cr, f, t, c); });
   }
+  // The help page's legend: each bonus and brick kind with its name.
+  list.add("art/pages/help_legend.png", 420, 66, [](cairo_t* cr) {
+    const char* names[6] = {"BOMB", "LINE", "CROSS", "COLOUR", "BRICK", "2 HITS"};
+    for (int k = 0; k < 6; ++k) {
+      const double cx = 35 + 70 * k, cy = 25;
+      cairo_save(cr);
+      switch (k) {
+        case 0:
+          bombOrb(cr, cx - 2, cy + 2, 17);
+          break;
+        case 1:
+          bombOrb(cr, cx - 2, cy + 2, 17);
+          glowArrow(cr, cx - 2, cy + 2, 13, 0);
+          break;
+        case 2:
+          bombOrb(cr, cx - 2, cy + 2, 17);
+          glowArrow(cr, cx - 2, cy + 2, 13, 0);
+          glowArrow(cr, cx - 2, cy + 2, 13, kPi / 2);
+          break;
+        case 3:
+          drawGem(cr, 2, cx, cy, 40);
+          for (int i = 0; i < 6; ++i) {
+            const double a = 2 * kPi * i / 6;
+            sparkle(cr, cx + 21 * std::cos(a), cy + 21 * std::sin(a), 5, 0.95);
+          }
+          break;
+        default:
+          cairo_translate(cr, cx - 22, cy - 22);
+          cairo_scale(cr, 44.0 / 58, 44.0 / 58);
+          brickBase(cr);
+          if (k == 4)
+            brickSlab(cr, {0.30, 0.36, 0.66}, 3, false);
+          else
+            brickSlab(cr, {0.62, 0.16, 0.45}, 3, true);
+          break;
+      }
+      cairo_restore(cr);
+      useCaptionFont(cr, 12);
+      cairo_text_extents_t ext;
+      cairo_text_extents(cr, names[k], &ext);
+      cairo_move_to(cr, cx - ext.x_advance / 2, 61);
+      cairo_text_path(cr, names[k]);
+      cairo_set_source_rgba(cr, 0.08, 0.02, 0.15, 0.9);
+      cairo_set_line_width(cr, 2.5);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_stroke_preserve(cr);
+      cairo_set_source_rgb(cr, 1, 0.86, 0.45);
+      cairo_fill(cr);
+    }
+  });
   list.addSheet("art/effects/bomb_blast.png", 174, 174, 4, 4, blastFrame);
   list.addSheet("art/effects/laser_h.png", 116, 116, 1, 16,
                 [](cairo_t* cr, int f, int t) { laserFrame(cr, f, t, false); });

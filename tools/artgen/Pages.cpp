@@ -429,7 +429,7 @@ void addBoardItems(ImageList& list) {
   // The letterbox bars' sky, wide and dimmed, so the game's screen stays the brightest part.
   list.add("art/ui/letterbox.png", 480, 270, [](cairo_t* cr) {
     nightSky(cr, 480, 270, 17);
-    cairo_set_source_rgba(cr, 0.01, 0.0, 0.04, 0.5);
+    cairo_set_source_rgba(cr, 0.01, 0.0, 0.04, 0.6);
     cairo_paint(cr);
   });
   // Frame of the 8 x 8 field: the squares fill the 464 x 464 hole.
