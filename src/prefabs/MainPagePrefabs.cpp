@@ -33,10 +33,10 @@ namespace prefabs {
 
 namespace {
 
-// The header's captions stay hidden while the page slides in, before it has its numbers; the
-// field, made once the level is known and its numbers shown, shows them.
 At fieldCentre();
 
+// The header's captions stay hidden while the page slides in, before it has its numbers; the
+// field, made once the level is known and its numbers shown, shows them.
 constexpr std::array<const char*, 4> kHeaderCaptions = {"LevelLabel", "LevelOf", "ScoreLabel",
                                                         "PercentSign"};
 
