@@ -101,9 +101,6 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
   if (const std::string root = scene::findResourceRoot(); !root.empty()) {
     scene::setResourceRoot(root);
     scene::Log::info("built-in resources: ", root);
-    // The first page's pictures decode on a thread of their own while the game and its window
-    // start: the launch picture first, then the menu's.
-    if (!opt.headless && !opt.checkLevels) scene::prefetchPictures(prefabs::startupPictures());
   } else {
     std::fprintf(stderr,
                  "orbelle: the game's levels, art and sound are not installed where it looks: %s\n",
@@ -111,6 +108,22 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
     return 1;
   }
   if (!opt.makePack.empty()) return PackMaker::run(opt.makePack);
+  // The window's kept placement, and the first page's pictures decoding on a thread of their
+  // own while the game and its window start: the launch picture first, straight at the size
+  // the window will show it if the kept placement says (else the screen's own), then the
+  // menu's.
+  const std::string windowFile = windowsettings::defaultPath();
+  std::optional<scene::WindowPlacement> placement;
+  if (!opt.headless && !opt.checkLevels) {
+    placement = windowsettings::load(windowFile);
+    const scene::ScreenSize out = placement && !placement->fullscreen
+                                      ? scene::ScreenSize{placement->width, placement->height}
+                                      : opt.screen;
+    const scene::Viewport vp = scene::letterbox(opt.screen, out.width, out.height);
+    scene::prefetchPictureToFit(prefabs::kLaunchPicture, static_cast<int>(vp.w),
+                                static_cast<int>(vp.h));
+    scene::prefetchPictures(prefabs::startupPictures());
+  }
   if (opt.checkLevels) {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
@@ -260,14 +273,12 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
     }
 
   std::unique_ptr<scene::Window> window;
-  const std::string windowFile = windowsettings::defaultPath();
   if (!opt.headless) {
     const std::string icon = scene::resourcePath("art/app_icon.png").value_or("");
     // The menu's background until the game's first page is up; the night sky, dimmed, in the
     // bars beside the game when the window's shape is not the game's.
-    window =
-        scene::Window::open({"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowFile),
-                             icon, prefabs::kLaunchPicture, "art/ui/letterbox.png"});
+    window = scene::Window::open({"Orbelle", opt.screen, opt.renderer, placement, icon,
+                                  prefabs::kLaunchPicture, "art/ui/letterbox.png"});
     if (!window) {
       std::fprintf(stderr, "orbelle: no window could be opened. %s\n", kRunAdvice);
       scene::setAudioBackend(nullptr);

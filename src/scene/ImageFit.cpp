@@ -175,7 +175,7 @@ std::optional<Image> decodeImageToFit(std::span<const std::uint8_t> bytes, int m
       const bool ok = shrinkPng(png, info, row, shrinker, holder, maxWidth, maxHeight);
       png_destroy_read_struct(&png, &info, nullptr);
       if (ok && shrinker) {
-        Log::info("image: a ", w, " x ", h, " PNG kept at ", shrinker->width(), " x ",
+        Log::debug("image: a ", w, " x ", h, " PNG kept at ", shrinker->width(), " x ",
                   shrinker->height());
         Image image = shrinker->finish();
         if (!image.valid()) return std::nullopt;
@@ -191,7 +191,7 @@ std::optional<Image> decodeImageToFit(std::span<const std::uint8_t> bytes, int m
   Shrinker s(whole->width, whole->height, f.width, f.height);
   for (int y = 0; y < whole->height; ++y)
     s.row(y, &whole->rgba[static_cast<size_t>(y) * static_cast<size_t>(whole->width) * 4u]);
-  Log::info("image: a ", whole->width, " x ", whole->height, " picture kept at ", f.width, " x ",
+  Log::debug("image: a ", whole->width, " x ", whole->height, " picture kept at ", f.width, " x ",
             f.height);
   Image image = s.finish();
   if (!image.valid()) return std::nullopt;

@@ -8,11 +8,15 @@
 #include <thread>
 
 #include "scene/Files.h"
+#include "scene/ImageDecode.h"
 #include "scene/Log.h"
 
 namespace scene {
 
 namespace {
+
+// A built-in picture file is never larger than this.
+constexpr std::size_t kMaxFileBytes = 64u * 1024u * 1024u;
 
 struct Prefetch {
   std::mutex mutex;
@@ -21,6 +25,8 @@ struct Prefetch {
   // Asked for: null while waiting or decoding, then the picture (null again if unreadable).
   std::map<std::string, std::unique_ptr<Image>, std::less<>> pictures;
   std::map<std::string, bool, std::less<>> finished;
+  // Pictures decoded to fit a box, and the sizes they are wanted at.
+  std::map<std::string, std::pair<int, int>, std::less<>> fits, expected;
   std::thread worker;
   bool running = false;  // the worker has work or is at it
   bool stop = false;
@@ -38,6 +44,8 @@ struct Prefetch {
     std::lock_guard lock(mutex);
     pictures.clear();
     finished.clear();
+    fits.clear();
+    expected.clear();
     stop = false;
   }
 
@@ -53,9 +61,21 @@ struct Prefetch {
         name = std::move(queue.front());
         queue.pop_front();
       }
+      std::optional<std::pair<int, int>> fit;
+      {
+        std::lock_guard lock(mutex);
+        if (auto f = fits.find(name); f != fits.end()) fit = f->second;
+      }
       std::unique_ptr<Image> image;
-      if (const auto path = resourcePath(name))
-        if (auto decoded = loadPngFile(*path)) image = std::make_unique<Image>(std::move(*decoded));
+      if (const auto path = resourcePath(name)) {
+        std::optional<Image> decoded;
+        if (!fit) {
+          decoded = loadPngFile(*path);
+        } else if (const auto bytes = readAllBytes(*path, kMaxFileBytes)) {
+          decoded = decodeImageToFit(*bytes, fit->first, fit->second);
+        }
+        if (decoded) image = std::make_unique<Image>(std::move(*decoded));
+      }
       {
         std::lock_guard lock(mutex);
         pictures[name] = std::move(image);
@@ -72,6 +92,22 @@ Prefetch& prefetch() {
 }
 
 }  // namespace
+
+void prefetchPictureToFit(const std::string& name, int width, int height) {
+  Prefetch& p = prefetch();
+  {
+    std::lock_guard lock(p.mutex);
+    if (p.finished.count(name) != 0 || width <= 0 || height <= 0) return;
+    p.fits[name] = {width, height};
+  }
+  prefetchPictures({name});
+}
+
+void expectPrefetchedSize(const std::string& name, int width, int height) {
+  Prefetch& p = prefetch();
+  std::lock_guard lock(p.mutex);
+  p.expected[name] = {width, height};
+}
 
 void prefetchPictures(const std::vector<std::string>& names) {
   Prefetch& p = prefetch();
@@ -100,6 +136,13 @@ std::unique_ptr<Image> takePrefetched(std::string_view name) {
   if (it == p.pictures.end()) return nullptr;
   std::unique_ptr<Image> image = std::move(it->second);
   p.pictures.erase(it);
+  if (const auto e = p.expected.find(name);
+      image && e != p.expected.end() &&
+      (image->width != e->second.first || image->height != e->second.second)) {
+    Log::debug("prefetch: ", name, " was decoded at ", image->width, " x ", image->height,
+               ", not at the ", e->second.first, " x ", e->second.second, " it is drawn at");
+    return nullptr;
+  }
   return image;
 }
 

@@ -249,6 +249,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
       return nullptr;
     }
   }
+  if (!options.launchPicture.empty()) {
+    // Decoded ahead at a guess of the size it is shown at: of use only if the guess was right.
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(impl->renderer, &outW, &outH);
+    const Viewport vp = letterbox(options.screen, outW, outH);
+    expectPrefetchedSize(options.launchPicture, static_cast<int>(vp.w), static_cast<int>(vp.h));
+  }
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);
   impl->keepsPixels = std::strcmp(info.name, "software") == 0;
