@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "scene/Drawable.h"
 #include "scene/Files.h"
@@ -312,6 +313,63 @@ pixman_image* TextureCache::scaledImage(const std::string& name, const UvRegion&
   return e->image;
 }
 
+void TextureCache::prescale(const std::vector<ScaleWanted>& wanted) {
+  struct Job {
+    Entry* entry;
+    const Image* image;
+    UvRegion region;
+    int width, height;
+    pixman_image_t* out = nullptr;
+    bool ok = false;
+  };
+  std::vector<Job> jobs;
+  for (const ScaleWanted& w : wanted) {
+    Entry* e = scaledEntry(*w.name, w.region, w.width, w.height, w.note);
+    if (!e || e->image ||
+        std::any_of(jobs.begin(), jobs.end(), [e](const Job& j) { return j.entry == e; }))
+      continue;
+    Source* s = source(*w.name);
+    const Image* image = s ? pixels(*w.name, *s) : nullptr;
+    if (!image) continue;
+    pixman_image_t* img =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, w.width, w.height, nullptr, w.width * 4);
+    if (!img) continue;
+    if (pixman_image_get_stride(img) != w.width * 4) {
+      pixman_image_unref(img);
+      continue;
+    }
+    jobs.push_back({e, image, w.region, w.width, w.height, img});
+  }
+  if (jobs.size() < 2) {
+    for (Job& j : jobs) pixman_image_unref(j.out);
+    return;  // one copy is made where it is drawn, as ever
+  }
+  // Each job writes its own picture from a picture only read: they run side by side.
+  const size_t lanes = std::min<size_t>(4, jobs.size());
+  std::vector<std::thread> helpers;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++)
+      jobs[i].ok = scaleRegion(*jobs[i].image, jobs[i].region, jobs[i].width, jobs[i].height,
+                               pixman_image_get_data(jobs[i].out), true);
+  };
+  for (size_t l = 1; l < lanes; ++l) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  for (Job& j : jobs) {
+    if (!j.ok) {
+      pixman_image_unref(j.out);
+      continue;
+    }
+    j.entry->image = j.out;
+    const uint32_t* px = pixman_image_get_data(j.out);
+    const bool all =
+        std::all_of(px, px + static_cast<size_t>(j.width) * static_cast<size_t>(j.height),
+                    [](uint32_t argb) { return (argb >> 24) == 0xffu; });
+    holdCopy(*j.entry, all, j.width, j.height);
+  }
+}
+
 void TextureCache::dropTexture(std::unordered_map<std::string, Entry>& from,
                                const std::string& key) {
   auto it = from.find(key);
@@ -575,6 +633,23 @@ size_t SdlPainter::paint(const World& world, const std::vector<DrawItem>& items,
   beginDirect();
   size_t drawn = 0;
   if (!damage) {
+    // A whole frame may be a new page: the copies it lacks are made side by side first.
+    if (direct_) {
+      std::vector<TextureCache::ScaleWanted> wanted;
+      for (const DrawItem& item : items) {
+        const Drawable& d = *item.node->drawable();
+        const PlacedQuad& q = item.quad;
+        if (d.texture().empty() || !q.axisAligned || q.flipX || q.flipY ||
+            channel(item.color.r) != 255 || channel(item.color.g) != 255 ||
+            channel(item.color.b) != 255 || channel(item.color.a) == 0 ||
+            !cache_.picture(d.texture(), &d.cacheNote()))
+          continue;
+        const PixelRect blit = blitRect(q);
+        if (cache_.hasScaledImage(d.cacheNote(), blit.w, blit.h)) continue;
+        wanted.push_back({&d.texture(), textureRegion(d), blit.w, blit.h, &d.cacheNote()});
+      }
+      if (wanted.size() >= 2) cache_.prescale(wanted);
+    }
     bool covered = false;
     const size_t first = firstShown(screen, covered);
     if (!covered) {

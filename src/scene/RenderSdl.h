@@ -52,6 +52,21 @@ class TextureCache {
   // asked for, so a region drawn one way holds one copy.
   pixman_image* scaledImage(const std::string& name, const UvRegion& region, int width, int height,
                             bool* opaque = nullptr, DrawCacheNote* note = nullptr);
+  // Copies asked for all at once (a new page's pictures at the sizes it draws them), made side
+  // by side on a few threads; those there already, or not to be had, are left out.
+  struct ScaleWanted {
+    const std::string* name;
+    UvRegion region;
+    int width, height;
+    DrawCacheNote* note;
+  };
+  void prescale(const std::vector<ScaleWanted>& wanted);
+  // Whether the note names a pixman copy of this cache at that size that is still there.
+  bool hasScaledImage(const DrawCacheNote& note, int width, int height) const {
+    return note.owner == id_ && note.generation == generation_ && note.entry &&
+           note.width == width && note.height == height &&
+           static_cast<const Entry*>(note.entry)->image;
+  }
   // A picture turned once and kept per angle step, so a sprite that keeps turning is blitted
   // rather than rasterised as two triangles every frame. `paint` draws it into the empty
   // (transparent) target it is given. Null when the budget for turned copies is used up by
