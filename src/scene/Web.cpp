@@ -426,6 +426,10 @@ WebClient::~WebClient() {
   }
   impl_->transfers.clear();
   if (impl_->multi != nullptr) impl_->curl->multiCleanup(impl_->multi);
+  // libcurl may still be starting on its thread (OpenSSL with it): a process that ended now
+  // would tear OpenSSL down under that start and crash. A game quit right after it began waits
+  // for the start to finish.
+  if (!remote_) curlLoad().wait();
 }
 
 std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allowFile) {
