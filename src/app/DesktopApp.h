@@ -6,6 +6,7 @@
 #include "app/DesktopActivity.h"
 #include "app/LocalLeaderboard.h"
 #include "app/Options.h"
+#include "scene/FolderLock.h"
 #include "scene/Host.h"
 #include "scene/Prefs.h"
 
@@ -13,13 +14,17 @@ namespace scene {
 class World;
 }
 
-// What the game keeps on disk: the data folder (made if missing), the preference store in it
-// handed to GameData, and the loader's cache folder under it. Made before the world and gone
-// after it, so every write of the game, up to the last one at quit, reaches the store.
+// What the game keeps on disk: the data folder (made if missing), held by this game alone, the
+// preference store in it handed to GameData, and the loader's cache folder under it. Made
+// before the world and gone after it, so every write of the game, up to the last one at quit,
+// reaches the store.
 class AppStorage {
  public:
-  // Null when the data folder cannot be made (logged).
-  static std::unique_ptr<AppStorage> open(const AppOptions& options);
+  // Null when the data folder cannot be made (logged), or when another game holds it: then
+  // nothing in it is touched and `inUse`, if given, says so in one line for the player.
+  static std::unique_ptr<AppStorage> open(const AppOptions& options, std::string* inUse = nullptr);
+  // What a second start on `folder` tells the player; holder is the other game's process id.
+  static std::string folderInUseText(const std::string& folder, const std::string& holder);
   ~AppStorage();
   AppStorage(const AppStorage&) = delete;
   AppStorage& operator=(const AppStorage&) = delete;
@@ -28,8 +33,10 @@ class AppStorage {
   scene::SqlitePreferences& prefs() { return *prefs_; }
 
  private:
-  explicit AppStorage(std::string folder);
+  AppStorage(std::string folder, std::unique_ptr<scene::FolderLock> lock);
   std::string folder_;
+  // Taken before the store opens and let go after it has closed.
+  std::unique_ptr<scene::FolderLock> lock_;
   std::unique_ptr<scene::SqlitePreferences> prefs_;
 };
 

@@ -17,6 +17,7 @@
 
 #include "app/Autoplay.h"
 #include "app/BackgroundCheck.h"
+#include "app/DesktopActivity.h"
 #include "app/DesktopApp.h"
 #include "app/DesktopInput.h"
 #include "app/EventLog.h"
@@ -39,6 +40,7 @@
 #include "scene/DesktopIdentity.h"
 #include "scene/Device.h"
 #include "scene/Files.h"
+#include "scene/Host.h"
 #include "scene/Log.h"
 #include "scene/PicturePrefetch.h"
 #include "scene/RenderOffscreen.h"
@@ -69,6 +71,38 @@ constexpr const char* kRunAdvice =
 int fail(const std::string& why) {
   std::fprintf(stderr, "orbelle: %s\n", why.c_str());
   return 2;
+}
+
+// Another game holds the data folder: one line, and with a window the host's message window
+// until it is answered or closed. Nothing of the game starts, so nothing is written.
+int folderInUse(const AppOptions& opt, const std::string& text) {
+  std::fprintf(stderr, "orbelle: %s\n", text.c_str());
+  if (opt.headless) return 1;
+  // Where the player keeps the game's window; read, never written back from here.
+  std::unique_ptr<scene::Window> window = scene::Window::open(
+      {"Orbelle", opt.screen, opt.renderer, windowsettings::load(windowsettings::defaultPath()),
+       scene::resourcePath("art/app_icon.png").value_or(""), ""});
+  if (!window) return 1;
+  scene::World world;
+  world.setScreenSize(opt.screen);
+  prefabs::buildOverlayStage(world);
+  scene::HostChannel channel(world);
+  LocalLeaderboard board("");  // in memory: the folder's own file is the other game's
+  DesktopActivity activity(world, channel, board, {}, DesktopActivity::Hooks{});
+  DesktopInput input(world, [&window] { window->toggleFullscreen(); });
+  window->setInputListener([&input](const scene::InputEvent& e) { input.handle(e); });
+  window->setStopFlag(&gStop);
+  activity.onEvent("ShowWindows", text);
+  scene::RealClock clock;
+  while (!gStop && activity.message()) {
+    input.beforeFrame();
+    world.runFrame(clock.now());
+    input.afterFrame();
+    window->drawIfChanged(world);
+    if (!window->pumpEvents(world, kFrame)) break;
+  }
+  window->setInputListener({});
+  return 1;
 }
 
 struct CloseFile {
@@ -180,8 +214,9 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
 
   // Declared in this order so they end in the reverse one: the session (host activity and
   // its channel) before the world, the world (and with it every component) before the store.
-  const std::unique_ptr<AppStorage> storage = AppStorage::open(opt);
-  if (!storage) return 1;
+  std::string inUse;
+  const std::unique_ptr<AppStorage> storage = AppStorage::open(opt, &inUse);
+  if (!storage) return inUse.empty() ? 1 : folderInUse(opt, inUse);
   scene::World world;
   world.setScreenSize(opt.screen);
   if (opt.seed) world.random().seed(*opt.seed);

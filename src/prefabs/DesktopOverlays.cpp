@@ -278,6 +278,22 @@ void registerDesktopOverlays(scene::World& world, std::vector<std::string> scene
   world.registerTemplate(std::string(kDesktopMessageLink), buildMessage);
 }
 
+void buildOverlayStage(scene::World& world) {
+  registerTextPrefabs(world);
+  registerDesktopOverlays(world, {"Default"});
+  scene::Node* cam = world.createNode("Main Camera");
+  cam->setPosition({0, 0, -10});
+  auto* camera = cam->addComponent<scene::Camera>();
+  camera->setOrthographicSize(4);
+  const scene::ScreenSize screen = world.screenSize();
+  camera->setAspect(screen.height > 0
+                        ? static_cast<float>(screen.width) / static_cast<float>(screen.height)
+                        : 0.6f);
+  world.setMainCamera(camera);
+  // The menu's picture behind the message, as at any start of the game.
+  picture(world, world.root(), "Background", "art/pages/menu_background.png", {}, PictureStyle{});
+}
+
 scene::Node& overlayParent(scene::World& world) {
   if (scene::Camera* cam = world.mainCamera(); cam && !cam->node().destroying()) return cam->node();
   return world.root();

@@ -39,6 +39,10 @@ inline constexpr std::string_view kMessageOk = "OkButton";
 // text prefabs must be registered too).
 void registerDesktopOverlays(scene::World& world, std::vector<std::string> sceneLayers);
 
+// A world that shows only the overlays, for a game that cannot start: the text prefabs, the
+// overlay templates, a camera framing the design screen and the menu's background.
+void buildOverlayStage(scene::World& world);
+
 // Where an overlay goes: the main camera's node, else the scene's hidden root.
 scene::Node& overlayParent(scene::World& world);
 
