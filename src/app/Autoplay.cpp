@@ -211,10 +211,12 @@ void Autoplay::beforeFrame() {
           state_ = State::Navigate;
         }
       } else if (cur && cur->getComponent<LevelPage>() && cur->getComponent<LevelPage>()->init) {
-        // Back on the map after asking: the level could not be loaded. Note it, go on.
+        // Back on the map after asking: the level could not be loaded. That is no broken rule
+        // of the board; say so and go on.
         if (asked_ >= kMaxLevelRequests) {
-          fail("the level cannot be loaded");
-          stuck_ = true;
+          unavailable_.push_back(level_);
+          out_("level " + std::to_string(level_) +
+               ": not available (it could not be loaded), skipped");
           asked_ = 0;
           ++level_;
           return;
@@ -389,12 +391,14 @@ std::string Autoplay::summary(double seconds) const {
     completed += r.completed ? 1 : 0;
     swaps += r.swaps;
   }
-  char line[200];
+  char line[240];
   std::snprintf(line, sizeof line,
                 "autoplay: %zu levels, %d completed, %zu failed, %d swaps, %llu frames, %.2f s, "
                 "%.0f frames/s, %zu broken invariants",
                 results_.size(), completed, results_.size() - static_cast<size_t>(completed), swaps,
                 static_cast<unsigned long long>(totalFrames_), seconds,
                 seconds > 0 ? static_cast<double>(totalFrames_) / seconds : 0.0, broken_.size());
-  return line;
+  std::string out = line;
+  if (!unavailable_.empty()) out += ", " + std::to_string(unavailable_.size()) + " not available";
+  return out;
 }

@@ -48,10 +48,19 @@ class Autoplay {
   // Runs before each frame: looks at the game and queues the next pointer events.
   void beforeFrame();
   bool done() const { return state_ == State::Done; }
+  // Exit codes: a broken board rule (or a level that never ends) outweighs a level that could
+  // not be loaded.
+  static constexpr int kExitBrokenRule = 3;
+  static constexpr int kExitUnavailable = 5;
   // 0 when every level was played without a broken invariant.
-  int exitCode() const { return broken_.empty() && !stuck_ ? 0 : 3; }
+  int exitCode() const {
+    if (!broken_.empty() || stuck_) return kExitBrokenRule;
+    return unavailable_.empty() ? 0 : kExitUnavailable;
+  }
   const std::vector<LevelResult>& results() const { return results_; }
   const std::vector<std::string>& brokenInvariants() const { return broken_; }
+  // Levels that could not be loaded (not in the catalogue, or their file cannot be had).
+  const std::vector<int>& unavailableLevels() const { return unavailable_; }
   std::string summary(double seconds) const;
   // Told of each level chosen on the map, which is not a pointer event (a recorder keeps it).
   void onLevelChosen(std::function<void(int level)> fn) { chosen_ = std::move(fn); }
@@ -98,6 +107,7 @@ class Autoplay {
   scene::Ref<MainPage> page_;
   std::vector<LevelResult> results_;
   std::vector<std::string> broken_;
+  std::vector<int> unavailable_;
   bool stuck_ = false;
   bool recorded_ = false;
   int asked_ = 0;  // requests for the current level that led back to the map

@@ -228,6 +228,27 @@ TEST_F(GameRun, AnUnusableRecordingOrDataFolderIsRefused) {
   EXPECT_TRUE(contains(online.err, "offline")) << online.err;
 }
 
+// Without the content server only the built-in levels can be had: a level past them is its own
+// outcome, one line naming it, autoplay goes on, and the game exits 5, not with the broken-rule
+// code.
+TEST_F(GameRun, ALevelThatCannotBeLoadedIsNotAvailableNotABrokenRule) {
+  const Outcome r = autoplay("20-22", 3, "past");
+  EXPECT_EQ(r.exitCode, 5) << r.out << r.err;
+  std::vector<std::string> outcomes;
+  const std::regex level(R"(^level (\d+): (completed|failed|not available))");
+  for (const std::string& l : linesOf(r.out)) {
+    std::smatch m;
+    if (std::regex_search(l, m, level)) outcomes.push_back(m[1].str() + " " + m[2].str());
+  }
+  ASSERT_EQ(outcomes.size(), 3u) << r.out;
+  EXPECT_TRUE(outcomes[0] == "20 completed" || outcomes[0] == "20 failed") << outcomes[0];
+  EXPECT_EQ(outcomes[1], "21 not available");
+  EXPECT_EQ(outcomes[2], "22 not available");
+  EXPECT_TRUE(contains(r.out, "autoplay: 1 levels,")) << r.out;
+  EXPECT_TRUE(contains(r.out, ", 0 broken invariants, 2 not available")) << r.out;
+  EXPECT_FALSE(contains(r.err, "autoplay: level 21")) << "no broken rule logged: " << r.err;
+}
+
 // The short form of `make soak`: one game, the levels over and over, the board rules checked at
 // every rest; what the game holds after forty levels is what it held after four.
 TEST_F(GameRun, FortyLevelsInOneGameEndWithTheSceneTheyStartedWith) {
