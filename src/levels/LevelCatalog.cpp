@@ -1,5 +1,6 @@
 #include "levels/LevelCatalog.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,16 @@ std::optional<std::vector<LevelUO>> parseList(std::string_view JsonTxt, bool isR
     scene::Log::warn("AnalysisJson===no Levels array");
     return std::nullopt;
   }
+  if (!isResources) {
+    const std::size_t room = static_cast<std::size_t>(
+        std::max(0, LevelCatalog::kMaxLevels - LevelCatalog::BuiltInCount()));
+    if (levels.size() > room) {
+      scene::Log::warn("AnalysisJson===level list of ", levels.size(),
+                       " levels refused: with the built-in ones past the ",
+                       LevelCatalog::kMaxLevels, " levels the sync service takes");
+      return std::nullopt;
+    }
+  }
   std::vector<LevelUO> entries;
   entries.reserve(levels.size());
   for (std::size_t k = 0; k < levels.size(); ++k) {
@@ -46,6 +57,14 @@ std::optional<std::vector<LevelUO>> parseList(std::string_view JsonTxt, bool isR
 }
 
 }  // namespace
+
+int LevelCatalog::BuiltInCount() {
+  static const int count = [] {
+    const std::optional<std::vector<LevelUO>> entries = parseList(GameConfig::LocalConfig, true);
+    return entries ? static_cast<int>(entries->size()) : 0;
+  }();
+  return count;
+}
 
 bool LevelCatalog::AnalysisJson(std::string_view JsonTxt, bool isResources) {
   // Parsed whole first, so a bad entry anywhere leaves the catalogue as it was.

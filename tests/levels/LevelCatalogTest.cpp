@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "FormFields.h"
 #include "board/GameConfig.h"
 #include "data/GameData.h"
 #include "data/GameDataFixture.h"
@@ -159,6 +160,31 @@ TEST_F(CatalogTest, MapLengthWithoutALayoutStaysUnset) {
   EXPECT_EQ(LevelConfig::mapLength, 0);
   EXPECT_TRUE(LevelConfig::map.empty());
   EXPECT_TRUE(log.contains("AddToMap===no page==="));
+}
+
+// The catalogue holds at most as many levels as the sync service takes in a level string: the
+// built-in ones and a downloaded list together. One past it, the list is refused whole (logged)
+// and the catalogue keeps the built-in levels.
+TEST_F(CatalogTest, ADownloadedListPastTheLevelLimitIsRefused) {
+  EXPECT_EQ(LevelCatalog::kMaxLevels, static_cast<int>(orbserver::kMaxLevelPieces))
+      << "the game and the sync service agree on the largest level list";
+  ASSERT_EQ(LevelCatalog::BuiltInCount(), 20);
+  struct Row {
+    int downloaded;
+    bool taken;
+  };
+  for (const Row& row : {Row{980, true}, Row{981, false}}) {
+    SCOPED_TRACE(row.downloaded);
+    RestartRun();
+    StartUp();
+    const std::string list = DownloadedList(row.downloaded);
+    LogCapture log;
+    EXPECT_EQ(LevelCatalog::IsLevelList(list), row.taken);
+    LevelCatalog::Read(list);
+    EXPECT_EQ(LevelConfig::total_level, row.taken ? 1000 : 20);
+    EXPECT_EQ(log.contains("level list of " + std::to_string(row.downloaded) + " levels refused"),
+              !row.taken);
+  }
 }
 
 }  // namespace
