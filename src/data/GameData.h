@@ -26,6 +26,8 @@ class PhoneInterface;
   X(bool, music, true)                                                               \
   X(bool, sound, true)                                                               \
   X(bool, needUpdateOnline, true)                                                    \
+  /* the sync service refused an upload as such (a 4xx answer): no more this run */ \
+  X(bool, UploadsRefused, false)                                                     \
   /* high-score modes: parallel lists indexed by mode; the game has mode 0 only */   \
   X(int, levelMode_Index, 0)                                                         \
   X(int, LeaderNum, 1)                                                               \

@@ -337,6 +337,7 @@ scene::WebFormFields SyncService::UploadForm(int score, const std::string& stard
 
 SyncService::Reply SyncService::Collect(const scene::WebRequest& request) {
   Reply reply;
+  reply.status = request.status();
   if (!request.ok()) {
     reply.failed = true;
     reply.error = request.error().empty() ? "request not finished" : request.error();
@@ -351,6 +352,11 @@ SyncService::Reply SyncService::Collect(const scene::WebRequest& request) {
   reply.text = request.text();
   if (reply.text.empty()) reply.failed = true;
   return reply;
+}
+
+bool SyncService::Refused(const Reply& reply) {
+  return reply.failed && reply.status >= 400 && reply.status < 500 && reply.status != 408 &&
+         reply.status != 429;
 }
 
 bool SyncService::SaveKeyValue(std::string_view key, std::string_view JsonStr,
@@ -439,6 +445,14 @@ void SyncService::ProgressReply(const Reply& reply) {
 }
 
 void SyncService::UploadReply(const Reply& reply) {
+  if (Refused(reply)) {
+    // Sending the same progress again would be refused again: say so once, send no more.
+    if (!GameData::UploadsRefused)
+      scene::Log::warn("SyncService: the sync service refuses this game's progress (", reply.error,
+                       "); no more uploads in this run");
+    GameData::UploadsRefused = true;
+    return;
+  }
   if (reply.failed) {
     // The next upload carries everything again.
     scene::Log::info("SyncService: upload dropped: ",
@@ -469,6 +483,10 @@ scene::Routine SyncService::GET(PhoneInterface& bridge) {
 
 scene::Routine SyncService::PostLeveStarAndScore(PhoneInterface& bridge, int score,
                                                  std::string stardata, std::string scoredata) {
+  if (GameData::UploadsRefused) {
+    scene::Log::debug("SyncService: upload not sent, the service refused this run's progress");
+    co_return;
+  }
   std::shared_ptr<scene::WebRequest> request = post(bridge, UploadForm(score, stardata, scoredata));
   scene::WaitUntil finished{[request] { return request->done(); }};
   co_await finished;

@@ -42,7 +42,11 @@ class SyncService {
     bool failed = false;
     std::string error;
     std::string text;
+    long status = 0;  // the HTTP status, 0 without a reply
   };
+  // A 4xx answer other than a time-out or a rate limit: the service will not take the request
+  // as the game makes it, however often it is sent.
+  static bool Refused(const Reply& reply);
   static Reply Collect(const scene::WebRequest& request);
 
   // Reply handling; the configuration reply's event is dispatched on the bridge.

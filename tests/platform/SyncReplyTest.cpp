@@ -420,6 +420,29 @@ TEST_F(SyncTest, FailedUploadChangesNothing) {
   EXPECT_TRUE(events.empty());
 }
 
+// The service refusing an upload as such (a 4xx answer: a level string longer than it takes, a
+// field it rejects) would refuse the same progress every time: told once in the log, and no
+// more uploads in this run. A server error or a rate limit is worth the next try.
+TEST_F(SyncTest, AnUploadTheServiceRefusesIsToldOnceAndNotSentAgain) {
+  struct Row {
+    int status;
+    bool refused;
+  };
+  for (const Row& row : {Row{500, false}, Row{429, false}, Row{400, true}}) {
+    SCOPED_TRACE(row.status);
+    GameData::UploadsRefused = false;
+    const size_t before = server.received().size();
+    Serve(row.status, "bad field lStarString: more than 1000 levels");
+    LogCapture log;
+    for (int k = 0; k < 3; ++k) Upload();
+    EXPECT_EQ(server.received().size() - before, row.refused ? 1u : 3u);
+    EXPECT_EQ(GameData::UploadsRefused, row.refused);
+    EXPECT_EQ(log.count("refuses this game's progress"), row.refused ? 1u : 0u);
+  }
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(prefs.writes.empty());
+}
+
 // ---- SaveKeyValue on its own ----
 
 TEST(SyncSaveKeyValue, WordTestsLookAtTheTextNotTheMembers) {
