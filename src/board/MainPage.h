@@ -136,8 +136,13 @@ class MainPage : public PageInterface {
   void clear();
   void Dispose() override;
 
-  // The level could not be read or built: a toast, back to the level map.
-  void LevelLoadFailed(const std::string& why);
+  // The level's file was read (or downloaded whole) but is no level the board can play: no lost
+  // connection to blame.
+  static constexpr const char* BAD_LEVEL_FILE_TOAST =
+      "Load Level Error: this level's file is damaged and cannot be played.";
+  // The level could not be read or built: a toast, back to the level map. `badFile`: the file
+  // was read but is no level the board can play.
+  void LevelLoadFailed(const std::string& why, bool badFile = false);
 
   // A level played from the editor ("LevelText" in the table: the level file's text, played
   // as level 0): no progress is saved, and every way out leads to "ReturnPage".
@@ -160,6 +165,7 @@ class MainPage : public PageInterface {
   const scene::HandlerTable* handlers() const override;
 
  private:
+  void leaveWith(const char* toast);
   void wireBoard();
   void playSound(int id, float wait = 0) const;
   scene::Ref<Cell> makeCell(int type, float x, float y, const std::string& name);

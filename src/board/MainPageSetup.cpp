@@ -139,7 +139,7 @@ void MainPage::loadCompletedHandle(const scene::EventArgs& event) {
   std::string why;
   const std::optional<std::vector<CellData>> data = GameConfig::getLevelData(t->txt, &why);
   if (!data) {
-    LevelLoadFailed(why);
+    LevelLoadFailed(why, true);
     return;
   }
   levelDigest_ = KeptGame::digestOf(t->txt);
@@ -148,18 +148,25 @@ void MainPage::loadCompletedHandle(const scene::EventArgs& event) {
 }
 
 void MainPage::loadErrorHandle() {
+  const UHttp* http = Http.get();
+  leaveWith(http && http->failure == UHttp::Failure::BadReply ? BAD_LEVEL_FILE_TOAST : kLoadError);
+}
+
+void MainPage::leaveWith(const char* toast) {
   if (keptToOpen_) {
     KeptGame::remove("level " + std::to_string(keptToOpen_->level) + " cannot be loaded");
     keptToOpen_.reset();
   }
-  GameData::TostMessage(kLoadError);
+  GameData::TostMessage(toast);
   backToLevels();
   disposeSpinner();
 }
 
-void MainPage::LevelLoadFailed(const std::string& why) {
+void MainPage::LevelLoadFailed(const std::string& why, bool badFile) {
   scene::Log::error("MainPage===level ", board.m_level_number, " cannot be played: ", why);
-  loadErrorHandle();
+  // A file that was read but is no level (or no fill) says so; one that could not be had
+  // keeps the network's message.
+  leaveWith(badFile ? BAD_LEVEL_FILE_TOAST : kLoadError);
 }
 
 void MainPage::backToLevels() {
@@ -207,7 +214,7 @@ void MainPage::initGame(const std::vector<CellData>& levelData) {
 
   const bool built = keptToOpen_ ? restoreKept(levelData) : board.initField(levelData);
   if (!built) {
-    LevelLoadFailed("the board cannot be filled");
+    LevelLoadFailed("the board cannot be filled", true);
     return;
   }
   field->setY(field->y() - kSlideFrom);

@@ -409,13 +409,13 @@ scene::Routine UHttp::GetWebTxt(std::optional<std::string> Path, std::string Fil
   request_.reset();
   if (!request->ok() || request->progress() < 1.0f) {
     scene::Log::warn("UHttp: text ", address, " failed: ", request->error());
-    fail();
+    fail(Failure::Transfer);
     co_return;
   }
   std::string text = request->text();
   if (AcceptsText && !AcceptsText(text)) {
     scene::Log::warn("UHttp: text ", address, " is not what was asked for, not cached");
-    fail();
+    fail(Failure::BadReply);
     co_return;
   }
   if (!SaveTxtToLocal(cacheName, text)) scene::Log::warn("UHttp: text ", address, " not cached");
@@ -448,7 +448,8 @@ void UHttp::completeText(std::string text) {
   dispatchEvent(EVENT_HTTP_LOCDCOMPLTE, TxtEvent(std::move(text)));
 }
 
-void UHttp::fail() {
+void UHttp::fail(Failure why) {
+  failure = why;
   dispatchEvent(EVENT_HTTP_ERROR);
 }
 

@@ -45,6 +45,13 @@ class UHttp : public scene::Component, public scene::EventDispatcher {
   // The image of the last successful image read; null otherwise.
   std::shared_ptr<scene::Image> texture;
 
+  // Why a text read ended with the error event: the transfer failed (no network, an HTTP
+  // error, a cut download), the server's reply arrived whole but is not what was asked for (a
+  // garbled or foreign file), or the game's own side (a refused name, an unreadable cache or
+  // built-in file).
+  enum class Failure { None, Transfer, BadReply, Local };
+  Failure failure = Failure::None;
+
   // Set by an owner that knows what its download must hold. A downloaded text it refuses (a
   // captive portal's page, a truncated or foreign file) ends the read with the error event and
   // is not cached, so it cannot replace a good copy. Unset, every downloaded text is taken.
@@ -99,6 +106,6 @@ class UHttp : public scene::Component, public scene::EventDispatcher {
   scene::Routine FailLater(std::string why);
   void complete();
   void completeText(std::string text);
-  void fail();
+  void fail(Failure why = Failure::Local);
   std::shared_ptr<scene::WebRequest> request_;
 };

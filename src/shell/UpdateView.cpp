@@ -79,9 +79,15 @@ void UpdateView::loadCompletedHandle(const scene::EventArgs& event) {
 }
 
 void UpdateView::loadErrorHandle() {
+  const UHttp* http = Http.get();
+  const bool badReply = http && http->failure == UHttp::Failure::BadReply;
   HideLoading();
   report(0);
-  GameData::ShowWindows(NETWORK_ERROR_TITLE, NETWORK_ERROR_TEXT);
+  if (badReply) {
+    GameData::ShowWindows(BAD_LIST_TITLE, BAD_LIST_TEXT);
+  } else {
+    GameData::ShowWindows(NETWORK_ERROR_TITLE, NETWORK_ERROR_TEXT);
+  }
 }
 
 void UpdateView::HideLoading() {

@@ -33,6 +33,11 @@ class UpdateView : public BaseSprite {
   static inline const std::string NETWORK_ERROR_TITLE = "Network Error";
   static inline const std::string NETWORK_ERROR_TEXT =
       "Please open the network to Update More game levels!";
+  // An answer arrived whole but is no level list: no lost connection to blame.
+  static inline const std::string BAD_LIST_TITLE = "Update Error";
+  static inline const std::string BAD_LIST_TEXT =
+      "The level server's answer was not a level list this game can use. Your levels are as "
+      "they were; the game tries again at its next start.";
 
  private:
   void showSpinner();

@@ -32,6 +32,7 @@
 #include "services/LoopbackServer.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
+#include "shell/UpdateView.h"
 #include "support/OfflineGame.h"
 
 namespace {
@@ -465,7 +466,11 @@ TEST_P(NetworkFault, EndsOnTheFailurePathWithTheCacheUntouched) {
         EXPECT_EQ(after.at("levels.txt"), contentFile("levels.txt") + "\n");
       } else {
         EXPECT_EQ(windows, 1u);
-        EXPECT_EQ(countMessages(game.host, "ShowWindows", kUpdateMessage), 1u);
+        // A page that arrived whole is no lost connection: its message says the answer was bad.
+        EXPECT_EQ(countMessages(game.host, "ShowWindows",
+                                misbehaves(Misbehaviour::WrongPage) ? UpdateView::BAD_LIST_TEXT
+                                                                    : kUpdateMessage),
+                  1u);
         EXPECT_EQ(GameData::local_config_version, 0) << "the version stays for the next launch";
         EXPECT_EQ(game.prefs.getInt("local_config_version", 0), 0);
       }
@@ -480,7 +485,11 @@ TEST_P(NetworkFault, EndsOnTheFailurePathWithTheCacheUntouched) {
         EXPECT_TRUE(board->GameField);
         EXPECT_EQ(after.at("Level21.txt"), contentFile("Level21.txt") + "\n");
       } else {
-        EXPECT_EQ(countMessages(game.host, "TostMessage", kLevelToast), 1u);
+        EXPECT_EQ(countMessages(game.host, "TostMessage",
+                                misbehaves(Misbehaviour::WrongPage)
+                                    ? std::string(MainPage::BAD_LEVEL_FILE_TOAST)
+                                    : kLevelToast),
+                  1u);
         EXPECT_EQ(toasts, 1u);
         EXPECT_EQ(board, nullptr);
         EXPECT_NE(game.shown<LevelPage>(), nullptr) << "back on the map";

@@ -217,6 +217,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateViewFailure,
                            return "Case" + std::to_string(p.index);
                          });
 
+// An answer that arrives whole but is no list the game may take (a foreign page, a list past the
+// levels the sync service takes) is not the network's fault, and the message says so.
+std::string listOneLevelTooLong() {
+  std::string out = R"({"Levels":[)";
+  for (int k = 0; k < LevelCatalog::kMaxLevels - LevelCatalog::BuiltInCount() + 1; ++k)
+    out += std::string(k ? "," : "") + R"({"W":1,"F":"Level)" + std::to_string(21 + k) + "\"}";
+  return out + "]}";
+}
+
+class UpdateViewBadAnswer : public UpdateViewTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UpdateViewBadAnswer, SaysTheAnswerWasBadNotNetworkError) {
+  const std::string body =
+      std::string(GetParam()) == "too long" ? listOneLevelTooLong() : std::string(GetParam());
+  ContentServer server;
+  ASSERT_TRUE(server.started());
+  server.put(kListPath, body);
+  ASSERT_NE(launch(server.base()), nullptr);
+  ASSERT_TRUE(runUntilClosed());
+  EXPECT_EQ(windows,
+            std::vector<std::string>{UpdateView::BAD_LIST_TITLE + "|" + UpdateView::BAD_LIST_TEXT});
+  EXPECT_FALSE(cached()) << "nothing of it is kept";
+  EXPECT_EQ(GameData::local_config_version, 0);
+  EXPECT_FALSE(prefs.hasKey("local_config_version"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UpdateViewBadAnswer,
+                         ::testing::Values("<html><body>Sign in to use this network</body></html>",
+                                           "too long"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.index == 0 ? "ForeignPage" : "OneLevelTooMany");
+                         });
+
 TEST_F(UpdateViewTest, APageSwitchHidesTheSpinnerWhileTheDownloadGoesOn) {
   HeldServer server(kList);
   // As if the screen cut the bottom of the design screen (the design-sized test screen leaves
