@@ -14,6 +14,7 @@
 #include "display/CoordinateSystem.h"
 #include "display/GameButton.h"
 #include "levels/LevelPage.h"
+#include "prefabs/DesktopOverlays.h"
 #include "scene/Camera.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
@@ -172,6 +173,8 @@ void Autoplay::beforeFrame() {
     --waitFrames_;
     return;
   }
+  // A message window of the host lies over everything: read, then OK, as a player does.
+  if (pending_.empty() && state_ != State::Done && answerMessage()) return;
   switch (state_) {
     case State::WaitGame: {
       GameControl* c = control();
@@ -273,6 +276,19 @@ void Autoplay::beforeFrame() {
     case State::Done:
       return;
   }
+}
+
+bool Autoplay::answerMessage() {
+  scene::Node* message = prefabs::overlayParent(world_).find(prefabs::kMessageObject);
+  if (!message || message->destroying()) return false;
+  const scene::Node* ok = message->findDeep(prefabs::kMessageOk);
+  if (!ok) return false;
+  const scene::Vec3 at = CoordinateSystem::WorldToFlash(ok->position());
+  using K = PointerStep::Kind;
+  send({K::Down, {at.x, at.y}});
+  send({K::Up, {at.x, at.y}});
+  waitFrames_ = kStepFrames;
+  return true;
 }
 
 // One pointer step of the gesture under way, then a pause so the page sees it as a player's.

@@ -84,6 +84,8 @@ class Autoplay {
   void queueSwap(MainPage& page);
   void send(const PointerStep& step);
   bool sendPending();
+  // Presses the OK of a host message window that is up; false when there is none.
+  bool answerMessage();
   scene::Vec2 screenOf(scene::Vec2 design) const;
   scene::Vec2 screenOfNode(const scene::Node& n) const;
   void fail(const std::string& what);

@@ -22,6 +22,7 @@
 
 #include "data/GameData.h"
 #include "scene/Files.h"
+#include "scene/FolderLock.h"
 #include "scene/Json.h"
 #include "scene/Prefs.h"
 #include "server/ServerTestSupport.h"
@@ -144,7 +145,8 @@ std::string folderProblems(const fs::path& data) {
     const std::string name = e.path().filename().string();
     const std::string store = scene::SqlitePreferences::kFileName;
     const bool known = name == "Resources" || name == "device-id" || name == "leaderboard.txt" ||
-                       name == store || name == store + "-wal" || name == store + "-shm" ||
+                       name == scene::FolderLock::kFileName || name == store ||
+                       name == store + "-wal" || name == store + "-shm" ||
                        name == store + "-journal" || scene::isWriteTemporary(name);
     if (!known) out += " unexpected " + name + ";";
   }
