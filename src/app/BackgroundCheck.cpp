@@ -19,23 +19,29 @@ constexpr int kLevelNumber = kBuiltIn + 1;
 class Run : public LevelCheckRun {
  public:
   Run(std::string self, const std::string& text, int plays) : self_(std::move(self)) {
-    folder_ = LevelChecker::makePlayFolder("edit-check", {{"EditorCheck", text}});
     for (int p = 0; p < plays; ++p) jobs_.push_back({kLevelNumber, p});
     for (int l = 1; l <= kBuiltIn; ++l)
       for (int p = 0; p < BackgroundCheck::kRampPlays; ++p) jobs_.push_back({l, p});
     results_.resize(jobs_.size());
-    if (folder_.empty()) {
-      scene::Log::error("editor check: no data folder to play in");
-      done_ = static_cast<int>(jobs_.size());
-      return;
+    // A folder for each worker: one game at a time plays on a data folder.
+    for (int w = 0; w < BackgroundCheck::kWorkers; ++w) {
+      folders_.push_back(
+          LevelChecker::makePlayFolder("edit-check-" + std::to_string(w), {{"EditorCheck", text}}));
+      if (folders_.back().empty()) {
+        scene::Log::error("editor check: no data folder to play in");
+        done_ = static_cast<int>(jobs_.size());
+        return;
+      }
     }
-    for (int w = 0; w < BackgroundCheck::kWorkers; ++w) workers_.emplace_back([this] { work(); });
+    for (int w = 0; w < BackgroundCheck::kWorkers; ++w)
+      workers_.emplace_back([this, w] { work(folders_[static_cast<size_t>(w)]); });
   }
   ~Run() override {
     cancel();
     for (std::thread& t : workers_) t.join();
     std::error_code ec;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    for (const std::string& f : folders_)
+      if (!f.empty()) std::filesystem::remove_all(f, ec);
   }
   int playsDone() const override { return done_.load(); }
   int playsTotal() const override { return static_cast<int>(jobs_.size()); }
@@ -60,12 +66,12 @@ class Run : public LevelCheckRun {
     int level;
     int play;
   };
-  void work() {
+  void work(const std::string& folder) {
     for (;;) {
       const size_t k = next_.fetch_add(1);
       if (cancelled_ || k >= jobs_.size()) break;
       const LevelChecker::Play p =
-          LevelChecker::playOnce(self_, folder_, jobs_[k].level,
+          LevelChecker::playOnce(self_, folder, jobs_[k].level,
                                  LevelRules::kDefaultSeed + static_cast<uint64_t>(jobs_[k].play));
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -84,7 +90,7 @@ class Run : public LevelCheckRun {
   }
 
   std::string self_;
-  std::string folder_;
+  std::vector<std::string> folders_;
   std::vector<Job> jobs_;
   std::vector<LevelChecker::Play> results_;
   mutable std::mutex mutex_;
