@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -296,6 +297,78 @@ bool readAll(Connection& conn, Values& values, std::vector<std::string>& reporte
   return true;
 }
 
+// The store's own table: text keys, values kept as written, nothing else.
+constexpr const char* kPrefsTable =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+    "WITHOUT ROWID";
+
+enum class Layout { Own, Other, Foreign };
+
+// The prefs table as found: none yet or the store's own; another layout that still has its
+// key and value columns (more columns, other types or constraints), which the game can rebuild
+// in its own with every value; or one without them, which holds nothing the game can read.
+bool prefsLayout(Connection& conn, Layout& layout, std::string& found) {
+  layout = Layout::Own;
+  OneUse info(conn,
+              "SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk "
+              "FROM pragma_table_info('prefs')");
+  if (info.get() == nullptr) return false;
+  bool any = false, hasKey = false, hasValue = false, other = false;
+  int code;
+  while ((code = sqlite3_step(info.get())) == SQLITE_ROW) {
+    any = true;
+    const std::string name = columnText(info.get(), 0);
+    std::string type = columnText(info.get(), 1);
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const bool notNull = sqlite3_column_int(info.get(), 2) != 0;
+    const bool withDefault = sqlite3_column_int(info.get(), 3) != 0;
+    const int pk = sqlite3_column_int(info.get(), 4);
+    if (!found.empty()) found += ", ";
+    found += name + (type.empty() ? "" : " " + type) + (notNull ? " NOT NULL" : "") +
+             (withDefault ? " DEFAULT" : "") + (pk ? " KEY" : "");
+    if (name == "key") {
+      hasKey = true;
+      other = other || type != "TEXT" || !notNull || withDefault || pk != 1;
+    } else if (name == "value") {
+      hasValue = true;
+      other = other || !type.empty() || !notNull || withDefault || pk != 0;
+    } else {
+      other = true;
+    }
+  }
+  if (!conn.note(code)) return false;
+  if (!any) return true;
+  if (!hasKey || !hasValue) {
+    layout = Layout::Foreign;
+  } else if (other) {
+    layout = Layout::Other;
+  }
+  return true;
+}
+
+// Rebuilds a prefs table of another layout in the store's own, keeping every key and value; all
+// or nothing.
+bool rebuildPrefs(Connection& conn) {
+  if (!conn.run("BEGIN IMMEDIATE")) return false;
+  const bool ok = conn.run("DROP TABLE IF EXISTS prefs_rebuilt") &&
+                  conn.run(
+                      "CREATE TABLE prefs_rebuilt (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+                      "WITHOUT ROWID") &&
+                  conn.run(
+                      "INSERT OR REPLACE INTO prefs_rebuilt (key, value) SELECT CAST(key AS TEXT), "
+                      "value FROM prefs WHERE key IS NOT NULL AND value IS NOT NULL") &&
+                  conn.run("DROP TABLE prefs") &&
+                  conn.run("ALTER TABLE prefs_rebuilt RENAME TO prefs") && conn.run("COMMIT");
+  if (!ok) {
+    const int code = conn.code();
+    const std::string message = conn.message();
+    conn.run("ROLLBACK");
+    conn.fail(code, 0, message);
+  }
+  return ok;
+}
+
 bool integrityOk(Connection& conn, std::string& why) {
   std::string check;
   if (!conn.run("PRAGMA integrity_check", &check)) {
@@ -434,6 +507,29 @@ struct SqlitePreferences::Impl {
       why = db.message();
       return false;
     }
+    // Checked before anything is written: a damaged store is set aside as it was found.
+    if (!integrityOk(db, why)) return false;
+    // Saves into a table of another layout would fail, or change what was written, every
+    // time: it is rebuilt in the store's own, or counts as damage when nothing in it is ours.
+    Layout layout = Layout::Own;
+    std::string found;
+    if (!prefsLayout(db, layout, found)) {
+      why = "table layout: " + db.message();
+      return false;
+    }
+    if (layout == Layout::Foreign) {
+      why = "the prefs table is not the game's (" + found + ")";
+      db.fail(SQLITE_CORRUPT, 0, why);
+      return false;
+    }
+    if (layout == Layout::Other) {
+      if (!rebuildPrefs(db)) {
+        why = "rebuilding the prefs table: " + db.message();
+        return false;
+      }
+      Log::warn("prefs: the table of ", path, " had another layout (", found,
+                "); rebuilt in the store's own with every key and value");
+    }
     std::string mode;
     if (!db.run("PRAGMA journal_mode=WAL", &mode) || mode != "wal") {
       why = "journal mode: " + (mode.empty() ? db.message() : mode);
@@ -444,11 +540,8 @@ struct SqlitePreferences::Impl {
       why = "synchronous: " + db.message();
       return false;
     }
-    if (!integrityOk(db, why)) return false;
-    if (!db.run("CREATE TABLE IF NOT EXISTS prefs ("
-                "key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID") ||
-        !db.run("CREATE TABLE IF NOT EXISTS aside_reported ("
-                "name TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID")) {
+    if (!db.run(kPrefsTable) || !db.run("CREATE TABLE IF NOT EXISTS aside_reported ("
+                                        "name TEXT PRIMARY KEY NOT NULL) WITHOUT ROWID")) {
       why = "table: " + db.message();
       return false;
     }

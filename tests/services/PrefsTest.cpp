@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,9 +296,78 @@ void damagePages(const std::string& path) {
   ASSERT_TRUE(scene::writeAllBytes(path, bytes));
 }
 
+// A store made by another program, or another layout of the table, as SQL run on a new file.
+void runSql(const std::string& path, const std::string& sql) {
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int code = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string why = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(code, SQLITE_OK) << why;
+}
+
+// A prefs table without the store's key and value columns: nothing in it can be read.
+void foreignTable(const std::string& path) {
+  runSql(path,
+         "CREATE TABLE prefs (name TEXT PRIMARY KEY, setting TEXT);"
+         "INSERT INTO prefs VALUES ('k0', 'x');");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SqliteDamageTest,
                          ::testing::Values(DamageCase{"Garbage", writeGarbage},
-                                           DamageCase{"DamagedPages", damagePages}),
+                                           DamageCase{"DamagedPages", damagePages},
+                                           DamageCase{"ForeignTable", foreignTable}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// The table in another layout that still has the key and value columns (an extra column the
+// game does not fill, other types, no primary key): rebuilt in the store's own with every value,
+// so saves work and read back as written; nothing is moved aside.
+TEST(SqlitePreferencesTest, ATableOfAnotherLayoutIsRebuiltWithItsValues) {
+  struct Case {
+    const char* name;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"an extra column, NOT NULL without a default",
+       "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL, "
+       "changed INTEGER NOT NULL) WITHOUT ROWID"},
+      {"values of integer type", "CREATE TABLE prefs (key TEXT PRIMARY KEY, value INTEGER)"},
+      {"keys that may repeat", "CREATE TABLE prefs (key TEXT NOT NULL, value NOT NULL)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("prefs.sqlite");
+    const std::string columns = std::string(c.table).find("changed") != std::string::npos
+                                    ? "(key, value, changed)"
+                                    : "(key, value)";
+    const std::string extra = columns.size() > 12 ? ", 1" : "";
+    runSql(path, std::string(c.table) + "; INSERT INTO prefs " + columns +
+                     " VALUES ('levelScoreString', '150|500|0|0|0|0'" + extra + "), ('GemNum', 12" +
+                     extra + ");");
+    {
+      LogCapture log;
+      SqlitePreferences store(path);
+      EXPECT_TRUE(store.persistent()) << store.problem();
+      EXPECT_EQ(store.movedAsidePath(), "");
+      EXPECT_EQ(store.getString("levelScoreString"), "150|500|0|0|0|0");
+      EXPECT_EQ(store.getInt("GemNum"), 12);
+      EXPECT_TRUE(log.contains(scene::LogLevel::Warning, "another layout"));
+      store.setInt("GemNum", 13);
+      store.setString("PhoneName", "0123");
+      EXPECT_TRUE(store.persistent()) << store.problem();
+      EXPECT_FALSE(store.takeNotice().has_value());
+    }
+    LogCapture log;
+    SqlitePreferences reopened(path);
+    EXPECT_EQ(reopened.getInt("GemNum"), 13);
+    EXPECT_EQ(reopened.getString("PhoneName"), "0123") << "a string stays a string";
+    EXPECT_EQ(reopened.getString("levelScoreString"), "150|500|0|0|0|0");
+    EXPECT_FALSE(log.contains(scene::LogLevel::Warning, "another layout")) << "rebuilt once";
+  }
+}
 
 }  // namespace
