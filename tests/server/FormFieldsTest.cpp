@@ -57,7 +57,7 @@ TEST(FormFields, IntegersAreStrictAndFit) {
 TEST(FormFields, LevelStringsFollowTheGamesForm) {
   EXPECT_EQ(orbserver::checkLevelString("950|730|0|0|0|0"), "");
   std::string longest = "0";
-  for (std::size_t i = 1; i < orbserver::kMaxLevelPieces; ++i) longest += "|0";
+  for (std::size_t i = 1; i < orbserver::kMaxLevels; ++i) longest += "|0";
   EXPECT_EQ(orbserver::checkLevelString(longest), "");
   EXPECT_NE(orbserver::checkLevelString(longest + "|0"), "");
   for (const char* bad : {"", "0|0|0|0|0", "|0|0|0|0|0|0", "0|0|0|0|0|0|", "0|0|0| 0|0|0",

@@ -234,5 +234,52 @@ TEST(ServerLimits, AFloodOfRefusedConnectionsIsLoggedInMeasure) {
   EXPECT_TRUE(log.contains("more connection messages left out"));
 }
 
+// A full table gives way to a newcomer: the connection that has come least far with its
+// request goes, the one waiting longest first, so a real client is answered at once.
+TEST(ServerLimits, AFullTableGivesWayToANewClient) {
+  orbserver::ServerOptions options;
+  options.maxConnections = 5;
+  options.requestDeadlineSeconds = 60;  // no deadline interferes here
+  options.pressureDeadlineSeconds = 60;
+  ServerLogCapture log;
+  RunningServer server(options);
+  ASSERT_TRUE(server.ok());
+  std::vector<std::unique_ptr<Socket>> held;
+  for (int i = 0; i < 5; ++i) {
+    held.push_back(std::make_unique<Socket>(server.contentPort(),
+                                            ("127.0.6." + std::to_string(i + 1)).c_str()));
+    ASSERT_TRUE(held.back()->connected());
+    // The first has sent its request line: it has come further than the others.
+    if (i == 0) held.back()->send("GET /GameConfig/Vantacrest/levels.txt HTTP/1.1\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const RawReply r = rawRequest(server.contentPort(), rawGet("GET", kListPath));
+  EXPECT_EQ(r.status, 200);
+  EXPECT_TRUE(held[1]->closedWithin(5000));  // the oldest that sent nothing
+  for (std::size_t i : {0u, 2u, 3u, 4u}) EXPECT_FALSE(held[i]->closedWithin(0)) << i;
+  EXPECT_TRUE(log.contains("127.0.6.2 connection closed: the table is full, it gave way"));
+}
+
+// Under pressure the request deadline shortens: in a full table, connections that send
+// nothing are cut at the pressure deadline, long before the minute a request may take else.
+TEST(ServerLimits, DeadlinesShortenWhenTheTableIsFull) {
+  orbserver::ServerOptions options;
+  options.maxConnections = 4;
+  options.requestDeadlineSeconds = 60;
+  options.pressureDeadlineSeconds = 1;
+  ServerLogCapture log;
+  RunningServer server(options);
+  ASSERT_TRUE(server.ok());
+  std::vector<std::unique_ptr<Socket>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<Socket>(server.syncPort()));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  // Cut in the sweep that finds the table full; the sweeps after find it less full, with a
+  // longer deadline, so at least the first goes well within 30 s.
+  EXPECT_TRUE(idle.front()->closedWithin(30000));
+  EXPECT_TRUE(log.contains("connection closed: request not complete after"));
+}
+
 }  // namespace
 }  // namespace server_test

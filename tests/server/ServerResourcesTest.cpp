@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -65,6 +66,72 @@ TEST(ServerResources, AFileSizeLimitFailsWritesWithoutEndingTheServer) {
     EXPECT_EQ(nlohmann::json::parse(back->body, nullptr, false).value("LevelScoreString", ""),
               scores);
   }
+  server.terminate();
+}
+
+std::string limitsLine(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Max open files", 0) == 0) return line;
+  }
+  return {};
+}
+
+// At start the soft descriptor limit is raised to the hard one.
+TEST(ServerResources, TheSoftDescriptorLimitIsRaisedToTheHardOne) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data", "", dir.path() / "server.log",
+                       {"/usr/bin/prlimit", "--nofile=512:4096"});
+  ASSERT_TRUE(server.ok()) << server.errors();
+  const std::string line = limitsLine(server.pid());
+  EXPECT_NE(line.find(" 4096 "), std::string::npos) << line;
+  EXPECT_EQ(line.find(" 512 "), std::string::npos) << line;
+  server.terminate();
+}
+
+// Under a low descriptor limit the connection caps shrink to fit it: a flood of one service
+// takes its own share only, and the other service still answers, as does the flooded one.
+TEST(ServerResources, ConnectionCapsFitTheDescriptorLimit) {
+  TempDir dir;
+  ServerProcess server(dir.path() / "data", "", dir.path() / "server.log",
+                       {"/usr/bin/prlimit", "--nofile=400:400"}, {"--per-address", "1000"});
+  ASSERT_TRUE(server.ok()) << server.errors();
+  const std::string marker = "descriptor limit 400: at most ";
+  const std::string text = server.errors();
+  const std::size_t at = text.find(marker);
+  ASSERT_NE(at, std::string::npos) << text;
+  const int cap = std::stoi(text.substr(at + marker.size()));
+  EXPECT_GT(cap, 10);
+  EXPECT_LT(cap * 3, 400);
+  std::vector<int> flood;
+  for (int i = 0; i < 400; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(server.contentPort()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+      flood.push_back(fd);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  httplib::Client sync("127.0.0.1", server.syncPort());
+  sync.set_read_timeout(5, 0);
+  auto config = sync.Post("/", "synctype=branddata&appId=27&phoneType=android&ver=0",
+                          "application/x-www-form-urlencoded");
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->status, 200);
+  // The flooded service gives way to a real request once it has taken in the flood.
+  int status = 0;
+  for (int attempt = 0; attempt < 5 && status != 200; ++attempt) {
+    status =
+        rawRequest(server.contentPort(), rawGet("GET", "/GameConfig/Vantacrest/levels.txt")).status;
+  }
+  EXPECT_EQ(status, 200);
+  for (int fd : flood) ::close(fd);
+  EXPECT_TRUE(server.running());
   server.terminate();
 }
 

@@ -178,7 +178,7 @@ std::string checkLevelString(std::string_view value) {
     std::size_t end = value.find('|', start);
     if (end == std::string_view::npos) end = value.size();
     ++pieces;
-    if (pieces > kMaxLevelPieces) return "more than " + std::to_string(kMaxLevelPieces) + " levels";
+    if (pieces > kMaxLevels) return "more than " + std::to_string(kMaxLevels) + " levels";
     if (!parseCount(value.substr(start, end - start)))
       return "level " + std::to_string(pieces) + " is not a non-negative 32-bit decimal integer";
     if (end == value.size()) break;

@@ -35,7 +35,9 @@ std::string checkFreeText(std::string_view value, std::size_t maxBytes);
 std::optional<std::int32_t> parseInt32(std::string_view text);
 std::optional<std::int32_t> parseCount(std::string_view text);
 
-inline constexpr std::size_t kMaxLevelPieces = 1000;
+// The largest level list, in levels: a level string of more pieces is refused. The game takes
+// no list of more levels, so whatever it uploads fits (tools/server/README.md states it).
+inline constexpr std::size_t kMaxLevels = 1000;
 inline constexpr std::size_t kMinLevelPieces = 6;
 
 }  // namespace orbserver

@@ -4,12 +4,16 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -21,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ContentFiles.h"
@@ -33,12 +38,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How far the request under way on a connection has come.
+enum class Stage {
+  Waiting,   // nothing of it parsed yet: a new connection, or one kept alive between requests
+  Line,      // its request line is in
+  Headers,   // its headers are in, the body is coming
+  Received,  // it has come in whole and is being answered
+};
+
 // One open client connection, watched against the deadlines.
 struct Connection {
   int fd = -1;
   std::string address;
   Clock::time_point since;  // start of the request under way (or of the wait for the next)
-  bool received = false;    // the request under way has come in whole
+  Stage stage = Stage::Waiting;
+  bool started = false;  // the daemon has taken it
   bool cut = false;
 };
 
@@ -139,9 +153,11 @@ class LogQuota {
   long dropped_ = 0;
 };
 
+std::string addressOf(const sockaddr* sa);
+
 struct Listener {
   const char* name = "";
-  LogQuota quota;  // for the daemon's own messages and the deadline lines
+  LogQuota quota;  // for the daemon's own messages and the connection lines
   Handler handler;
   // Requests whose body this accepts are answered on the pool.
   std::function<bool(std::string_view body)> offload;
@@ -150,29 +166,165 @@ struct Listener {
   JobPool* pool = nullptr;
   int requestDeadline = 10;
   int exchangeDeadline = 60;
+  int pressureDeadline = 1;
+  int maxConnections = 4000;
+  int perAddress = 64;
   MHD_Daemon* daemon = nullptr;
   int port = 0;
+  int listenFd = -1;
+  int wakeFd = -1;  // an eventfd that ends the accept loop
+  std::thread acceptor;
   std::mutex mutex;
   std::unordered_set<Connection*> open;
+  std::unordered_map<int, Connection*> byFd;
+  std::unordered_map<std::string, int> fromAddress;
+  int cutCount = 0;  // connections in `open` already cut, waiting for the daemon to free them
+
+  // Connections that count against the table: the cut ones are on their way out.
+  int live() const { return static_cast<int>(open.size()) - cutCount; }
+
+  void cut(Connection* c) {
+    if (c->cut) return;
+    c->cut = true;
+    ++cutCount;
+    ::shutdown(c->fd, SHUT_RDWR);
+  }
+
+  // The request deadline now: the full one while the table is at most half full, shorter as it
+  // fills, down to the pressure deadline (1 s) when full, so a flood of idle or trickling
+  // connections turns over fast.
+  long requestDeadlineMs() const {
+    const long full = requestDeadline * 1000L;
+    const long floor = std::min(full, pressureDeadline * 1000L);
+    const double used = maxConnections > 0 ? static_cast<double>(live()) / maxConnections : 0;
+    if (used <= 0.5) return full;
+    return std::max(floor, static_cast<long>(static_cast<double>(full) * (1.0 - used) * 2.0));
+  }
 
   // Closes the sockets of requests past their deadline. The daemon notices the closed socket
   // and frees the connection as for any client that hangs up.
   void enforceDeadlines(Clock::time_point now) {
     std::lock_guard lock(mutex);
+    const long requestMs = requestDeadlineMs();
     for (Connection* c : open) {
-      if (c->cut) continue;
-      const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - c->since).count();
+      if (c->cut || !c->started) continue;
+      const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - c->since).count();
       const char* why = nullptr;
-      if (!c->received && age >= requestDeadline)
+      if (c->stage != Stage::Received && ms >= requestMs)
         why = "request not complete";
-      else if (age >= exchangeDeadline)
+      else if (ms >= exchangeDeadline * 1000L)
         why = "exchange not complete";
       if (!why) continue;
-      c->cut = true;
       if (quota.take(name)) {
-        ServerLog::line(name, " ", c->address, " connection closed: ", why, " after ", age, " s");
+        ServerLog::line(name, " ", c->address, " connection closed: ", why, " after ", ms / 1000,
+                        ".", (ms % 1000) / 100, " s");
       }
-      ::shutdown(c->fd, SHUT_RDWR);
+      cut(c);
+    }
+  }
+
+  // When the table is full the connection that has come least far with its request gives
+  // way, the one waiting longest first; requests in whole are never cut for a newcomer. Only
+  // the accept loop calls this, and it alone hands connections over, so one the daemon has
+  // not taken yet is still this listener's to cut.
+  Connection* giveWay() {
+    Connection* best = nullptr;
+    for (Connection* c : open) {
+      if (c->cut || c->stage == Stage::Received) continue;
+      if (!best || c->stage < best->stage || (c->stage == best->stage && c->since < best->since))
+        best = c;
+    }
+    return best;
+  }
+
+  void admit(int fd, const sockaddr_storage& addr, socklen_t length) {
+    const std::string address = addressOf(reinterpret_cast<const sockaddr*>(&addr));
+    {
+      std::lock_guard lock(mutex);
+      int& mine = fromAddress[address];
+      if (mine >= perAddress) {
+        if (quota.take(name)) {
+          ServerLog::line(name, ": ", address, " refused: ", mine,
+                          " connections open from this address already");
+        }
+        if (mine == 0) fromAddress.erase(address);
+        ::close(fd);
+        return;
+      }
+      if (live() >= maxConnections) {
+        Connection* victim = giveWay();
+        if (!victim) {
+          if (quota.take(name)) {
+            ServerLog::line(name, ": ", address, " refused: all ", maxConnections,
+                            " connections are being answered");
+          }
+          ::close(fd);
+          return;
+        }
+        const long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - victim->since)
+                .count();
+        if (quota.take(name)) {
+          ServerLog::line(name, " ", victim->address,
+                          " connection closed: the table is full, it gave way after ", ms / 1000,
+                          ".", (ms % 1000) / 100, " s");
+        }
+        cut(victim);
+      }
+      auto* c = new Connection;
+      c->fd = fd;
+      c->address = address;
+      c->since = Clock::now();
+      ++mine;
+      open.insert(c);
+      byFd[fd] = c;
+    }
+    // Not under the lock: the daemon may call the connection notifier from here.
+    if (MHD_add_connection(daemon, fd, reinterpret_cast<const sockaddr*>(&addr), length) !=
+        MHD_YES) {
+      std::lock_guard lock(mutex);
+      const auto it = byFd.find(fd);
+      if (it != byFd.end() && !it->second->started) forget(it->second);
+    }
+  }
+
+  // Under the lock.
+  void forget(Connection* c) {
+    open.erase(c);
+    if (c->cut) --cutCount;
+    const auto it = byFd.find(c->fd);
+    if (it != byFd.end() && it->second == c) byFd.erase(it);
+    const auto a = fromAddress.find(c->address);
+    if (a != fromAddress.end() && --a->second <= 0) fromAddress.erase(a);
+    delete c;
+  }
+
+  // Accepts until stopped. When accept fails for want of descriptors or memory it waits a
+  // little rather than spin on a socket that stays readable.
+  void acceptLoop() {
+    pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    while (true) {
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+      if (fds[1].revents != 0) return;
+      for (int n = 0; n < 256; ++n) {
+        sockaddr_storage addr{};
+        socklen_t length = sizeof addr;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &length,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+          admit(fd, addr, length);
+          continue;
+        }
+        const int e = errno;
+        if (e == EAGAIN || e == EWOULDBLOCK) break;
+        if (e == EINTR || e == ECONNABORTED || e == EPROTO) continue;
+        if (quota.take(name)) {
+          ServerLog::line(name, ": cannot accept (", std::strerror(e), "), waiting 10 ms");
+        }
+        pollfd wake{wakeFd, POLLIN, 0};
+        if (::poll(&wake, 1, 10) > 0) return;
+        break;
+      }
     }
   }
 };
@@ -197,8 +349,11 @@ void logMessage(void* cls, const char* format, va_list args) {
 #pragma GCC diagnostic pop
   std::string_view line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  // Every client that hangs up early says this; the deadline lines tell the useful part.
-  if (line.find("closed by remote side with incomplete request") != std::string_view::npos) return;
+  // Every client that hangs up early says this, and so does every connection the server cuts;
+  // the deadline lines tell the useful part.
+  if (line.find("closed by remote side with incomplete request") != std::string_view::npos ||
+      line.find("detected connection closure") != std::string_view::npos)
+    return;
   auto* listener = static_cast<Listener*>(cls);
   if (listener->quota.take(listener->name)) {
     ServerLog::line(listener->name, ": ", ServerLog::printable(line, 300));
@@ -209,15 +364,15 @@ void notifyConnection(void* cls, MHD_Connection* connection, void** socketContex
                       MHD_ConnectionNotificationCode code) {
   auto* listener = static_cast<Listener*>(cls);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-    auto* c = new Connection;
-    if (const auto* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
-      c->fd = fd->connect_fd;
-    if (const auto* a = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
-      c->address = addressOf(a->client_addr);
-    c->since = Clock::now();
-    *socketContext = c;
+    int fd = -1;
+    if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+      fd = info->connect_fd;
     std::lock_guard lock(listener->mutex);
-    listener->open.insert(c);
+    const auto it = listener->byFd.find(fd);
+    if (it == listener->byFd.end()) return;
+    it->second->started = true;
+    it->second->since = Clock::now();
+    *socketContext = it->second;
     return;
   }
   // The daemon closes the socket only after this call, so the watchdog never touches a
@@ -226,28 +381,32 @@ void notifyConnection(void* cls, MHD_Connection* connection, void** socketContex
   if (!c) return;
   {
     std::lock_guard lock(listener->mutex);
-    listener->open.erase(c);
+    listener->forget(c);
   }
-  delete c;
   *socketContext = nullptr;
 }
+
+void setStage(Listener& listener, MHD_Connection* connection, Stage stage);
 
 Connection* connectionOf(MHD_Connection* connection) {
   const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
   return info ? static_cast<Connection*>(info->socket_context) : nullptr;
 }
 
+void setStage(Listener& listener, MHD_Connection* connection, Stage stage) {
+  if (Connection* c = connectionOf(connection)) {
+    std::lock_guard lock(listener.mutex);
+    c->stage = stage;
+    // A kept-alive connection starts the clock of its next request when the last one ends.
+    if (stage == Stage::Waiting) c->since = Clock::now();
+  }
+}
+
 void requestCompleted(void* cls, MHD_Connection* connection, void** requestContext,
                       MHD_RequestTerminationCode) {
   delete static_cast<Request*>(*requestContext);
   *requestContext = nullptr;
-  // A kept-alive connection starts the clock of its next request now.
-  auto* listener = static_cast<Listener*>(cls);
-  if (Connection* c = connectionOf(connection)) {
-    std::lock_guard lock(listener->mutex);
-    c->since = Clock::now();
-    c->received = false;
-  }
+  setStage(*static_cast<Listener*>(cls), connection, Stage::Waiting);
 }
 
 MHD_Result answer(MHD_Connection* connection, const Listener& listener, std::string_view method,
@@ -292,7 +451,8 @@ bool knownMethod(std::string_view m) {
 }
 
 // Called once a request line is in, before the daemon parses it further.
-void* requestStarted(void*, const char* uri, MHD_Connection*) {
+void* requestStarted(void* cls, const char* uri, MHD_Connection* connection) {
+  setStage(*static_cast<Listener*>(cls), connection, Stage::Line);
   auto* request = new Request;
   request->targetStart = reinterpret_cast<std::uintptr_t>(uri);
   request->targetLength = std::strlen(uri);
@@ -373,6 +533,7 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
   }
   if (!request->headersSeen) {
     request->headersSeen = true;
+    setStage(*listener, connection, Stage::Headers);
     if (targetCutByNul(*request, url, version)) {
       HttpReply r = refusal("raw NUL in the target");
       return answer(connection, *listener, method, url, r);
@@ -409,10 +570,7 @@ MHD_Result accessHandler(void* cls, MHD_Connection* connection, const char* url,
     *uploadDataSize = 0;
     return MHD_YES;
   }
-  if (Connection* c = connectionOf(connection)) {
-    std::lock_guard lock(listener->mutex);
-    c->received = true;
-  }
+  setStage(*listener, connection, Stage::Received);
   if (request->tooLarge) {
     HttpReply r = HttpReply::text(413, "body too large", capText);
     return answer(connection, *listener, method, url, r);
@@ -447,7 +605,8 @@ size_t keepEscapes(void*, MHD_Connection*, char* text) {
   return std::strlen(text);
 }
 
-bool startListener(Listener& listener, const ServerOptions& o, int port, std::string& error) {
+bool startListener(Listener& listener, const ServerOptions& o, int port, int maxConnections,
+                   std::string& error) {
   // A name such as "localhost" is looked up once; the first address found is the one bound.
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -459,38 +618,90 @@ bool startListener(Listener& listener, const ServerOptions& o, int port, std::st
     return false;
   }
   sockaddr_storage storage{};
-  unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
-                       MHD_ALLOW_SUSPEND_RESUME;
+  const socklen_t length = found->ai_addrlen;
   std::memcpy(&storage, found->ai_addr, std::min<std::size_t>(found->ai_addrlen, sizeof storage));
   ::freeaddrinfo(found);
   if (storage.ss_family == AF_INET6) {
     reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port = htons(static_cast<std::uint16_t>(port));
-    flags |= MHD_USE_IPv6;
   } else {
     reinterpret_cast<sockaddr_in*>(&storage)->sin_port = htons(static_cast<std::uint16_t>(port));
   }
-  listener.requestDeadline = o.requestDeadlineSeconds;
-  listener.exchangeDeadline = o.exchangeDeadlineSeconds;
-  listener.daemon = MHD_start_daemon(
-      flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &accessHandler, &listener,
-      MHD_OPTION_EXTERNAL_LOGGER, &logMessage, &listener, MHD_OPTION_SOCK_ADDR,
-      reinterpret_cast<sockaddr*>(&storage), MHD_OPTION_THREAD_POOL_SIZE,
-      static_cast<unsigned int>(o.workers), MHD_OPTION_CONNECTION_LIMIT,
-      static_cast<unsigned int>(o.maxConnections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-      static_cast<unsigned int>(o.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
-      static_cast<unsigned int>(o.requestDeadlineSeconds), MHD_OPTION_LISTEN_BACKLOG_SIZE,
-      static_cast<unsigned int>(SOMAXCONN), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-      static_cast<size_t>(64 * 1024), MHD_OPTION_NOTIFY_CONNECTION, &notifyConnection, &listener,
-      MHD_OPTION_NOTIFY_COMPLETED, &requestCompleted, &listener, MHD_OPTION_URI_LOG_CALLBACK,
-      &requestStarted, &listener, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,
-      MHD_OPTION_END);
-  if (!listener.daemon) {
-    error = "cannot listen on " + o.bind + ":" + std::to_string(port);
+  // The listener accepts itself, so that it decides who gives way when the table is full and
+  // how to wait when accept fails; the daemon serves the connections it is handed.
+  listener.listenFd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  if (listener.listenFd < 0 ||
+      ::setsockopt(listener.listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+      ::bind(listener.listenFd, reinterpret_cast<const sockaddr*>(&storage), length) != 0 ||
+      ::listen(listener.listenFd, SOMAXCONN) != 0) {
+    error = "cannot listen on " + o.bind + ":" + std::to_string(port) + ": " + std::strerror(errno);
     return false;
   }
-  const auto* info = MHD_get_daemon_info(listener.daemon, MHD_DAEMON_INFO_BIND_PORT);
-  listener.port = info ? info->port : port;
+  sockaddr_storage bound{};
+  socklen_t boundLength = sizeof bound;
+  ::getsockname(listener.listenFd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+  listener.port =
+      ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
+                                        : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
+  listener.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (listener.wakeFd < 0) {
+    error = std::string("cannot make an eventfd: ") + std::strerror(errno);
+    return false;
+  }
+  listener.requestDeadline = o.requestDeadlineSeconds;
+  listener.exchangeDeadline = o.exchangeDeadlineSeconds;
+  listener.pressureDeadline = o.pressureDeadlineSeconds;
+  listener.maxConnections = maxConnections;
+  listener.perAddress = o.connectionsPerAddress;
+  // The listener's count is the one that admits; the daemon's own cap only has to leave room
+  // for the connections cut but not yet freed, which pile up while a flood turns the table
+  // over, and the descriptor limit bounds them anyway.
+  rlimit files{};
+  unsigned long daemonCap = 4ul * static_cast<unsigned long>(maxConnections) + 64;
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+    daemonCap = std::max<unsigned long>(daemonCap, files.rlim_cur);
+  const unsigned int flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+                             MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET;
+  listener.daemon = MHD_start_daemon(
+      flags, 0, nullptr, nullptr, &accessHandler, &listener, MHD_OPTION_EXTERNAL_LOGGER,
+      &logMessage, &listener, MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(o.workers),
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(daemonCap),
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(o.requestDeadlineSeconds),
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(64 * 1024),
+      MHD_OPTION_NOTIFY_CONNECTION, &notifyConnection, &listener, MHD_OPTION_NOTIFY_COMPLETED,
+      &requestCompleted, &listener, MHD_OPTION_URI_LOG_CALLBACK, &requestStarted, &listener,
+      MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr, MHD_OPTION_END);
+  if (!listener.daemon) {
+    error = "cannot start the server on " + o.bind + ":" + std::to_string(port);
+    return false;
+  }
+  listener.acceptor = std::thread([&listener] { listener.acceptLoop(); });
   return true;
+}
+
+void stopAccepting(Listener& listener) {
+  if (listener.wakeFd >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(listener.wakeFd, &one, sizeof one);
+  }
+  if (listener.acceptor.joinable()) listener.acceptor.join();
+}
+
+// Ends the accept loop, then the daemon; closes the listening socket. Safe to repeat.
+void stopListener(Listener& listener) {
+  stopAccepting(listener);
+  if (listener.daemon) MHD_stop_daemon(listener.daemon);
+  listener.daemon = nullptr;
+  for (int* fd : {&listener.listenFd, &listener.wakeFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+// Descriptors the process needs besides its connections: the daemons' threads (an epoll and
+// a wake-up descriptor each), the stores, the replays' pipes, logs and libraries.
+int reservedDescriptors(const ServerOptions& o) {
+  return 64 + 2 * (2 * o.workers + 4) + 4 * o.storeConnections + 8 * o.daily.verifiers;
 }
 
 }  // namespace
@@ -508,6 +719,10 @@ struct OrbelleServer::Impl {
   std::condition_variable watchWake;
   bool stopping = false;
   bool stopped = false;
+
+  ~Impl() {
+    for (Listener* l : {&syncListener, &contentListener}) stopListener(*l);
+  }
 
   void watch() {
     std::unique_lock lock(watchMutex);
@@ -544,7 +759,8 @@ std::unique_ptr<OrbelleServer> OrbelleServer::start(const ServerOptions& options
     return nullptr;
   }
   if (options.workers < 1 || options.connectionsPerAddress < 1 || options.maxConnections < 1 ||
-      options.requestDeadlineSeconds < 1 || options.exchangeDeadlineSeconds < 1) {
+      options.requestDeadlineSeconds < 1 || options.exchangeDeadlineSeconds < 1 ||
+      options.pressureDeadlineSeconds < 1) {
     error = "workers, connection limits and deadlines are at least 1";
     return nullptr;
   }
@@ -586,11 +802,30 @@ std::unique_ptr<OrbelleServer> OrbelleServer::start(const ServerOptions& options
                                          std::string_view, std::string_view) {
     return serveContent(root, method, target);
   };
-  if (!startListener(impl->syncListener, options, options.syncPort, error)) return nullptr;
-  if (!startListener(impl->contentListener, options, options.contentPort, error)) {
+  // Both services' connections must fit in the descriptors the process has, so that a flood
+  // on one cannot leave the other without; a content reply holds its file open as well.
+  int syncCap = options.maxConnections;
+  int contentCap = options.maxConnections;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const long room = static_cast<long>(limit.rlim_cur) - reservedDescriptors(options);
+    // One descriptor per sync connection and two per content one, with the daemon's room
+    // for connections on their way out (an eighth).
+    const long share = room * 8 / 9 / 3;
+    if (share < 8) {
+      error = "the descriptor limit of " + std::to_string(limit.rlim_cur) +
+              " is too low to serve (raise ulimit -n)";
+      return nullptr;
+    }
+    if (share < syncCap) {
+      syncCap = contentCap = static_cast<int>(share);
+      ServerLog::line("orbelle-server: descriptor limit ", limit.rlim_cur, ": at most ", syncCap,
+                      " connections per service");
+    }
+  }
+  if (!startListener(impl->syncListener, options, options.syncPort, syncCap, error)) return nullptr;
+  if (!startListener(impl->contentListener, options, options.contentPort, contentCap, error)) {
     impl->storeJobs->stop();
-    MHD_stop_daemon(impl->syncListener.daemon);
-    impl->syncListener.daemon = nullptr;
     return nullptr;
   }
   Impl* raw = impl.get();
@@ -607,13 +842,11 @@ void OrbelleServer::stop() {
   }
   impl_->watchWake.notify_all();
   if (impl_->watchdog.joinable()) impl_->watchdog.join();
+  for (Listener* l : {&impl_->syncListener, &impl_->contentListener}) stopAccepting(*l);
   // No connection may stay suspended when its daemon stops: finish the store work first.
   // Requests that come in meanwhile are answered on the event threads.
   if (impl_->storeJobs) impl_->storeJobs->stop();
-  for (Listener* l : {&impl_->syncListener, &impl_->contentListener}) {
-    if (l->daemon) MHD_stop_daemon(l->daemon);
-    l->daemon = nullptr;
-  }
+  for (Listener* l : {&impl_->syncListener, &impl_->contentListener}) stopListener(*l);
   if (impl_->daily) impl_->daily->stop();
 }
 

@@ -23,6 +23,8 @@ struct ServerOptions {
   int maxConnections = 4000;         // per service
   int requestDeadlineSeconds = 10;   // to send a whole request
   int exchangeDeadlineSeconds = 60;  // for a whole request and its reply
+  // The request deadline in a full table; it shortens towards this from half full on.
+  int pressureDeadlineSeconds = 1;
   SyncConfig config;
   DailyOptions daily;  // the daily challenge's verifier (its results: DATA/daily.sqlite3)
 };

@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +182,13 @@ int main(int argc, char** argv) {
   // limit: writes past it then fail (EFBIG) and the store answers that request with 500.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+
+  // Every descriptor the system allows: the connection caps are fitted to what there is.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   std::string error;
   auto server = orbserver::OrbelleServer::start(options, error);
