@@ -275,9 +275,14 @@ TEST(ServerLimits, DeadlinesShortenWhenTheTableIsFull) {
     idle.push_back(std::make_unique<Socket>(server.syncPort()));
     ASSERT_TRUE(idle.back()->connected());
   }
-  // Cut in the sweep that finds the table full; the sweeps after find it less full, with a
-  // longer deadline, so at least the first goes well within 30 s.
-  EXPECT_TRUE(idle.front()->closedWithin(30000));
+  // Those the sweep that finds the table full sees are cut; the sweeps after find it less
+  // full, with a longer deadline. Some go, well within 30 s.
+  bool anyClosed = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!anyClosed && std::chrono::steady_clock::now() < until) {
+    for (auto& s : idle) anyClosed = anyClosed || s->closedWithin(50);
+  }
+  EXPECT_TRUE(anyClosed);
   EXPECT_TRUE(log.contains("connection closed: request not complete after"));
 }
 

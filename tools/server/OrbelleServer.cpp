@@ -371,7 +371,6 @@ void notifyConnection(void* cls, MHD_Connection* connection, void** socketContex
     const auto it = listener->byFd.find(fd);
     if (it == listener->byFd.end()) return;
     it->second->started = true;
-    it->second->since = Clock::now();
     *socketContext = it->second;
     return;
   }
