@@ -166,7 +166,7 @@ TEST_F(CatalogTest, MapLengthWithoutALayoutStaysUnset) {
 // built-in ones and a downloaded list together. One past it, the list is refused whole (logged)
 // and the catalogue keeps the built-in levels.
 TEST_F(CatalogTest, ADownloadedListPastTheLevelLimitIsRefused) {
-  EXPECT_EQ(LevelCatalog::kMaxLevels, static_cast<int>(orbserver::kMaxLevelPieces))
+  EXPECT_EQ(LevelCatalog::kMaxLevels, static_cast<int>(orbserver::kMaxLevels))
       << "the game and the sync service agree on the largest level list";
   ASSERT_EQ(LevelCatalog::BuiltInCount(), 20);
   struct Row {
