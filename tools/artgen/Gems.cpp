@@ -377,19 +377,20 @@ void explosionFrame(cairo_t* cr, int f, int total, int colour) {
   // After the flash: a widening ring, shards and sparks.
   const double u = (t - 2.0 / (total - 1)) / (1 - 2.0 / (total - 1));  // 0 … 1
   const double ufade = 1 - u;
-  cairo_arc(cr, cx, cy, 16 + 26 * std::sqrt(u), 0, 2 * kPi);
-  setRgb(cr, light, 0.6 * ufade * ufade);
+  cairo_arc(cr, cx, cy, 20 + 26 * std::sqrt(u), 0, 2 * kPi);
+  setRgb(cr, light, 0.45 * ufade * ufade);
   cairo_set_line_width(cr, 0.8 + 3 * ufade);
   cairo_stroke(cr);
   if (u < 0.35) centredGlow(cr, cx, cy, 0, 22, {1, 1, 1}, 0.9 * (1 - u / 0.35));
   Rng rng(bonus ? 91 : 77 + static_cast<std::uint64_t>(colour));
-  const int shards = bonus ? 12 : 9;
+  const int shards = bonus ? 14 : 11;
+  const double flight = 1 - ufade * ufade;  // fast out, slowing
   for (int i = 0; i < shards; ++i) {
-    const double a = 2 * kPi * i / shards + rng.range(-0.25, 0.25);
-    const double speed = rng.range(0.7, 1.0);
-    const double d = 12 + 34 * speed * std::sqrt(u);
-    const double sx = cx + d * std::cos(a), sy = cy + d * std::sin(a) + 6 * u * u;
-    const double s = rng.range(5.5, 8.0) * (1 - 0.5 * u);
+    const double a = 2 * kPi * i / shards + rng.range(-0.3, 0.3);
+    const double speed = rng.range(0.45, 1.0);
+    const double d = 6 + 40 * speed * flight;
+    const double sx = cx + d * std::cos(a), sy = cy + d * std::sin(a) + 5 * u * u;
+    const double s = rng.range(6.0, 9.0) * (1 - 0.6 * u);
     cairo_save(cr);
     cairo_translate(cr, sx, sy);
     cairo_rotate(cr, a + u * 5 * (i % 2 == 0 ? 1 : -1));
@@ -398,11 +399,11 @@ void explosionFrame(cairo_t* cr, int f, int total, int colour) {
     cairo_line_to(cr, s, s * 0.2);
     cairo_line_to(cr, -s * 0.3, s * 0.7);
     cairo_close_path(cr);
-    const double opacity = std::min(1.0, 1.4 * ufade);
+    const double opacity = std::min(1.0, 1.5 * ufade);
     setRgb(cr, i % 3 == 0 ? light : base, opacity);
     cairo_fill_preserve(cr);
-    setRgb(cr, {1, 1, 1}, 0.8 * opacity);
-    cairo_set_line_width(cr, 0.7);
+    setRgb(cr, {1, 1, 1}, 0.85 * opacity);
+    cairo_set_line_width(cr, 0.8);
     cairo_stroke(cr);
     cairo_restore(cr);
   }
