@@ -808,9 +808,9 @@ std::unique_ptr<OrbelleServer> OrbelleServer::start(const ServerOptions& options
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const long room = static_cast<long>(limit.rlim_cur) - reservedDescriptors(options);
-    // One descriptor per sync connection and two per content one, with the daemon's room
-    // for connections on their way out (an eighth).
-    const long share = room * 8 / 9 / 3;
+    // One descriptor per sync connection and two per content one, and as many again for
+    // connections cut but not yet freed, which pile up while a flood turns the table over.
+    const long share = room / 2 / 3;
     if (share < 8) {
       error = "the descriptor limit of " + std::to_string(limit.rlim_cur) +
               " is too low to serve (raise ulimit -n)";
