@@ -135,6 +135,10 @@ class BoardModel {
   int m_moved_cells_num = 0;
   std::vector<FieldIndex> m_moved_cells;
   std::vector<FieldIndex> m_detonated_cells;
+  // The squares of the lines scored while the wave is being built: two landed gems of one line
+  // both examine it, and it scores once. Squares a bomb or colour bomb added do not count, so a
+  // line beside a bomb that goes off scores as it always has.
+  std::vector<FieldIndex> m_scored_cells;
   std::vector<FieldIndex> m_falled_cells;
   std::vector<Move> m_possible_moves;
   BackGrid m_backs;
@@ -518,8 +522,8 @@ class BoardModel {
   // An ordinary type for F that makes no line there (initial fill and new gems).
   int drawTypeWithoutLine(const FieldIndex& F);
   void addLineToWave(const Line& line);
-  // Whether every square of the line is in the wave already: it was scored there.
-  bool inWave(const Line& line) const;
+  // Whether every square of the line is in a line already scored in this wave.
+  bool scoredInWave(const Line& line) const;
   void scoreLine(const Line& line, int n);
   void markBonus(const Line& line, int length);
   void reach(const FieldIndex& Q);

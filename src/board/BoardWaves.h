@@ -15,8 +15,8 @@ void BoardModel<GemRef, BackRef>::checkCellForDetonation(const FieldIndex& F) {
   const int h = lengthOf(H);
   const int min = m_min_deton_cells;
   // Two landed gems of one line both examine it; the line scores once, as in a swap's wave.
-  const bool vScores = v >= min && !inWave(*V);
-  const bool hScores = h >= min && !inWave(*H);
+  const bool vScores = v >= min && !scoredInWave(*V);
+  const bool hScores = h >= min && !scoredInWave(*H);
 
   if (v >= min) {
     // A crossing counts the shared square twice.
@@ -27,6 +27,8 @@ void BoardModel<GemRef, BackRef>::checkCellForDetonation(const FieldIndex& F) {
     if (hScores && !vScores) scoreLine(*H, h);
     addLineToWave(*H);
   }
+  if (vScores) m_scored_cells.insert(m_scored_cells.end(), V->begin(), V->end());
+  if (hScores) m_scored_cells.insert(m_scored_cells.end(), H->begin(), H->end());
 
   if (v >= min && h >= min) {
     if (const GemRef g = cellAt(F)) g->survive(generateXBombType());
@@ -47,10 +49,9 @@ void BoardModel<GemRef, BackRef>::scoreLine(const Line& line, int n) {
 }
 
 template <GemHandle GemRef, BackHandle BackRef>
-bool BoardModel<GemRef, BackRef>::inWave(const Line& line) const {
-  return std::all_of(line.begin(), line.end(), [&](const FieldIndex& Q) {
-    return isListContainsIndex(m_detonated_cells, Q);
-  });
+bool BoardModel<GemRef, BackRef>::scoredInWave(const Line& line) const {
+  return std::all_of(line.begin(), line.end(),
+                     [&](const FieldIndex& Q) { return isListContainsIndex(m_scored_cells, Q); });
 }
 
 template <GemHandle GemRef, BackHandle BackRef>
@@ -244,6 +245,8 @@ void BoardModel<GemRef, BackRef>::launchColorBomb(const FieldIndex& F) {
 
 template <GemHandle GemRef, BackHandle BackRef>
 void BoardModel<GemRef, BackRef>::checkDetonation() {
+  // Every square of this wave has been examined.
+  m_scored_cells.clear();
   if (m_detonated_cells.empty()) {
     m_last_move_time = nowMs();
     return;

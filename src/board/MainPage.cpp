@@ -169,6 +169,7 @@ void MainPage::clear() {
   m_shakers.clear();
   board.m_moved_cells.clear();
   board.m_detonated_cells.clear();
+  board.m_scored_cells.clear();
   board.m_falled_cells.clear();
   board.m_possible_moves.clear();
   board.m_backs.clear();

@@ -204,6 +204,7 @@ void MainPage::initGame(const std::vector<CellData>& levelData) {
   board.m_start_drag_x = board.m_start_drag_y = -1;
   board.m_moved_cells = {};
   board.m_detonated_cells = {};
+  board.m_scored_cells = {};
   board.m_falled_cells = {};
   board.m_possible_moves = {};
   m_shakers = {};
