@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
         selector.push_back(fitted("gems/selector.png", side, side));
       }
   }
-  bool art = true;
-  for (const Sprite& sp : sprites) art = art && sp.picture.image;
-  for (const auto& sel : selector) art = art && sel.image;
-  if (!art) {
+  bool allArt = true;
+  for (const Sprite& sp : sprites) allArt = allArt && sp.picture.image;
+  for (const auto& sel : selector) allArt = allArt && sel.image;
+  if (!allArt) {
     std::fprintf(stderr, "floor: the game's art is not all in %s\n", argv[1]);
     return 1;
   }
