@@ -92,6 +92,8 @@ class BoardModel {
     // A laser of Laser::LaserH (0) or LaserV (1) over `squares` squares from the design centre
     // (x, y) of the first one.
     std::function<void(int type, float x, float y, int squares)> showLaser;
+    // A wave ended and this many gems left the board with it (bonuses left behind stay).
+    std::function<void(int gems)> gemsRemoved;
   };
   Services services;
   // Installed by a host that logs games; weak, so a host that goes first leaves none behind.

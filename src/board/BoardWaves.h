@@ -287,15 +287,20 @@ void BoardModel<GemRef, BackRef>::cellDetonationHandler() {
     return;
   }
   if (--m_detonated_cells_num > 0) return;
+  int removed = 0;
   for (const FieldIndex& F : m_detonated_cells) {
     const GemRef g = cellAt(F);
     if (g && g->isSurvive()) {
       g->resetSurvive();
     } else {
-      if (g) g->Dispose();
+      if (g) {
+        g->Dispose();
+        ++removed;
+      }
       Set2AryCell(m_cells, F.I, F.J, GemRef());
     }
   }
   m_detonated_cells = {};
+  if (services.gemsRemoved && removed > 0) services.gemsRemoved(removed);
   checkFall();
 }

@@ -26,7 +26,7 @@
 void MainPage::wireBoard() {
   Board::Services& s = board.services;
   s.frameClock = [this] { return world().time(); };
-  s.random = &world().random();
+  s.random = ownRandom_ ? ownRandom_.get() : &world().random();
   s.playSound = [this](int id, float wait) { playSound(id, wait); };
   s.makeCell = [this](int type, float x, float y, const std::string& name) {
     return makeCell(type, x, y, name);
@@ -42,6 +42,7 @@ void MainPage::wireBoard() {
     if (ProgressBar* bar = m_Progress.get()) bar->setProgress(fraction);
   };
   s.showLaser = [this](int type, float x, float y, int squares) { showLaser(type, x, y, squares); };
+  s.gemsRemoved = [this](int gems) { gemsRemoved(gems); };
 }
 
 void MainPage::playSound(int id, float wait) const {
@@ -94,13 +95,16 @@ std::optional<scene::Vec3> pointerDesignPoint(const scene::World& world) {
 
 }  // namespace
 
+// Once the timed game's clock is up no swap starts; the wave under way plays out.
 void MainPage::mouseDownHandler() {
+  if (timeUp()) return;
   noteRest();
   if (const auto p = pointerDesignPoint(world()))
     board.mouseDownHandler(static_cast<double>(p->x), static_cast<double>(p->y));
 }
 
 void MainPage::mouseDragHandle() {
+  if (timeUp()) return;
   noteRest();
   if (const auto p = pointerDesignPoint(world()))
     board.mouseDragHandle(static_cast<double>(p->x), static_cast<double>(p->y));
@@ -200,6 +204,7 @@ const scene::HandlerTable* MainPage::handlers() const {
        scene::handler<&MainPage::CloseOverWin>(wincall::CloseOverWin),
        scene::handler<&MainPage::CloseCompletedHandle>(wincall::CloseCompletedHandle),
        scene::handler<&MainPage::closeNewRecord>(wincall::closeNewRecord),
+       scene::handler<&MainPage::CloseModeOverWinHandle>(wincall::CloseModeOverWin),
        scene::handler<&MainPage::appearance>(kAppearance)});
   return &table;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,13 +10,17 @@
 #include "board/BoardModel.h"
 #include "board/Cell.h"
 #include "board/CellData.h"
+#include "board/GameMode.h"
 #include "board/KeptGame.h"
+#include "board/ModeClock.h"
 #include "scene/Events.h"
 #include "scene/Object.h"
 #include "scene/Random.h"
 #include "shell/PageInterface.h"
 
+class ClockBar;
 class ComlpetedWin;
+class ModeOverWin;
 class FieldShaker;
 class GameButton;
 class GameScoreScript;
@@ -34,7 +39,12 @@ class Node;
 // The board page: one level's field of gems and bricks, its score and progress, and the four
 // windows over it. The rules live in the world-free BoardModel; this page makes the gems,
 // bricks, effects and windows the rules ask for and answers the gems' and windows' reports.
-// Set-up is in MainPageSetup.cpp, the tick and the level end in MainPageCycle.cpp.
+// Set-up is in MainPageSetup.cpp, the tick and the level end in MainPageCycle.cpp, what the
+// timed and endless games add in MainPageModes.cpp.
+//
+// The page's parameter table: "LevelNum" for a level; "Mode" (a GameMode value) and "Seed" for
+// the other games (see GameMode.h). A mode game is an open board (no brick, no hole) that never
+// completes: the timed game ends when its clock reaches 0, both end when no swap is left.
 class MainPage : public PageInterface {
  public:
   using Board = BoardModel<scene::Ref<Cell>, scene::Ref<Back>>;
@@ -44,6 +54,10 @@ class MainPage : public PageInterface {
   static constexpr std::string_view kReleaseShaker = "releaseShaker";
 
   Board board;
+  // The game this board plays; set by OnInit from the table.
+  GameMode mode = GameMode::Level;
+  // The timed game's clock; not started in the other games.
+  ModeClock clock;
 
   // Links from the scene.
   std::string emptySprite_link;
@@ -60,12 +74,19 @@ class MainPage : public PageInterface {
   std::string ComlpetedWin_link;
   std::string OverWin_link;
   std::string newRecord_link;
+  std::string ModeOverWin_link;
+  std::string UFont_link;
   scene::Ref<GameScoreScript> LevelNum;
   scene::Ref<GameScoreScript> TotalLevelNum;
   scene::Ref<GameScoreScript> ScoreNum;
   scene::Ref<GameButton> HintButton;
   scene::Ref<GameButton> PausedButton;
   scene::Ref<ProgressBar> m_Progress;
+  // The timed game's clock, where the brick progress is; hidden in the other games.
+  scene::Ref<ClockBar> m_Clock;
+  // The level's number and count, replaced in a mode game by the mode's name on ModeCaption.
+  std::vector<scene::Ref<scene::Node>> LevelHeader;
+  scene::Ref<scene::Node> ModeCaption;
   // The strip above the field; it follows the field up on a wide screen.
   scene::Ref<scene::Node> TopPanel;
 
@@ -79,6 +100,7 @@ class MainPage : public PageInterface {
   scene::Ref<ComlpetedWin> ComlpetedWinObj;
   scene::Ref<OverWin> OverWinObj;
   scene::Ref<newRecordWin> newRecordObj;
+  scene::Ref<ModeOverWin> ModeOverWinObj;
   std::vector<scene::Ref<FieldShaker>> m_shakers;
 
   // --- Set-up ----------------------------------------------------------------------------------
@@ -162,6 +184,22 @@ class MainPage : public PageInterface {
   // This board was opened from a kept game.
   bool resumed() const { return resumed_; }
 
+  // --- Timed and endless games (MainPageModes.cpp) ---------------------------------------------
+  bool isModeGame() const { return mode != GameMode::Level; }
+  // The high-score mode of this board.
+  int modeIndex() const { return gamemode::index(mode); }
+  // The clock stands still: paused, or a window over the board.
+  bool clockStopped() const;
+  // The clock brought to this tick; the timed game's input stops once it is up.
+  void tickClock();
+  bool timeUp() const { return mode == GameMode::Timed && clock.up(); }
+  // At rest: the end of a mode game (time up, or no swap left). The mode's best is kept and the
+  // end window opened.
+  void checkModeState();
+  void onModeGameOver(bool timeUp);
+  // The end window's report: "again" → a new board of this mode, anything else → the modes page.
+  void CloseModeOverWin(const std::string& Type);
+
   const scene::HandlerTable* handlers() const override;
 
  private:
@@ -173,6 +211,12 @@ class MainPage : public PageInterface {
   void showLaser(int type, float x, float y, int squares);
   void disposeSpinner();
   void backToLevels();
+  // Where the board's own buttons lead: the level map, or the modes page from a mode game.
+  void leaveBoard();
+  void initModeGame(const scene::ParamsPtr& table);
+  void showModeHeader();
+  void gemsRemoved(int gems);
+  void CloseModeOverWinHandle(const scene::ParamsPtr& params);
   // Window reports by name.
   void addBombatPosHandle(const scene::ParamsPtr& params);
   void releaseShakerHandle(const scene::ParamsPtr& params);
@@ -204,6 +248,8 @@ class MainPage : public PageInterface {
   bool levelRequested_ = false;
   std::string testText_;
   int returnPage_ = 2;  // the level map (GameControl::LEVEL_INDEX)
+  // The board's own random source when the table gave a seed.
+  std::unique_ptr<scene::Random> ownRandom_;
   scene::ListenerToken hintToken_ = 0;
   scene::ListenerToken pausedToken_ = 0;
 };

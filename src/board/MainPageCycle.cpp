@@ -1,4 +1,6 @@
 // The board page's tick, the level's end, pause and the windows over the board.
+#include <algorithm>
+
 #include "board/MainPage.h"
 #include "data/GameData.h"
 #include "display/Sprite.h"
@@ -7,11 +9,13 @@
 #include "scene/World.h"
 #include "shell/GameControl.h"
 #include "windows/ComlpetedWin.h"
+#include "windows/ModeOverWin.h"
 #include "windows/OverWin.h"
 #include "windows/PausedWin.h"
 #include "windows/newRecordWin.h"
 
 void MainPage::Update() {
+  tickClock();
   if (board.m_paused) return;
   updateCells();
   board.checkTime();
@@ -27,11 +31,21 @@ double MainPage::nextBusy() const {
       const Cell* g = Board::Get2AryCell(board.m_cells, r, c).get();
       if (g && !g->still()) return now;
     }
-  if (!board.m_level_finished && (board.m_curr_backs_detonations >= board.m_backs_detonations_num ||
-                                  board.m_possible_moves.empty()))
-    return now;
-  if (board.m_first_hint_cell || board.m_second_hint_cell) return kNever;
-  return (static_cast<double>(board.m_last_move_time) + board.m_hint_interval) / 1000.0;
+  if (!board.m_level_finished) {
+    const bool ends = isModeGame()
+                          ? timeUp() || board.m_possible_moves.empty()
+                          : board.m_curr_backs_detonations >= board.m_backs_detonations_num ||
+                                board.m_possible_moves.empty();
+    if (ends) return now;
+  }
+  // A running clock: its bar and seconds a tenth of a second apart.
+  const double clockDue = mode == GameMode::Timed && clock.started() && !clock.up() &&
+                                  !board.m_level_finished && !clockStopped()
+                              ? now + 0.1
+                              : kNever;
+  if (board.m_first_hint_cell || board.m_second_hint_cell) return clockDue;
+  return std::min(clockDue,
+                  (static_cast<double>(board.m_last_move_time) + board.m_hint_interval) / 1000.0);
 }
 
 void MainPage::updateCells() {
@@ -48,6 +62,10 @@ void MainPage::updateCells() {
 
 void MainPage::checkState() {
   if (board.m_level_finished) return;
+  if (isModeGame()) {
+    checkModeState();
+    return;
+  }
   if (board.m_curr_backs_detonations >= board.m_backs_detonations_num) {
     pause();
     board.m_level_finished = true;
@@ -74,6 +92,9 @@ W* MainPage::openWindow(const std::string& link, const char* what) {
   win->Game = this;
   return win;
 }
+
+// The mode games' end window is opened in MainPageModes.cpp.
+template ModeOverWin* MainPage::openWindow<ModeOverWin>(const std::string&, const char*);
 
 // The level-complete and game-over windows: one at a time, each with its sound.
 template <class W>
@@ -115,7 +136,7 @@ void MainPage::CloseOverWin() {
 
 void MainPage::handleHint() {
   // Nothing to hint before the board is built.
-  if (!GameField) return;
+  if (!GameField || timeUp()) return;
   board.handleHint();
 }
 
@@ -137,7 +158,7 @@ void MainPage::HandleResume(const std::string& Type) {
     unpause();
   } else {
     dropKept("level " + std::to_string(board.m_level_number) + " left");
-    backToLevels();
+    leaveBoard();
   }
 }
 
@@ -156,6 +177,8 @@ void MainPage::pause() {
 void MainPage::unpause() {
   if (board.m_level_finished) return;
   board.m_paused = false;
+  // The clock stood still until now.
+  if (mode == GameMode::Timed) clock.advance(board.nowMs(), true);
   if (Sprite* field = GameField.get()) field->setAlpha(1);
   board.m_last_time = board.m_last_move_time = board.nowMs();
   for (int r = 0; r < board.m_rows_number; ++r)
@@ -173,6 +196,7 @@ void MainPage::showNewRecord() {
 }
 
 void MainPage::closeNewRecord() {
+  if (mode == GameMode::Timed && newRecordObj) clock.advance(board.nowMs(), true);
   if (newRecordWin* win = newRecordObj.get()) win->Dispose();
   newRecordObj.reset();
 }

@@ -62,6 +62,17 @@ void MainPage::OnInit(GameControl& game, int index, const scene::ParamsPtr& tabl
 
   for (GameScoreScript* num : {LevelNum.get(), TotalLevelNum.get(), ScoreNum.get()})
     if (num) num->init();
+  const int askedMode = table ? table->getInt(gamemode::kModeKey, 0) : 0;
+  if (const std::optional<GameMode> m = gamemode::fromIndex(askedMode)) {
+    mode = *m;
+  } else {
+    scene::Log::warn("MainPage===no game mode ", askedMode, ", playing the level");
+    mode = GameMode::Level;
+  }
+  if (isModeGame()) {
+    initModeGame(table);
+    return;
+  }
   const int asked = table ? table->getInt("LevelNum", 0) : 0;
   returnPage_ =
       table ? table->getInt("ReturnPage", GameControl::LEVEL_INDEX) : GameControl::LEVEL_INDEX;
@@ -158,7 +169,7 @@ void MainPage::leaveWith(const char* toast) {
     keptToOpen_.reset();
   }
   GameData::TostMessage(toast);
-  backToLevels();
+  leaveBoard();
   disposeSpinner();
 }
 
@@ -167,6 +178,14 @@ void MainPage::LevelLoadFailed(const std::string& why, bool badFile) {
   // A file that was read but is no level (or no fill) says so; one that could not be had
   // keeps the network's message.
   leaveWith(badFile ? BAD_LEVEL_FILE_TOAST : kLoadError);
+}
+
+void MainPage::leaveBoard() {
+  if (!isModeGame()) {
+    backToLevels();
+    return;
+  }
+  if (GameControl* control = Control.get()) control->BackToPage(GameControl::MODES_INDEX, nullptr);
 }
 
 void MainPage::backToLevels() {

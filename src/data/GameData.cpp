@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/GameConfig.h"
+#include "board/GameMode.h"
 #include "data/publicMethods.h"
 #include "levels/LevelConfig.h"
 #include "platform/PhoneInterface.h"
@@ -452,6 +453,52 @@ void GameData::SaveDataToServer() {
     b->SaveLeveStarAndScore(high, star, score);
   } else {
     scene::Log::warn("SaveDataToServer===no bridge, nothing sent");
+  }
+}
+
+void GameData::InitModes() {
+  const std::size_t want = static_cast<std::size_t>(gamemode::kModeCount);
+  if (HighscoreType.size() >= want) return;
+  // Mode 0 is the level game as InitAry made it; every later mode keeps a best of its own.
+  HighscoreType.resize(want, 1);
+  HIGHSCORE.resize(want, 0);
+  SubmitHighScore.resize(want, 0);
+  CanSubmitToServer.resize(want, false);
+  for (std::size_t m = leaderboardID.size(); m < want; ++m)
+    leaderboardID.push_back("com.trelMobile.OrbelleApp.Leader." +
+                            std::string(gamemode::name(static_cast<GameMode>(m))));
+  LeaderNum = static_cast<int>(want);
+}
+
+bool GameData::SaveModeScore(int index, int score) {
+  const int* type = modeSlot(HighscoreType, index, "SaveModeScore");
+  int* best = modeSlot(HIGHSCORE, index, "SaveModeScore");
+  if (!type || !best) return false;
+  if (*type == 0) {
+    scene::Log::warn("SaveModeScore===mode ", index, " has no best of its own");
+    return false;
+  }
+  if (score <= getHighScore(index)) return false;
+  SaveGroup group;
+  *best = score;
+  SaveIntPrefs(highScoreKey(index), score);
+  setModeFlag(CanSubmitToServer, index, true, "SaveModeScore");
+  scene::Log::info("SaveModeScore===mode ", index, " best ", score);
+  return true;
+}
+
+void GameData::SaveModeScoresToServer() {
+  for (std::size_t m = 0; m < CanSubmitToServer.size() && m < HighscoreType.size(); ++m) {
+    const int index = static_cast<int>(m);
+    if (HighscoreType[m] == 0 || !CanSubmitToServer[m]) continue;
+    PhoneInterface* b = bridge();
+    if (!b) {
+      // Kept marked: the next upload carries it.
+      scene::Log::warn("SaveModeScoresToServer===no bridge, mode ", index, " not sent");
+      continue;
+    }
+    CanSubmitToServer[m] = false;
+    b->SaveModeScore(index, getHighScore(index));
   }
 }
 

@@ -141,6 +141,17 @@ class GameData {
   static int getHighScore(int index);
   static void saveHighSore(int index, bool submit);
   static void SaveDataToServer();
+
+  // The modes beside the level game (timed, endless): one more entry in each mode list, each
+  // with a best of its own (HighscoreType 1, its "HIGHSCORES_" key). The controller calls it
+  // after InitAry; it does nothing where the lists have them already.
+  static void InitModes();
+  // A finished game of a mode with a best of its own: a higher score becomes the mode's best,
+  // stored under its key and marked for upload. True when it did; mode 0 (the levels' total)
+  // and unknown modes are logged and left.
+  static bool SaveModeScore(int index, int score);
+  // Sends the best of every mode marked since its last upload to the sync service.
+  static void SaveModeScoresToServer();
   static void SaveGemNum(bool change);
   static void CheckSignIn();
   static void InitHintAry(std::optional<std::string_view> HintTmp);

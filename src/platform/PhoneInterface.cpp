@@ -20,6 +20,10 @@ void PhoneInterface::SaveLeveStarAndScore(int score, const std::string& stardata
   startSync(SyncService::PostLeveStarAndScore(*this, score, stardata, scoredata));
 }
 
+void PhoneInterface::SaveModeScore(int mode, int score) {
+  startSync(SyncService::PostModeScore(*this, mode, score));
+}
+
 std::string PhoneInterface::adaptationHost(std::string_view hostStr, std::string_view part) {
   return SyncService::adaptationHost(hostStr, part);
 }

@@ -49,6 +49,9 @@ class PhoneInterface : public scene::Component, public scene::EventDispatcher {
   virtual void RequestGameData();
   virtual void SaveLeveStarAndScore(int score, const std::string& stardata,
                                     const std::string& scoredata);
+  // The best score of a mode with a best of its own (timed, endless), sent as the level
+  // progress is.
+  virtual void SaveModeScore(int mode, int score);
 
   static std::string adaptationHost(std::string_view hostStr, std::string_view part);
   // Applies one reply member to the settings; false when the reply's handling must stop there.

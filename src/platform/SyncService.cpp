@@ -335,6 +335,16 @@ scene::WebFormFields SyncService::UploadForm(int score, const std::string& stard
   };
 }
 
+scene::WebFormFields SyncService::ModeScoreForm(int mode, int score) {
+  return {
+      {"synctype", SYNCTYPE_MODE_SCORE}, {"appId", std::to_string(GameData::appId)},
+      {"phoneType", phoneType()},        {"phoneId", GameData::Phone_UUID},
+      {"mode", std::to_string(mode)},    {"score", std::to_string(score)},
+      {"Ratio", GameData::PhoneRatio},   {"PName", GameData::Phone_Name},
+      {"Emails", GameData::UserEmails},
+  };
+}
+
 SyncService::Reply SyncService::Collect(const scene::WebRequest& request) {
   Reply reply;
   reply.status = request.status();
@@ -488,6 +498,13 @@ scene::Routine SyncService::PostLeveStarAndScore(PhoneInterface& bridge, int sco
     co_return;
   }
   std::shared_ptr<scene::WebRequest> request = post(bridge, UploadForm(score, stardata, scoredata));
+  scene::WaitUntil finished{[request] { return request->done(); }};
+  co_await finished;
+  UploadReply(Collect(*request));
+}
+
+scene::Routine SyncService::PostModeScore(PhoneInterface& bridge, int mode, int score) {
+  std::shared_ptr<scene::WebRequest> request = post(bridge, ModeScoreForm(mode, score));
   scene::WaitUntil finished{[request] { return request->done(); }};
   co_await finished;
   UploadReply(Collect(*request));

@@ -10,10 +10,10 @@
 
 class PhoneInterface;
 
-// The client of the maker's sync service: the configuration request, the progress request and the
-// progress upload, all form posts to one address, each answered by one JSON object. The bridge
-// (PhoneInterface) starts them as routines it owns and is the dispatcher of their event; this is
-// the one place that builds the forms and reads the replies.
+// The client of the maker's sync service: the configuration request, the progress request, the
+// progress upload and the upload of a game mode's best, all form posts to one address, each
+// answered by one JSON object. The bridge (PhoneInterface) starts them as routines it owns and is
+// the dispatcher of their event; this is the one place that builds the forms and reads the replies.
 //
 // A reply member is read only in the situation that needs it and must then have its JSON type;
 // a member that is missing or of another type ends the handling of that reply, keeping what was
@@ -22,6 +22,8 @@ class SyncService {
  public:
   static constexpr const char* SYNCTYPE_CONFIG = "branddata";
   static constexpr const char* SYNCTYPE_DATA = "updatedata";
+  // The best score of a game mode beside the levels; answered as the progress upload is.
+  static constexpr const char* SYNCTYPE_MODE_SCORE = "modescore";
   // Replies are a few hundred bytes; anything near this is not the service talking.
   static constexpr std::size_t kMaxReplyBytes = 64u * 1024u;
 
@@ -35,6 +37,7 @@ class SyncService {
   static scene::WebFormFields ProgressForm();
   static scene::WebFormFields UploadForm(int score, const std::string& stardata,
                                          const std::string& scoredata);
+  static scene::WebFormFields ModeScoreForm(int mode, int score);
 
   // What a finished request left. Failed: the transfer reported an error, or the body is empty or
   // larger than kMaxReplyBytes (error says which; empty for an empty body).
@@ -66,4 +69,5 @@ class SyncService {
   static scene::Routine GET(PhoneInterface& bridge);
   static scene::Routine PostLeveStarAndScore(PhoneInterface& bridge, int score,
                                              std::string stardata, std::string scoredata);
+  static scene::Routine PostModeScore(PhoneInterface& bridge, int mode, int score);
 };

@@ -29,9 +29,10 @@
 
 namespace prefabs {
 
-std::array<std::string, 6> pageTemplates() {
+std::array<std::string, 7> pageTemplates() {
   return {std::string(kMenuPageLink), std::string(kLevelPageLink), std::string(kHelpPageLink),
-          std::string(kHighPageLink), std::string(kMainPageLink), std::string(kEditorPageLink)};
+          std::string(kHighPageLink), std::string(kMainPageLink),  std::string(kEditorPageLink),
+          std::string(kModesPageLink)};
 }
 
 namespace {

@@ -20,8 +20,9 @@ inline constexpr std::string_view kTimerLink = "Timer_link";
 // The board page's template; the other pages come from their own prefab files.
 inline constexpr std::string_view kMainPageLink = "MainPage_link";
 
-// The controller's page slots, in slot order (menu, level map, help, high score, board, editor).
-std::array<std::string, 6> pageTemplates();
+// The controller's page slots, in slot order (menu, level map, help, high score, board, editor,
+// modes).
+std::array<std::string, 7> pageTemplates();
 // Drawing order of the game's layers, bottom first.
 std::vector<std::string> gameLayers();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/Back.h"
+#include "board/ClockBar.h"
 #include "board/GameConfig.h"
 #include "board/MainPage.h"
 #include "board/MouseEvent.h"
@@ -121,6 +122,10 @@ constexpr At kTopPanelAt{240, 55};
 constexpr At kBricksLabelIn{-160, -32};
 constexpr At kPercentNumIn{176, -38};
 constexpr At kPercentSignIn{212, -36};
+// A mode game's name where the level's number is; the clock's caption and seconds.
+constexpr At kModeCaptionAt{150, 50};
+constexpr At kClockLabelIn{-170, -36};
+constexpr At kSecondsNumIn{200, -38};
 
 constexpr int kBackgroundOrder = -3;
 constexpr int kFrameOrder = -2;
@@ -188,6 +193,28 @@ ProgressBar* progressBar(scene::World& w, scene::Node& root) {
   return bar;
 }
 
+// The timed game's clock in the progress bar's place, with the same bar and marker.
+ClockBar* clockBar(scene::World& w, scene::Node& root) {
+  scene::Node* n = w.createNode("m_Clock", &root);
+  n->setLocalPosition(centred(kProgressAt));
+  auto* bar = n->addComponent<ClockBar>();
+  picture(w, *n, "ClockBg", "art/board/progress_bar.png", {0, 0, 0}, onPage(kBarOrder));
+  const float half = ClockBar::BAR_LENGTH * 0.5f;
+  scene::Node* mask = w.createNode("ProgressMask", n);
+  mask->setLocalPosition({-half, 0, 0});
+  mask->setLocalScale({1, 1, 1});
+  picture(w, *mask, "ClockFill", "art/board/progress_fill.png", {half, 0, 0}, onPage(kFillOrder));
+  bar->ProgressMask = mask;
+  bar->PerTipObject =
+      picture(w, *n, "PerTipObject", "art/board/progress_tip.png", {half, 0, 0}, onPage(kTipOrder));
+  bar->UFont_link = std::string(kPageUFontLink);
+  bar->Caption = holder(w, *n, "Caption", offset(kClockLabelIn));
+  bar->SecondsNum = counter(w, *n, "SecondsNum", 2, "right", std::string(kSaleTweenNumLink),
+                            offset(kSecondsNumIn));
+  n->setActive(false);
+  return bar;
+}
+
 scene::Node* mainPage(scene::World& w, scene::Node& parent) {
   scene::Node* root = w.createNode("MainPage", &parent);
   auto* page = root->addComponent<MainPage>();
@@ -207,17 +234,21 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
   page->ComlpetedWin_link = std::string(kComlpetedWinLink);
   page->OverWin_link = std::string(kOverWinLink);
   page->newRecord_link = std::string(kNewRecordWinLink);
+  page->ModeOverWin_link = std::string(kModeOverWinLink);
+  page->UFont_link = std::string(kPageUFontLink);
 
   picture(w, *root, "Background", "art/board/background.png", {0, 0, 0},
           {.order = kBackgroundOrder, .fallback = {4.8f, 8}});
   page->TopPanel = picture(w, *root, "TopPanel", "art/board/top_panel.png", centred(kTopPanelAt),
                            onPage(kPanelOrder));
-  picture(w, *root, kHeaderCaptions[0], "art/board/label_level.png", centred(kLevelLabelAt),
-          onPage(kCaptionOrder))
-      ->setActive(false);
-  picture(w, *root, kHeaderCaptions[1], "art/board/label_of.png", centred(kOfAt),
-          onPage(kCaptionOrder))
-      ->setActive(false);
+  // The level's number and count give way to a mode game's name.
+  for (int k = 0; k < 2; ++k) {
+    scene::Node* caption = picture(w, *root, kHeaderCaptions[static_cast<size_t>(k)],
+                                   k == 0 ? "art/board/label_level.png" : "art/board/label_of.png",
+                                   centred(k == 0 ? kLevelLabelAt : kOfAt), onPage(kCaptionOrder));
+    caption->setActive(false);
+    page->LevelHeader.push_back(caption);
+  }
   picture(w, *root, kHeaderCaptions[2], "art/board/label_score.png", centred(kScoreLabelAt),
           onPage(kCaptionOrder))
       ->setActive(false);
@@ -225,6 +256,11 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
                            centred(kLevelNumAt));
   page->TotalLevelNum = counter(w, *root, "TotalLevelNum", 2, "left",
                                 std::string(kSaleTweenNumLink), centred(kTotalNumAt));
+  page->LevelHeader.push_back(&page->LevelNum->node());
+  page->LevelHeader.push_back(&page->TotalLevelNum->node());
+  scene::Node* caption = holder(w, *root, "ModeCaption", centred(kModeCaptionAt));
+  caption->setActive(false);
+  page->ModeCaption = caption;
   page->ScoreNum = counter(w, *root, "ScoreNum", 7, "center", std::string(kChangeTweenNumLink),
                            centred(kScoreNumAt));
   page->PausedButton = button(w, *root, "PausedButton", "art/buttons/round_pause.png",
@@ -232,6 +268,7 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
   page->HintButton = button(w, *root, "HintButton", "art/buttons/round_hint.png", centred(kHintAt),
                             onPage(kCaptionOrder));
   page->m_Progress = progressBar(w, *root);
+  page->m_Clock = clockBar(w, *root);
   return root;
 }
 

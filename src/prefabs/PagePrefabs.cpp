@@ -14,6 +14,7 @@
 #include "shell/HelpPage.h"
 #include "shell/HighPage.h"
 #include "shell/MenuPage.h"
+#include "shell/ModesPage.h"
 #include "text/GameScoreScript.h"
 #include "text/UFont.h"
 
@@ -32,6 +33,15 @@ constexpr At kLogoAt{240, 215};
 constexpr At kPlayAt{240, 480};
 constexpr At kHelpAt{240, 575};
 constexpr At kHighScoreAt{240, 670};
+// Under the three, as far below as they are apart less the room the screen's edge leaves.
+constexpr At kModesAt{240, 760};
+
+// The modes page: its title, each mode's button with its best under it, Back.
+constexpr At kModesTitleAt{240, 215};
+constexpr At kModeButtonAt[] = {{240, 330}, {240, 500}};
+constexpr At kModeBestLabelIn{-70, 62};  // from the mode's button
+constexpr At kModeBestNumIn{55, 62};
+constexpr At kModesBackAt{240, 730};
 
 // The help frame is drawn a little smaller than its picture so that, moved up on a short
 // screen, it stays clear of the round buttons.
@@ -115,6 +125,7 @@ scene::Node* menuPage(scene::World& w, scene::Node& parent) {
   page->HelpButton = captionButton(w, *root, "HelpButton", kHelpAt);
   page->HighScoreButton = captionButton(w, *root, "HighScoreButton", kHighScoreAt);
   page->ResumeWin_link = std::string(kResumeWinLink);
+  page->ModesButton = captionButton(w, *root, "ModesButton", kModesAt);
   roundButtons(w, *root, *page);
   return root;
 }
@@ -160,6 +171,37 @@ scene::Node* highPage(scene::World& w, scene::Node& parent) {
   return root;
 }
 
+scene::Node* modesPage(scene::World& w, scene::Node& parent) {
+  scene::Node* root = pageRoot(w, parent, "ModesPage", "art/pages/high_background.png");
+  auto* page = root->addComponent<ModesPage>();
+  linkPrompts(*page);
+  page->UFont_link = std::string(kPageUFontLink);
+  scene::Node* content = w.createNode("Content", root);
+  page->Content = content;
+  page->Title = holder(w, *content, "Title", centred(kModesTitleAt));
+  for (size_t i = 0; i < page->Modes.size(); ++i) {
+    ModesPage::Entry& e = page->Modes[i];
+    e.mode = gamemode::kOtherModes[i];
+    const std::string name(gamemode::title(e.mode));
+    GameButton* b = captionButton(w, *content, (name + "Button").c_str(), kModeButtonAt[i]);
+    e.Play = b;
+    e.BestLabel = holder(w, b->node(), "BestLabel", offset(kModeBestLabelIn));
+    NumberDisplayLook look;
+    look.name = "HighNum";
+    look.wei = 7;
+    look.numWidth = 0.3f;
+    look.sortName = std::string(kPageLayer);
+    look.sortId = kDigitOrder;
+    look.effect = "SaleTweenNum_link";
+    GameScoreScript* num = makeNumberDisplay(w, b->node(), look, name + "Best");
+    num->node().setLocalPosition(offset(kModeBestNumIn));
+    e.BestNum = num;
+  }
+  page->Back = captionButton(w, *root, "Back", kModesBackAt);
+  roundButtons(w, *root, *page);
+  return root;
+}
+
 }  // namespace
 
 std::vector<std::string> startupPictures() {
@@ -184,6 +226,7 @@ void registerPagePrefabs(scene::World& world) {
   world.registerTemplate(std::string(kMenuPageLink), menuPage);
   world.registerTemplate(std::string(kHelpPageLink), helpPage);
   world.registerTemplate(std::string(kHighPageLink), highPage);
+  world.registerTemplate(std::string(kModesPageLink), modesPage);
 }
 
 }  // namespace prefabs

@@ -15,6 +15,7 @@ namespace prefabs {
 inline constexpr std::string_view kMenuPageLink = "MenuPage";
 inline constexpr std::string_view kHelpPageLink = "HelpPage";
 inline constexpr std::string_view kHighPageLink = "HighPage";
+inline constexpr std::string_view kModesPageLink = "ModesPage";
 // The empty holder a help line is centred on.
 inline constexpr std::string_view kEmptyLink = "Empty_link";
 // The caption font at the pages' sizes: button captions, and the smaller help text.

@@ -13,6 +13,7 @@
 #include "text/GameScoreScript.h"
 #include "text/UFont.h"
 #include "windows/ComlpetedWin.h"
+#include "windows/ModeOverWin.h"
 #include "windows/OverWin.h"
 #include "windows/PausedWin.h"
 #include "windows/ResumeWin.h"
@@ -117,6 +118,36 @@ scene::Node* completedWin(scene::World& w, scene::Node& parent) {
 // A banner below the bricks bar, where it covers none of the field that play goes on in.
 constexpr At kNewRecordAt{240, 738};
 
+GameScoreScript* windowNumber(scene::World& w, scene::Node& root, const char* name, At in) {
+  NumberDisplayLook look;
+  look.name = "HighNum";
+  look.wei = 7;
+  look.numWidth = 0.26f;
+  look.sortName = std::string(kWinLayer);
+  look.sortId = 3;
+  look.effect = "SaleTweenNum_link";
+  GameScoreScript* num = makeNumberDisplay(w, root, look, name);
+  num->node().setLocalPosition(offset(in));
+  return num;
+}
+
+// The end of a timed or endless game: the score and the mode's best side by side under the
+// panel's gem, then its two buttons.
+scene::Node* modeOverWin(scene::World& w, scene::Node& parent) {
+  scene::Node* root =
+      panel(w, parent, "ModeOverWin", "art/windows/game_over.png", kWinLayer, kPanelOrder);
+  auto* win = root->addComponent<ModeOverWin>();
+  win->UFont_link = std::string(kWinUFontLink);
+  win->Title = captionAt(w, *root, "Title", kTitleBand);
+  win->ScoreLabel = captionAt(w, *root, "ScoreLabel", {-95, -40});
+  win->ScoreNum = windowNumber(w, *root, "ScoreNum", {-95, 5});
+  win->BestLabel = captionAt(w, *root, "BestLabel", {95, -40});
+  win->BestNum = windowNumber(w, *root, "BestNum", {95, 5});
+  win->PlayAgain = winButton(w, *root, "PlayAgain", {0, 85});
+  win->BackButton = winButton(w, *root, "BackButton", {0, 172});
+  return root;
+}
+
 scene::Node* newRecord(scene::World& w, scene::Node& parent) {
   scene::Node* root =
       picture(w, parent, "newRecordWin", "art/windows/new_record.png", centred(kNewRecordAt),
@@ -156,6 +187,7 @@ void registerWindowPrefabs(scene::World& world) {
   world.registerTemplate(std::string(kComlpetedWinLink), completedWin);
   world.registerTemplate(std::string(kNewRecordWinLink), newRecord);
   world.registerTemplate(std::string(kResumeWinLink), resumeWin);
+  world.registerTemplate(std::string(kModeOverWinLink), modeOverWin);
 }
 
 }  // namespace prefabs

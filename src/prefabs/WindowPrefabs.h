@@ -17,6 +17,7 @@ inline constexpr std::string_view kNewRecordWinLink = "newRecordWin_link";
 // The menu's offer of the game kept at the last quit; a shade under it takes the presses meant
 // for the page.
 inline constexpr std::string_view kResumeWinLink = "ResumeWin_link";
+inline constexpr std::string_view kModeOverWinLink = "ModeOverWin_link";
 // The captions of the windows: the caption font at the windows' sizes.
 inline constexpr std::string_view kWinUFontLink = "WinUFont_link";
 inline constexpr std::string_view kPauseUFontLink = "PauseUFont_link";

@@ -28,6 +28,8 @@ class GameControl : public scene::Component {
   static constexpr int MAIN_INDEX = 5;
   // The level editor (its button is on the level map's last page).
   static constexpr int EDIT_INDEX = 6;
+  // The list of the other ways to play (timed, endless) with their best scores.
+  static constexpr int MODES_INDEX = 7;
   static inline int GAME_STATE = 0;
   static inline int GAME_BEFORE_STATE = 0;
   // The game's controller in a world; null before the game's scene is made.
@@ -52,7 +54,7 @@ class GameControl : public scene::Component {
   std::string IpInterface;
   // The promotion icon's object; its FlowAds component is called directly.
   scene::Ref<scene::Node> FlowAdsObject;
-  std::array<std::string, 6> Pages;
+  std::array<std::string, 7> Pages;
   scene::Ref<ScreenAdaptation> CameraObject;
   scene::Ref<MusicManage> Music;
   scene::Ref<SoundManage> Sound;

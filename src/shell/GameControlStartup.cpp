@@ -60,6 +60,7 @@ void GameControl::InitControl() {
   if (IntervalTimer* timer = DelayTimer.get()) timer->Dispose();
   DelayTimer.reset();
   GameData::InitAry();
+  GameData::InitModes();
   if (GameData::Platform != GameConfig::IPHONE) {
     GameData::Phone_UUID = scene::deviceUniqueId(UHttp::DataFolder());
     if (GameData::IsDebug) GameData::Phone_UUID = kDebugPhoneId;
@@ -128,6 +129,7 @@ void GameControl::flushProgress() {
   const size_t mode = static_cast<size_t>(GameData::levelMode_Index);
   const bool submit = mode < pending.size() && pending[mode];
   if (GameConfig::GemChange || submit) GameData::SaveDataToServer();
+  GameData::SaveModeScoresToServer();
 }
 
 void GameControl::onQuit() {

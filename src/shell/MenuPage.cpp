@@ -180,6 +180,7 @@ void MenuPage::start() {
   AddLabel(PlayButton, "START");
   AddLabel(HelpButton, "Help");
   AddLabel(HighScoreButton, "High Score");
+  AddLabel(ModesButton, "Modes");
 }
 
 void MenuPage::Adaptation() {
@@ -188,6 +189,7 @@ void MenuPage::Adaptation() {
   MoveUp(PlayButton, by);
   MoveUp(HelpButton, by);
   MoveUp(HighScoreButton, by);
+  MoveUp(ModesButton, by);
 }
 
 void MenuPage::OnInit(GameControl& game, int index, const scene::ParamsPtr&) {
@@ -198,6 +200,7 @@ void MenuPage::OnInit(GameControl& game, int index, const scene::ParamsPtr&) {
   Connect(PlayButton, [this] { PlayHandle(); });
   Connect(HelpButton, [this] { HelpHandle(); });
   Connect(HighScoreButton, [this] { HighHandle(); });
+  Connect(ModesButton, [this] { ModesHandle(); });
   ConnectBar();
   PickPrompt();
   ShowFlowAds(70, 60);
@@ -269,6 +272,11 @@ void MenuPage::HelpHandle() {
 void MenuPage::HighHandle() {
   PlayButtonSound();
   if (Control) Control->GoToPage(GameControl::HIGH_INDEX, nullptr);
+}
+
+void MenuPage::ModesHandle() {
+  PlayButtonSound();
+  if (Control) Control->GoToPage(GameControl::MODES_INDEX, nullptr);
 }
 
 void MenuPage::MoreHandle() {

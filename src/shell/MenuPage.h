@@ -69,12 +69,14 @@ class ShellPage : public PageInterface {
   std::vector<Connection> connections_;
 };
 
-// The first page: play, help and high score, and the round buttons.
+// The first page: play, help, high score and the modes, and the round buttons.
 class MenuPage : public ShellPage {
  public:
   scene::Ref<GameButton> PlayButton;
   scene::Ref<GameButton> HelpButton;
   scene::Ref<GameButton> HighScoreButton;
+  // Under the three: the page of the other ways to play.
+  scene::Ref<GameButton> ModesButton;
 
   void start() override;
   void Adaptation() override;
@@ -83,6 +85,7 @@ class MenuPage : public ShellPage {
   void PlayHandle();
   void HelpHandle();
   void HighHandle();
+  void ModesHandle();
   // Not on a button of its own.
   void MoreHandle();
 

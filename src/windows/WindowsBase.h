@@ -78,6 +78,8 @@ namespace wincall {
 inline constexpr std::string_view HandleResume = "HandleResume";
 inline constexpr std::string_view CloseOverWin = "CloseOverWin";
 inline constexpr std::string_view CloseCompletedHandle = "CloseCompletedHandle";
+// The end window of a timed or endless game, with {"Type": "again" or "back"}.
+inline constexpr std::string_view CloseModeOverWin = "CloseModeOverWin";
 inline constexpr std::string_view closeNewRecord = "closeNewRecord";
 // The kept-game offer's answer, {"Type": "continue" or "discard"}, to the menu.
 inline constexpr std::string_view KeptGameAnswer = "KeptGameAnswer";

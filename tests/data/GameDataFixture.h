@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/GameConfig.h"
@@ -48,6 +49,9 @@ class RecordingBridge : public PhoneInterface {
     calls.push_back("SaveLeveStarAndScore");
     uploads.push_back({score, stardata, scoredata});
   }
+  // (mode, score) of each mode best sent.
+  std::vector<std::pair<int, int>> modeUploads;
+  void SaveModeScore(int mode, int score) override { modeUploads.push_back({mode, score}); }
 };
 
 inline void ResetStatics() {

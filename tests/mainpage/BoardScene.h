@@ -15,6 +15,7 @@
 #include "scene/TestDriver.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
+#include "shell/ModesPage.h"
 #include "support/OfflineGame.h"
 
 namespace mainpage_test {
@@ -41,6 +42,22 @@ class BoardScene : public ::testing::Test {
     readCatalogue();
     if (!shown<LevelPage>()) return nullptr;
     control()->LevelSelectHandle(n);
+    hw.run(0.8);
+    MainPage* page = shown<MainPage>();
+    if (page) hw.run(0.4);  // the field's slide-in
+    return page;
+  }
+
+  // Menu → modes page → a board of that mode, until the field has slid in.
+  MainPage* openMode(GameMode mode) {
+    if (MenuPage* menu = shown<MenuPage>()) {
+      tapNode(menu->ModesButton->node());
+      hw.run(0.8);
+    }
+    ModesPage* modes = shown<ModesPage>();
+    const ModesPage::Entry* e = modes ? modes->entry(mode) : nullptr;
+    if (!e || !e->Play) return nullptr;
+    tapNode(e->Play->node());
     hw.run(0.8);
     MainPage* page = shown<MainPage>();
     if (page) hw.run(0.4);  // the field's slide-in

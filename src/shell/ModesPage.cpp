@@ -1,0 +1,65 @@
+#include "shell/ModesPage.h"
+
+#include <string>
+
+#include "data/GameData.h"
+#include "display/GameButton.h"
+#include "display/ScreenAdaptation.h"
+#include "scene/Log.h"
+#include "scene/Node.h"
+#include "shell/GameControl.h"
+#include "text/GameScoreScript.h"
+
+void ModesPage::start() {
+  ShowBar();
+  Adaptation();
+  AddLabel(Title.get(), "Modes");
+  for (const Entry& e : Modes) {
+    AddLabel(e.Play, std::string(gamemode::title(e.mode)));
+    AddLabel(e.BestLabel.get(), "Best");
+  }
+  AddLabel(Back, "Back");
+}
+
+void ModesPage::Adaptation() {
+  ShellPage::Adaptation();
+  MoveUp(Content, ScreenAdaptation::clip_height);
+  MoveUp(Back, 1.5f * ScreenAdaptation::clip_height);
+}
+
+void ModesPage::OnInit(GameControl& game, int index, const scene::ParamsPtr&) {
+  if (init) return;
+  init = true;
+  PageName = "ModesPage";
+  PageInterface::OnInit(game, index);
+  for (const Entry& e : Modes) {
+    if (GameScoreScript* num = e.BestNum.get()) {
+      num->init();
+      num->setNumber(GameData::getHighScore(gamemode::index(e.mode)));
+    } else {
+      scene::Log::warn(PageName, "==no best-score display for ", gamemode::name(e.mode));
+    }
+    const GameMode mode = e.mode;
+    Connect(e.Play, [this, mode] { PlayHandle(mode); });
+  }
+  Connect(Back, [this] { Backhandle(); });
+  ConnectBar();
+}
+
+void ModesPage::PlayHandle(GameMode mode) {
+  PlayButtonSound();
+  if (!Control) return;
+  Control->GoToPage(GameControl::MAIN_INDEX,
+                    scene::makeParams({{std::string(gamemode::kModeKey), gamemode::index(mode)}}));
+}
+
+void ModesPage::Backhandle() {
+  PlayButtonSound();
+  if (Control) Control->BackToPage(GameControl::MENU_INDEX, nullptr);
+}
+
+const ModesPage::Entry* ModesPage::entry(GameMode mode) const {
+  for (const Entry& e : Modes)
+    if (e.mode == mode) return &e;
+  return nullptr;
+}
