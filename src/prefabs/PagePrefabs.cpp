@@ -210,7 +210,7 @@ std::vector<std::string> startupPictures() {
   for (const char* art : kRoundButtonArts)
     if (art != kRoundButtonArts[0]) names.emplace_back(art);
   // The menu's captions (MenuPage), in the pages' caption style.
-  for (const char* caption : {"START", "Help", "High Score"})
+  for (const char* caption : {"START", "Help", "High Score", "Modes"})
     for (std::string& glyph : glyphPictures(0, caption))
       if (std::find(names.begin(), names.end(), glyph) == names.end())
         names.push_back(std::move(glyph));
