@@ -21,7 +21,9 @@
 #include "scene/World.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
+#include "shell/ModesPage.h"
 #include "windows/ComlpetedWin.h"
+#include "windows/ModeOverWin.h"
 #include "windows/OverWin.h"
 #include "windows/PausedWin.h"
 #include "windows/ResumeWin.h"
@@ -183,13 +185,30 @@ void Autoplay::beforeFrame() {
       return;
     }
     case State::StartLevel: {
-      if (level_ > options_.last && ++round_ < options_.rounds) level_ = options_.first;
-      if (level_ > options_.last) {
+      // A mode's games count in level_, 1 to rounds.
+      const int lastOne = options_.mode ? options_.rounds : options_.last;
+      if (!options_.mode && level_ > options_.last && ++round_ < options_.rounds)
+        level_ = options_.first;
+      if (level_ > lastOne) {
         if (sampled_ != results_.size()) sampleMemory();
         state_ = State::Done;
         return;
       }
       if (pageSwitching()) return;
+      if (options_.mode) {
+        if (MainPage* page = board();
+            page && page->mode == *options_.mode && !page->board.m_level_finished) {
+          page_ = page;
+          levelFrames_ = 0;
+          swaps_ = 0;
+          lastScore_ = 0;
+          state_ = State::Playing;
+          return;
+        }
+        if (navigateToMode()) state_ = State::Navigate;
+        waitFrames_ = kStepFrames;
+        return;
+      }
       if (MainPage* page = board(); page && page->level() == level_) {
         page_ = page;
         asked_ = 0;
@@ -351,9 +370,32 @@ void Autoplay::queueSwap(MainPage& page) {
   ++swaps_;
 }
 
+bool Autoplay::navigateToMode() {
+  GameControl* c = control();
+  scene::Node* cur = c ? c->CurGameView.get() : nullptr;
+  const GameButton* target = nullptr;
+  if (MenuPage* menu = cur ? cur->getComponent<MenuPage>() : nullptr) {
+    target = menu->ModesButton.get();
+  } else if (ModesPage* modes = cur ? cur->getComponent<ModesPage>() : nullptr) {
+    if (const ModesPage::Entry* e = modes->entry(*options_.mode)) target = e->Play.get();
+  } else if (cur && cur->getComponent<PageInterface>()) {
+    // Another page (the level map after a first start, a board of another game): the menu.
+    if (c) c->BackToPage(GameControl::MENU_INDEX, nullptr);
+    return false;
+  }
+  if (!target) return false;
+  const scene::Vec3 at = CoordinateSystem::WorldToFlash(target->node().position());
+  using K = PointerStep::Kind;
+  pending_ = {{K::Down, {at.x, at.y}}, {K::Up, {at.x, at.y}}};
+  return true;
+}
+
 void Autoplay::pressWindowButton(MainPage& page) {
   const GameButton* button = nullptr;
-  if (const ComlpetedWin* win = page.ComlpetedWinObj.get())
+  if (const ModeOverWin* ended = page.ModeOverWinObj.get())
+    // Another game through "Play Again" while rounds are left, else back to the modes.
+    button = level_ < options_.rounds ? ended->PlayAgain.get() : ended->BackButton.get();
+  else if (const ComlpetedWin* win = page.ComlpetedWinObj.get())
     button = win->NextLevel.get();
   else if (const OverWin* lost = page.OverWinObj.get())
     button = lost->PlayAgain.get();
@@ -370,7 +412,8 @@ void Autoplay::pressWindowButton(MainPage& page) {
 void Autoplay::finishLevel(MainPage& page) {
   if (recorded_) return;
   recorded_ = true;
-  windows_ = {page.ComlpetedWinObj, page.OverWinObj, page.PausedWinObj, page.newRecordObj};
+  windows_ = {page.ComlpetedWinObj, page.OverWinObj, page.PausedWinObj, page.newRecordObj,
+              page.ModeOverWinObj};
   LevelResult r;
   r.level = level_;
   r.completed = page.board.m_level_finished && page.ComlpetedWinObj;
@@ -381,6 +424,17 @@ void Autoplay::finishLevel(MainPage& page) {
   r.needed = page.board.m_backs_detonations_num;
   results_.push_back(r);
   char line[160];
+  if (options_.mode) {
+    const ModeOverWin* ended = page.ModeOverWinObj.get();
+    std::snprintf(line, sizeof line, "%s game %d: %s, swaps %d, score %d, frames %llu",
+                  std::string(gamemode::name(*options_.mode)).c_str(), r.level,
+                  !ended             ? "not ended"
+                  : ended->m_time_up ? "time up"
+                                     : "no swap left",
+                  r.swaps, r.score, static_cast<unsigned long long>(r.frames));
+    out_(line);
+    return;
+  }
   std::snprintf(line, sizeof line, "level %d: %s, swaps %d, score %d, frames %llu, bricks %d/%d",
                 r.level, r.completed ? "completed" : "failed", r.swaps, r.score,
                 static_cast<unsigned long long>(r.frames), r.hits, r.needed);
@@ -408,6 +462,17 @@ std::string Autoplay::summary(double seconds) const {
     swaps += r.swaps;
   }
   char line[240];
+  if (options_.mode) {
+    int best = 0;
+    for (const LevelResult& r : results_) best = std::max(best, r.score);
+    std::snprintf(line, sizeof line,
+                  "autoplay: %zu %s games, best score %d, %d swaps, %llu frames, %.2f s, "
+                  "%.0f frames/s, %zu broken invariants",
+                  results_.size(), std::string(gamemode::name(*options_.mode)).c_str(), best, swaps,
+                  static_cast<unsigned long long>(totalFrames_), seconds,
+                  seconds > 0 ? static_cast<double>(totalFrames_) / seconds : 0.0, broken_.size());
+    return line;
+  }
   std::snprintf(line, sizeof line,
                 "autoplay: %zu levels, %d completed, %zu failed, %d swaps, %llu frames, %.2f s, "
                 "%.0f frames/s, %zu broken invariants",

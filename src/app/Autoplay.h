@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/GameMode.h"
 #include "scene/Math.h"
 #include "scene/Object.h"
 #include "scene/Random.h"
@@ -32,6 +33,9 @@ class Autoplay {
     int rounds = 1;
     // A memory line every this many levels, and one at the end.
     int sampleEvery = 100;
+    // A timed or endless game instead of levels, reached through the menu's modes page; then
+    // `rounds` games are played, one after the other through "Play Again".
+    std::optional<GameMode> mode;
   };
   struct LevelResult {
     int level = 0;
@@ -81,6 +85,8 @@ class Autoplay {
   void pressWindowButton(MainPage& page);
   void finishLevel(MainPage& page);
   void checkInvariants(MainPage& page);
+  // The next press on the way to a board of options_.mode; false when there is none to make.
+  bool navigateToMode();
   void queueSwap(MainPage& page);
   void send(const PointerStep& step);
   bool sendPending();

@@ -23,7 +23,9 @@
 #include "shell/HelpPage.h"
 #include "shell/HighPage.h"
 #include "shell/MenuPage.h"
+#include "shell/ModesPage.h"
 #include "windows/ComlpetedWin.h"
+#include "windows/ModeOverWin.h"
 #include "windows/OverWin.h"
 #include "windows/PausedWin.h"
 #include "windows/ResumeWin.h"
@@ -183,6 +185,10 @@ InputNavigator::Context InputNavigator::context() const {
       if (!lost->leaving())
         buttons({lost->PlayAgain.get(), lost->Rank.get()}, lost->PlayAgain.get(),
                 lost->PlayAgain.get());
+    } else if (const ModeOverWin* ended = board->ModeOverWinObj.get()) {
+      if (!ended->leaving())
+        buttons({ended->PlayAgain.get(), ended->BackButton.get()}, ended->PlayAgain.get(),
+                ended->BackButton.get());
     } else if (const PausedWin* paused = board->PausedWinObj.get()) {
       if (!paused->leaving()) {
         buttons({paused->ResumeButton.get(), paused->MenuButton.get()}, paused->ResumeButton.get(),
@@ -230,13 +236,19 @@ InputNavigator::Context InputNavigator::context() const {
       return c;
     }
     std::vector<const GameButton*> list{menu->PlayButton.get(), menu->HelpButton.get(),
-                                        menu->HighScoreButton.get()};
+                                        menu->HighScoreButton.get(), menu->ModesButton.get()};
     for (const GameButton* b : bar(*menu)) list.push_back(b);
     buttons(list, menu->PlayButton.get(), nullptr);
   } else if (auto* help = dynamic_cast<HelpPage*>(page)) {
     std::vector<const GameButton*> list{help->Back.get()};
     for (const GameButton* b : bar(*help)) list.push_back(b);
     buttons(list, help->Back.get(), help->Back.get());
+  } else if (auto* modes = dynamic_cast<ModesPage*>(page)) {
+    std::vector<const GameButton*> list;
+    for (const ModesPage::Entry& e : modes->Modes) list.push_back(e.Play.get());
+    list.push_back(modes->Back.get());
+    for (const GameButton* b : bar(*modes)) list.push_back(b);
+    buttons(list, list.front(), modes->Back.get());
   } else if (auto* high = dynamic_cast<HighPage*>(page)) {
     std::vector<const GameButton*> list{high->StartButtom.get(), high->RankButom.get(),
                                         high->Back.get()};

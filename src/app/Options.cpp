@@ -74,6 +74,9 @@ const char* kHelp =
     "  --autoplay FIRST-LAST  play those levels by itself (with --headless: unpaced, no drawing),\n"
     "                       one line per level and a summary; exit 3 on a broken board rule,\n"
     "                       else 5 when a level was not available (could not be loaded)\n"
+    "  --autoplay timed, --autoplay endless\n"
+    "                       play a game of that mode by itself (--seed N seeds it, --repeat N\n"
+    "                       plays N games one after the other), one line per game\n"
     "  --repeat N           autoplay plays its levels N times over in one game, with a memory\n"
     "                       line every 100 levels\n"
     "  --event-log FILE     write what the game does, one line per event with its frame: the same\n"
@@ -97,7 +100,7 @@ const char* usageLine() {
          "[--renderer auto|software|accelerated] [--server-host URL] [--sync-port N] "
          "[--content-host URL] "
          "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL] "
-         "[--autoplay FIRST-LAST] [--repeat N] [--event-log FILE] [--record FILE] "
+         "[--autoplay FIRST-LAST|timed|endless] [--repeat N] [--event-log FILE] [--record FILE] "
          "[--replay FILE] [--check-levels [DIR]] [--plays N] [--edit [FILE]] [--make-pack DIR]";
 }
 
@@ -196,9 +199,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--autoplay") {
       int first = 0;
       int last = 0;
-      if (!value(v) || !parseRange(v, first, last))
-        return bad("--autoplay needs levels FIRST-LAST, like 1-20");
-      o.autoplay = std::pair{first, last};
+      const bool given = value(v);
+      // A mode's name: one game of it (--repeat plays more).
+      const std::optional<GameMode> m = given ? gamemode::fromName(v) : std::nullopt;
+      if (m && *m != GameMode::Level) {
+        o.autoplayMode = *m;
+        o.autoplay = std::pair{1, 1};
+      } else if (!given || !parseRange(v, first, last)) {
+        return bad("--autoplay needs levels FIRST-LAST, like 1-20, or a game: timed, endless");
+      } else {
+        o.autoplay = std::pair{first, last};
+      }
     } else if (a == "--repeat") {
       uint64_t n = 0;
       if (!value(v) || !parseUint(v, n) || n == 0 || n > 100000)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/DesktopLinks.h"
+#include "board/GameMode.h"
 #include "scene/Renderer.h"
 #include "scene/World.h"
 
@@ -31,6 +32,7 @@ struct AppOptions {
   std::string contentHost;
   DesktopLinks links;  // pages opened for the game's requests; none by default
   std::optional<std::pair<int, int>> autoplay;  // levels to play by itself
+  std::optional<GameMode> autoplayMode;         // a timed or endless game instead of levels
   int rounds = 1;                               // times autoplay plays its levels
   std::string eventLog;                         // the game's events, one line each
   std::string record;                           // a recording of the game's input

@@ -289,6 +289,7 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
   if (opt.autoplay) {
     Autoplay::Options o{opt.autoplay->first, opt.autoplay->second, opt.seed.value_or(1)};
     o.rounds = opt.rounds;
+    o.mode = opt.autoplayMode;
     autoplay = std::make_unique<Autoplay>(world, o, [](const std::string& line) {
       std::printf("%s\n", line.c_str());
       std::fflush(stdout);

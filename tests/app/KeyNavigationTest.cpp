@@ -29,8 +29,10 @@
 #include "scene/RenderOffscreen.h"
 #include "shell/HelpPage.h"
 #include "shell/MenuPage.h"
+#include "shell/ModesPage.h"
 #include "support/Screenshots.h"
 #include "windows/ComlpetedWin.h"
+#include "windows/ModeOverWin.h"
 #include "windows/OverWin.h"
 #include "windows/PausedWin.h"
 
@@ -558,6 +560,55 @@ TEST_F(KeyNavigation, FullscreenKeysReachTheWindowOnly) {
   key(scene::Key::Enter, /*alt=*/true);
   EXPECT_EQ(fullscreenToggles, 2);
   EXPECT_TRUE(presses.empty());
+  EXPECT_NE(shown<MenuPage>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The modes by keys alone: the menu's fourth button, a mode's button, the board, and the end
+// window's two buttons.
+TEST_F(KeyNavigation, KeysReachTheModesAndTheEndOfAModeGame) {
+  MenuPage* menu = shown<MenuPage>();
+  ASSERT_NE(menu, nullptr);
+  for (int i = 0; i < 4; ++i) key(scene::Key::Down);  // START, Help, High Score, Modes
+  EXPECT_EQ(input.navigator().focused(), &menu->ModesButton->node());
+  key(scene::Key::Enter);
+  expectPressedOn(&menu->ModesButton->node());
+  hw.run(0.8);
+  ModesPage* modes = shown<ModesPage>();
+  ASSERT_NE(modes, nullptr);
+  // Enter alone takes the first mode; the arrows reach the second and Back.
+  key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &modes->Modes[0].Play->node());
+  key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &modes->Modes[1].Play->node());
+  key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &modes->Back->node());
+  key(scene::Key::Up);
+  key(scene::Key::Enter);
+  expectPressedOn(&modes->entry(GameMode::Endless)->Play->node());
+  hw.run(1.6);
+  MainPage* page = shown<MainPage>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->mode, GameMode::Endless);
+
+  page->board.m_possible_moves.clear();
+  hw.run(1.0);
+  ModeOverWin* win = page->ModeOverWinObj.get();
+  ASSERT_NE(win, nullptr);
+  key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &win->PlayAgain->node());
+  key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &win->BackButton->node());
+  // Escape is the window's Back.
+  key(scene::Key::Escape);
+  expectPressedOn(&win->BackButton->node());
+  hw.run(1.0);
+  EXPECT_NE(shown<ModesPage>(), nullptr);
+  key(scene::Key::Escape);
+  hw.run(0.8);
   EXPECT_NE(shown<MenuPage>(), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "board/ClockBar.h"
 #include "board/MainPage.h"
 #include "board/ProgressBar.h"
@@ -274,5 +275,43 @@ TEST_F(ModeGame, AModeTheGameDoesNotKnowPlaysTheLevel) {
   EXPECT_EQ(page->level(), 1);
   EXPECT_GT(page->board.m_backs_detonations_num, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// Autoplay plays a whole game of each mode through the menu, as a player would, and the board's
+// invariants hold at every rest; the best it made is the mode's.
+class AutoplayModes : public mainpage_test::BoardScene,
+                      public ::testing::WithParamInterface<GameMode> {};
+
+TEST_P(AutoplayModes, PlaysAGameToItsEnd) {
+  const GameMode mode = GetParam();
+  // A seed whose games run out of swaps in about 4,000 frames, to keep the test short.
+  Autoplay::Options o{.first = 1, .last = 1, .seed = 9};
+  o.mode = mode;
+  std::vector<std::string> lines;
+  Autoplay play(hw.world(), o, [&](const std::string& line) { lines.push_back(line); });
+  for (int f = 0; f < 200000 && !play.done(); ++f) {
+    play.beforeFrame();
+    hw.step(1, kFrame);
+  }
+  ASSERT_TRUE(play.done());
+  EXPECT_TRUE(play.brokenInvariants().empty());
+  ASSERT_EQ(play.results().size(), 1u);
+  const int score = play.results()[0].score;
+  EXPECT_GT(score, 0);
+  EXPECT_EQ(GameData::getHighScore(gamemode::index(mode)), score);
+  EXPECT_EQ(GameData::getHighScore(0), 0) << "no level was played";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind(std::string(gamemode::name(mode)) + " game 1: ", 0), 0u) << lines[0];
+  EXPECT_NE(shown<ModesPage>(), nullptr) << "the last game leaves by Back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AutoplayModes,
+                         ::testing::Values(GameMode::Timed, GameMode::Endless),
+                         [](const ::testing::TestParamInfo<GameMode>& i) {
+                           return std::string(gamemode::title(i.param));
+                         });
 
 }  // namespace
