@@ -68,8 +68,10 @@ scene::Node* pausedWin(scene::World& w, scene::Node& parent) {
   win->Txt = captionAt(w, *root, "Txt", {0, -10});
   // Its invitation to the maker's other games only where there is a page of them to open.
   if (!offeredLinks().moreGames) win->Txt->setActive(false);
-  win->ResumeButton = winButton(w, *root, "ResumeButton", {0, 70});
-  win->MenuButton = winButton(w, *root, "MenuButton", {0, 160});
+  // Without the invitation the buttons move up into its room.
+  const float up = offeredLinks().moreGames ? 0.0f : 45.0f;
+  win->ResumeButton = winButton(w, *root, "ResumeButton", {0, 70 - up});
+  win->MenuButton = winButton(w, *root, "MenuButton", {0, 160 - up});
   return root;
 }
 
