@@ -53,6 +53,9 @@ constexpr float kToolScale = 0.8f;
 constexpr At kStatusAt{240, 772};
 constexpr At kProgressAt{240, 590};
 constexpr At kStopAt{440, 590};
+// The check's result over the field, its ribbon clear of the buttons above.
+constexpr At kResultAt{240, 140 + 3.5f * GameConfig::CELL_SIZE + 5};
+constexpr At kResultSize{430, 430};
 
 PictureStyle on(int order, float scale = 1) {
   return {.layer = kLayer, .order = order, .scale = scale, .fallback = {0.58f, 0.58f}};
@@ -74,6 +77,25 @@ GameButton* action(scene::World& w, scene::Node& root, const char* name, const c
   const float scale = len > kCaptionFits ? kCaptionScale * kCaptionFits / len : kCaptionScale;
   label(w, b->node(), text, scale / kActionScale, kCaptionOrder);
   return b;
+}
+
+// A panel in the windows' look with no window's emblem or title on it: the message window's
+// three slices, the ribbon rising above the top edge. Sizes in design units.
+scene::Node* slicedPanel(scene::World& w, scene::Node& parent, const char* name, scene::Vec3 at,
+                         float width, float height, int order) {
+  constexpr float kTop = 140, kBottom = 60, kRibbonAbove = 40, kBottomBelow = 14;
+  const float mid = height - (kTop - kRibbonAbove) - (kBottom - kBottomBelow);
+  scene::Node* n = holder(w, parent, name, at);
+  const auto slice = [&](const char* part, const char* art, float y, float h, int z) {
+    picture(w, *n, part, art, offset({0, y}),
+            {.layer = kLayer, .order = order + z, .size = scene::Vec2{width / 100, h / 100}});
+  };
+  slice("PanelMid", "art/windows/message_mid.png", -height / 2 + kTop - kRibbonAbove + mid / 2, mid,
+        0);
+  slice("PanelTop", "art/windows/message_top.png", -height / 2 - kRibbonAbove + kTop / 2, kTop, 1);
+  slice("PanelBottom", "art/windows/message_bottom.png", height / 2 + kBottomBelow - kBottom / 2,
+        kBottom, 1);
+  return n;
 }
 
 scene::Node* square(scene::World& w, scene::Node& root, EditorPage& page, int k) {
@@ -194,10 +216,15 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   pg->StopButton = stop;
 
   // The check's result over the field; a tap puts it away.
-  GameButton* result = button(w, *root, "ResultPanel", "art/windows/pause.png",
-                              centred(kFieldCentre), on(kPanelOrder, 1.05f));
+  scene::Node* resultPanel = slicedPanel(w, *root, "ResultPanel", centred(kResultAt), kResultSize.x,
+                                         kResultSize.y, kPanelOrder);
+  resultPanel->addHitArea().size = {kResultSize.x / 100, kResultSize.y / 100};
+  GameButton* result = resultPanel->addComponent<GameButton>();
+  result->PressAlpha = 1;
   pg->ResultPanel = result;
-  label(w, *holder(w, result->node(), "Title", offset({0, -190})), "CHECK", 0.7f, kPanelOrder + 2);
+  // The title on the ribbon, which sits on the panel's top edge.
+  label(w, *holder(w, result->node(), "Title", offset({0, -kResultSize.y / 2 + 2})), "CHECK", 0.6f,
+        kPanelOrder + 2);
   for (int i = 0; i <= 20; ++i) {
     scene::Node* b =
         plate(w, result->node(), "Bar" + std::to_string(i),
@@ -215,13 +242,17 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
 
   // Asked before unsaved changes are dropped.
   scene::Node* confirm = holder(w, *root, "Confirm", centred({240, 400}));
+  // The page dimmed under the question, and taps on it held back.
   GameButton* shade =
-      button(w, *confirm, "Shade", "art/windows/pause.png", {},
+      button(w, *confirm, "Shade", "art/windows/message_mid.png", {},
              {.layer = kLayer, .order = kPanelOrder + 3, .size = scene::Vec2{4.8f, 8.0f}});
+  shade->PressAlpha = 1;
   if (shade->node().drawable()) shade->node().drawable()->setColor({0, 0, 0, 0.5f});
-  picture(w, *confirm, "Panel", "art/windows/pause.png", {}, on(kPanelOrder + 4, 0.8f));
-  label(w, *holder(w, *confirm, "Q1", offset({0, -80})), "UNSAVED CHANGES.", 0.5f, kPanelOrder + 5);
-  label(w, *holder(w, *confirm, "Q2", offset({0, -40})), "LEAVE WITHOUT SAVING?", 0.45f,
+  constexpr float kConfirmHeight = 330;
+  slicedPanel(w, *confirm, "Panel", {}, 380, kConfirmHeight, kPanelOrder + 4);
+  label(w, *holder(w, *confirm, "Q1", offset({0, -kConfirmHeight / 2 + 2})), "UNSAVED CHANGES",
+        0.5f, kPanelOrder + 5);
+  label(w, *holder(w, *confirm, "Q2", offset({0, -50})), "LEAVE WITHOUT SAVING?", 0.45f,
         kPanelOrder + 5);
   GameButton* leave = button(w, *confirm, "LeaveButton", "art/buttons/button_blank.png",
                              offset({0, 40}), on(kPanelOrder + 5, 0.6f));
