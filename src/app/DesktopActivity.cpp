@@ -13,6 +13,7 @@
 #include "scene/Device.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
+#include "scene/Number.h"
 #include "scene/World.h"
 
 namespace {
@@ -185,8 +186,7 @@ void DesktopActivity::closeLeaderboard() {
 
 void DesktopActivity::submitScore(const std::string& arg) {
   int score = 0;
-  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), score);
-  if (ec != std::errc() || end != arg.data() + arg.size() || score <= 0) {
+  if (!scene::parseNumber(arg, score) || score <= 0) {
     scene::Log::warn("host: score not recorded, not a score: ", printable(arg));
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "scene/Files.h"
 #include "scene/Log.h"
+#include "scene/Number.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ constexpr size_t kFileCap = 64 * 1024;
 constexpr size_t kScoreStringCap = 16 * 1024;
 
 bool parseScore(std::string_view s, int& out) {
-  if (s.empty()) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && out > 0;
+  return scene::parseNumber(s, out) && out > 0;
 }
 
 // "YYYY.MM.DD" with plausible numbers.

@@ -7,13 +7,12 @@
 #include "app/LinkOpener.h"
 #include "board/GameConfig.h"
 #include "scene/Files.h"
+#include "scene/Number.h"
 
 namespace {
 
 bool parseUint(std::string_view s, uint64_t& out) {
-  if (s.empty()) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size();
+  return scene::parseNumber(s, out);
 }
 
 enum class SizeCheck { Ok, NotASize, TooSmall, TooLarge, Landscape };

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "board/GameConfig.h"
+#include "scene/Number.h"
 
 namespace {
 
@@ -47,15 +48,11 @@ std::vector<std::string_view> words(std::string_view line) {
 
 template <class T>
 bool number(std::string_view s, T& out, int base = 10) {
-  if (s.empty()) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
-  return ec == std::errc() && end == s.data() + s.size();
+  return scene::parseNumber(s, out, base);
 }
 
 bool coordinate(std::string_view s, float& out) {
-  if (s.empty()) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+  return scene::parseNumber(s, out) && std::isfinite(out);
 }
 
 bool isDate(std::string_view d) {

@@ -17,6 +17,7 @@
 #include "platform/UHttp.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
+#include "scene/Number.h"
 #include "scene/Split.h"
 #include "scene/World.h"
 #include "shell/GameControl.h"
@@ -25,15 +26,11 @@
 namespace {
 
 bool toInt(std::string_view s, int& v) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, v);
-  return ec == std::errc() && p == end;
+  return scene::parseNumber(s, v);
 }
 
 bool toFloat(std::string_view s, float& v) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, v);
-  return ec == std::errc() && p == end;
+  return scene::parseNumber(s, v);
 }
 
 }  // namespace
