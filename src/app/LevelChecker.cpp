@@ -1,6 +1,7 @@
 #include "app/LevelChecker.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -193,9 +193,8 @@ std::optional<Recording> Recording::parse(std::string_view text, std::string* wh
         r.daily = std::string(w[1]);
       } else if (w[0] == "start") {
         if (w.size() != 2) return bad("start needs a time");
-        const auto [stop, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), r.start);
-        if (ec != std::errc() || stop != w[1].data() + w[1].size() || !std::isfinite(r.start) ||
-            r.start < 0 || r.start > 1e7)
+        if (!scene::parseNumber(w[1], r.start) || !std::isfinite(r.start) || r.start < 0 ||
+            r.start > 1e7)
           return bad("start needs a time in seconds from 0 to 10000000");
       } else if (w[0] == "developer") {
         if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return bad("developer needs 0 or 1");

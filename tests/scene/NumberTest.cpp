@@ -25,10 +25,14 @@ TEST(ParseNumber, FloatsTakeOnlyTheWholeDecimalText) {
   for (const auto& c : cases) {
     double d = -7;
     EXPECT_EQ(scene::parseNumber(c.text, d), c.ok) << '"' << c.text << '"';
-    if (c.ok) EXPECT_DOUBLE_EQ(d, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(d, c.value) << c.text;
+    }
     float f = -7;
     EXPECT_EQ(scene::parseNumber(c.text, f), c.ok) << '"' << c.text << '"';
-    if (c.ok) EXPECT_FLOAT_EQ(f, static_cast<float>(c.value)) << c.text;
+    if (c.ok) {
+      EXPECT_FLOAT_EQ(f, static_cast<float>(c.value)) << c.text;
+    }
   }
   float f = 0;
   EXPECT_FALSE(scene::parseNumber("1e39", f)) << "past float's range";
