@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -15,16 +16,22 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/Autoplay.h"
 #include "app/BackgroundCheck.h"
 #include "app/DesktopActivity.h"
 #include "app/DesktopApp.h"
 #include "app/DesktopInput.h"
 #include "app/EventLog.h"
+#include "app/FrameLoop.h"
 #include "app/FramePacing.h"
 #include "app/LevelChecker.h"
 #include "app/Options.h"
 #include "app/PackMaker.h"
+#include "app/PageProbe.h"
 #include "app/QuitSignals.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
@@ -43,6 +50,7 @@
 #include "scene/Host.h"
 #include "scene/Log.h"
 #include "scene/PicturePrefetch.h"
+#include "scene/Prefs.h"
 #include "scene/RenderOffscreen.h"
 #include "scene/Renderer.h"
 #include "scene/Web.h"
@@ -113,6 +121,60 @@ struct CloseFile {
 struct ClockProvider {
   ~ClockProvider() { scene::setLocalDateTimeProvider({}); }
 };
+
+#ifdef __EMSCRIPTEN__
+// The page's hooks into the game (see web/index.html).
+scene::World* gPageWorld = nullptr;
+}  // namespace
+
+extern "C" {
+// What the browser tests read of the game (app/PageProbe.h).
+EMSCRIPTEN_KEEPALIVE const char* orbelle_probe() {
+  static std::string text;
+  text = gPageWorld ? pageProbe(*gPageWorld) : std::string("{}");
+  return text.c_str();
+}
+// The browser would not keep the data folder: the store's "cannot be saved" notice.
+EMSCRIPTEN_KEEPALIVE void orbelle_store_refused(const char* why) {
+  scene::SqlitePreferences::hostRefused(why ? why : "refused");
+}
+}
+
+namespace {
+#endif
+
+// The desktop runs the frames until the game ends; the browser hands them to the page's
+// animation frames (nothing may block there) and runs `finish` once they end. Every save that
+// commits goes out to the browser's storage.
+int runHost(FrameLoop& loop, scene::World& world, const std::function<int()>& finish) {
+#ifdef __EMSCRIPTEN__
+  gPageWorld = &world;
+  scene::SqlitePreferences::setOnCommitted(
+      [] { EM_ASM(if (Module.orbelleSave) Module.orbelleSave();); });
+  struct Host {
+    FrameLoop& loop;
+    std::function<int()> finish;
+  };
+  static Host* host = nullptr;
+  host = new Host{loop, finish};
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* h = static_cast<Host*>(arg);
+        if (h->loop.step()) return;
+        emscripten_cancel_main_loop();
+        gPageWorld = nullptr;
+        const int rc = h->finish();
+        scene::Log::info("the game ended (", rc, ")");
+      },
+      host, 0, true);
+  return 0;  // not reached: the page's frames go on after main
+#else
+  (void)world;
+  while (loop.step()) {
+  }
+  return finish();
+#endif
+}
 
 int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launched) {
   // Pictures are decoded into large buffers and let go once their textures are made; with a
@@ -341,136 +403,90 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
 
-  int rc = 0;
-  std::string why;
-  framepacing::Pacer pacer(clock.now());
-  bool pageShown = false;
-  // With --debug: what the loop did over each ten seconds of a window's play.
-  double statsFrom = pacer.next();
-  uint64_t statsFrames = 0, statsPainted = 0, statsPartial = 0;
-  auto logStats = [&](double now) {
-    if (!window || now - statsFrom < 10) return;
-    const double span = now - statsFrom;
-    scene::Log::debug(
-        "frames: ", static_cast<double>(world.frameCount() - statsFrames) / span, " run/s, ",
-        static_cast<double>(renderer.paintedFrames() - statsPainted) / span, " painted/s, ",
-        static_cast<double>(renderer.partialFrames() - statsPartial) / span,
-        " partial/s (damage only, or nothing to paint)");
-    statsFrom = now;
-    statsFrames = world.frameCount();
-    statsPainted = renderer.paintedFrames();
-    statsPartial = renderer.partialFrames();
-  };
-  while (!gStop && !(autoplay && autoplay->done()) && !(replayer && replayer->done())) {
-    if (autoplay) autoplay->beforeFrame();
-    if (replayer && !replayer->beforeFrame(&why)) {
-      rc = 4;
-      break;
+  FrameLoop::Parts parts{world, renderer, clock};
+  parts.window = window.get();
+  parts.audio = audio.get();
+  parts.input = input.get();
+  parts.autoplay = autoplay.get();
+  parts.replayer = replayer.get();
+  parts.recorder = recorder.get();
+  parts.events = events.get();
+  parts.stop = &gStop;
+  parts.frames = opt.frames.value_or(0);
+  parts.framesRun = frames;
+  parts.unpaced = unpaced;
+  parts.stepped = stepped;
+  parts.debug = opt.debug;
+  parts.afterFrame = [&world, &editFile] {
+    if (!editFile) return;
+    GameControl* control = GameControl::find(world);
+    if (control && control->shownPage<MenuPage>()) {
+      control->GoToPage(GameControl::EDIT_INDEX, scene::makeParams({{"File", *editFile}}));
+      editFile.reset();
     }
-    if (input) input->beforeFrame();
-    // The n-th frame at n steps: one rounding, however long the game.
-    world.runFrame(stepped ? static_cast<double>(world.frameCount() + 1) * kFrame
-                           : pacer.frameTime(clock.now()));
-    if (input) input->afterFrame();
-    if (editFile) {
-      GameControl* control = GameControl::find(world);
-      if (control && control->shownPage<MenuPage>()) {
-        control->GoToPage(GameControl::EDIT_INDEX, scene::makeParams({{"File", *editFile}}));
-        editFile.reset();
+  };
+  FrameLoop loop(std::move(parts));
+  // Everything after the last frame, in order: the sound, the quit, the last upload, the
+  // files the run writes, the window.
+  auto finish = [&]() -> int {
+    int rc = loop.rc();
+    std::string why = loop.why();
+    // The sound stops now; its device takes a few buffers to close, meanwhile the game saves.
+    if (audio) audio->closeInBackground();
+    // Components hear of the quit first (the game flushes its progress); the store is still open.
+    world.quit();
+    EditorPage::StartCheck = nullptr;
+    if (events) events->quit();
+    // The quit's progress upload is under way: let it go out instead of dropping it with the
+    // process, for a few seconds at most. A recorded game is offline and ends as recorded.
+    if (!recorded) {
+      scene::WebClient& web = platform::webClient(world);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (web.pendingCount() > 0 && std::chrono::steady_clock::now() < until) {
+        web.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
-    if (events) events->afterFrame();
-    if (recorder) recorder->afterFrame(events->digest());
-    if (replayer && !replayer->afterFrame(events->digest(), &why)) {
-      rc = 4;
-      break;
+    if (recorder && !recorder->finish(events->digest())) {
+      std::fprintf(stderr, "orbelle: --record: %s was not written whole\n", opt.record.c_str());
+      rc = 1;
     }
-    if (opt.frames && ++frames >= *opt.frames) break;
-    if (unpaced) continue;
-    if (pacer.ranOwed()) continue;
-    // The game's first page shows once it is whole: a page built in this frame sets itself up
-    // (its captions, which buttons show) when it starts, in the next frame, run at once.
-    if (window && !pageShown && world.hasUnstarted()) continue;
-    renderer.drawIfChanged(world);
-    if (renderer.lastQuadCount() > 0) pageShown = true;
-    if (audio && !audio->attached() && renderer.framesDrawn() > 0)
-      audio->attach(scene::openMixerAudio());
-    if (opt.debug) logStats(clock.now());
-    // Frames in which nothing is due are not run: wait for input up to the frame in which the
-    // next handler, timer, tween or routine comes due; while only display animation is due, its
-    // frames run in short batches. A recording needs every frame on time, and so do a
-    // controller's held direction, which repeats without sending events, and autoplay and
-    // replays, which act from inside frames.
-    const bool mayIdle =
-        window && !stepped && !autoplay && !replayer && !(input && input->wantsFrames());
-    const double now = clock.now();
-    scene::World::Wakes wakes;
-    if (mayIdle) wakes = world.nextWakes();
-    const framepacing::Wait wait = pacer.afterDraw(now, mayIdle ? &wakes : nullptr);
-    if (!window) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(wait.until - now));
-    } else if (wait.until > pacer.next()) {
-      if (!window->pumpEvents(world, wait.until - now, true)) break;
-      const double goOn = pacer.woke(clock.now());
-      const double woke = clock.now();
-      if (goOn > woke && !window->pumpEvents(world, goOn - woke)) break;
-    } else if (!window->pumpEvents(world, wait.until - now)) {
-      break;
+    if (replayer) {
+      std::string note;
+      if (rc == 0 && !replayer->finish(events->digest(), &why, &note)) rc = 4;
+      if (!note.empty()) std::fprintf(stderr, "replay: %s\n", note.c_str());
+      if (rc == 4)
+        std::fprintf(stderr, "replay: %s\n", why.c_str());
+      else
+        std::printf("replay: %llu frames, the recorded game\n",
+                    static_cast<unsigned long long>(world.frameCount()));
     }
-  }
-  // The sound stops now; its device takes a few buffers to close, meanwhile the game saves.
-  if (audio) audio->closeInBackground();
-  // Components hear of the quit first (the game flushes its progress); the store is still open.
-  world.quit();
-  EditorPage::StartCheck = nullptr;
-  if (events) events->quit();
-  // The quit's progress upload is under way: let it go out instead of dropping it with the
-  // process, for a few seconds at most. A recorded game is offline and ends as recorded.
-  if (!recorded) {
-    scene::WebClient& web = platform::webClient(world);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (web.pendingCount() > 0 && std::chrono::steady_clock::now() < until) {
-      web.poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (eventFile && (std::fflush(eventFile.get()) != 0 || std::ferror(eventFile.get()))) {
+      std::fprintf(stderr, "orbelle: --event-log: %s was not written whole\n",
+                   opt.eventLog.c_str());
+      rc = 1;
     }
-  }
-  if (recorder && !recorder->finish(events->digest())) {
-    std::fprintf(stderr, "orbelle: --record: %s was not written whole\n", opt.record.c_str());
-    rc = 1;
-  }
-  if (replayer) {
-    std::string note;
-    if (rc == 0 && !replayer->finish(events->digest(), &why, &note)) rc = 4;
-    if (!note.empty()) std::fprintf(stderr, "replay: %s\n", note.c_str());
-    if (rc == 4)
-      std::fprintf(stderr, "replay: %s\n", why.c_str());
-    else
-      std::printf("replay: %llu frames, the recorded game\n",
-                  static_cast<unsigned long long>(world.frameCount()));
-  }
-  if (eventFile && (std::fflush(eventFile.get()) != 0 || std::ferror(eventFile.get()))) {
-    std::fprintf(stderr, "orbelle: --event-log: %s was not written whole\n", opt.eventLog.c_str());
-    rc = 1;
-  }
 
-  if (!opt.screenshot.empty()) {
-    scene::OffscreenRenderer shot(world.screenSize());
-    shot.draw(world);
-    if (!shot.ok() || !shot.savePng(opt.screenshot)) rc = 1;
-  }
-  if (autoplay) {
-    std::printf("%s\n", autoplay->summary(elapsed()).c_str());
-    if (rc == 0) rc = autoplay->exitCode();
-  }
-  if (window) windowsettings::save(windowFile, window->placement());
-  input.reset();
-  world.setWaker(nullptr);
-  quitSignals.setWaker(nullptr);
-  window.reset();
-  // The device closes here, not after the world and the store are gone.
-  scene::setAudioBackend(nullptr);
-  audio.reset();
-  return rc;
+    if (!opt.screenshot.empty()) {
+      scene::OffscreenRenderer shot(world.screenSize());
+      shot.draw(world);
+      if (!shot.ok() || !shot.savePng(opt.screenshot)) rc = 1;
+    }
+    if (autoplay) {
+      std::printf("%s\n", autoplay->summary(elapsed()).c_str());
+      if (rc == 0) rc = autoplay->exitCode();
+    }
+    if (window) windowsettings::save(windowFile, window->placement());
+    input.reset();
+    world.setWaker(nullptr);
+    quitSignals.setWaker(nullptr);
+    window.reset();
+    // The device closes here, not after the world and the store are gone.
+    scene::setAudioBackend(nullptr);
+    audio.reset();
+    return rc;
+  };
+  return runHost(loop, world, finish);
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ struct Window::Impl {
   std::unique_ptr<SdlPainter> painter;
   bool software = false;
   bool closed = false;
+  std::uint64_t eventsHandled = 0;
   std::string launchPicture;  // emptied once the game draws
   bool videoInit = false;
   SDL_FingerID finger = 0;
@@ -358,6 +359,10 @@ void Window::wake() {
   SDL_PushEvent(&e);
 }
 
+std::uint64_t Window::eventsHandled() const {
+  return impl_->eventsHandled;
+}
+
 bool Window::pumpEvents(World& world, double seconds, bool returnOnEvent) {
   // Window coordinates to the game's screen pixels through the letterbox.
   auto toScreen = [&](float x, float y) {
@@ -375,6 +380,7 @@ bool Window::pumpEvents(World& world, double seconds, bool returnOnEvent) {
     return toScreen(f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
   };
   auto handle = [&](const SDL_Event& e) {
+    ++impl_->eventsHandled;
     if (impl_->gamepads) impl_->gamepads->handle(e);
     if (impl_->input)
       if (const auto in = translateInput(e)) impl_->input(*in);

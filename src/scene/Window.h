@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,9 @@ class Window final : public Renderer {
   void setStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
   // Ends a wait in pumpEvents early; safe from any thread.
   void wake();
+  // Events handled so far: a host that cannot sleep in pumpEvents (the browser's) sees by it
+  // whether input came in.
+  std::uint64_t eventsHandled() const;
 
   bool software() const;
   ScreenSize outputSize() const override;

@@ -1,0 +1,156 @@
+#include "app/FrameLoop.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/Autoplay.h"
+#include "app/DesktopInput.h"
+#include "app/EventLog.h"
+#include "app/Recording.h"
+#include "app/Replay.h"
+#include "scene/Audio.h"
+#include "scene/Log.h"
+#include "scene/Renderer.h"
+#include "scene/Window.h"
+#include "scene/World.h"
+
+using framepacing::kFrame;
+
+FrameLoop::FrameLoop(Parts parts)
+    : p_(std::move(parts)),
+      pacer_(p_.clock.now()),
+      frames_(p_.framesRun),
+      statsFrom_(pacer_.next()) {}
+
+bool FrameLoop::step() {
+  if (done_) return false;
+  if (waitingNow_) {
+    bool over = false;
+    if (!pollWait(&over)) {
+      done_ = true;
+      return false;
+    }
+    if (!over) return true;
+  }
+  if (!runFrames()) {
+    done_ = true;
+    return false;
+  }
+  if (p_.unpaced) return true;
+  if (!wait()) {
+    done_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool FrameLoop::runFrames() {
+  scene::World& world = p_.world;
+  for (;;) {
+    if ((p_.stop && p_.stop->load()) || (p_.autoplay && p_.autoplay->done()) ||
+        (p_.replayer && p_.replayer->done()))
+      return false;
+    if (p_.autoplay) p_.autoplay->beforeFrame();
+    if (p_.replayer && !p_.replayer->beforeFrame(&why_)) {
+      rc_ = 4;
+      return false;
+    }
+    if (p_.input) p_.input->beforeFrame();
+    // The n-th frame at n steps: one rounding, however long the game.
+    world.runFrame(p_.stepped ? static_cast<double>(world.frameCount() + 1) * kFrame
+                              : pacer_.frameTime(p_.clock.now()));
+    if (p_.input) p_.input->afterFrame();
+    if (p_.afterFrame) p_.afterFrame();
+    if (p_.events) p_.events->afterFrame();
+    if (p_.recorder) p_.recorder->afterFrame(p_.events->digest());
+    if (p_.replayer && !p_.replayer->afterFrame(p_.events->digest(), &why_)) {
+      rc_ = 4;
+      return false;
+    }
+    if (p_.frames && ++frames_ >= p_.frames) return false;
+    if (p_.unpaced) return true;
+    // Owed frames run straight on, undrawn.
+    if (pacer_.ranOwed()) continue;
+    // The game's first page shows once it is whole: a page built in this frame sets itself up
+    // (its captions, which buttons show) when it starts, in the next frame, run at once.
+    if (p_.window && !pageShown_ && world.hasUnstarted()) continue;
+    break;
+  }
+  p_.renderer.drawIfChanged(world);
+  if (p_.renderer.lastQuadCount() > 0) pageShown_ = true;
+  if (p_.audio && !p_.audio->attached() && p_.renderer.framesDrawn() > 0)
+    p_.audio->attach(scene::openMixerAudio());
+  if (p_.debug) logStats(p_.clock.now());
+  return true;
+}
+
+bool FrameLoop::wait() {
+  scene::World& world = p_.world;
+  scene::Window* window = p_.window;
+  // Frames in which nothing is due are not run: wait for input up to the frame in which the
+  // next handler, timer, tween or routine comes due; while only display animation is due, its
+  // frames run in short batches. A recording needs every frame on time, and so do a
+  // controller's held direction, which repeats without sending events, and autoplay and
+  // replays, which act from inside frames.
+  const bool mayIdle = window && !p_.stepped && !p_.autoplay && !p_.replayer &&
+                       !(p_.input && p_.input->wantsFrames());
+  const double now = p_.clock.now();
+  scene::World::Wakes wakes;
+  if (mayIdle) wakes = world.nextWakes();
+  plan_ = pacer_.afterDraw(now, mayIdle ? &wakes : nullptr);
+  if (p_.waiting == Waiting::Poll) {
+    // Looked at from the next pass on.
+    waitingNow_ = true;
+    idleWait_ = plan_.until > pacer_.next();
+    until_ = plan_.until;
+    eventsBefore_ = window ? window->eventsHandled() : 0;
+    return true;
+  }
+  if (!window) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(plan_.until - now));
+  } else if (plan_.until > pacer_.next()) {
+    if (!window->pumpEvents(world, plan_.until - now, true)) return false;
+    const double goOn = pacer_.woke(p_.clock.now());
+    const double woke = p_.clock.now();
+    if (goOn > woke && !window->pumpEvents(world, goOn - woke)) return false;
+  } else if (!window->pumpEvents(world, plan_.until - now)) {
+    return false;
+  }
+  return true;
+}
+
+// The same waits as the sleeping host's, looked at once a pass: an idle wait ends with the
+// first input or at its time, and then goes on to where the pacer says; a short one at its time.
+bool FrameLoop::pollWait(bool* over) {
+  *over = false;
+  scene::Window* window = p_.window;
+  if (window && !window->pumpEvents(p_.world)) return false;
+  const double now = p_.clock.now();
+  if (idleWait_) {
+    const bool input = window && window->eventsHandled() != eventsBefore_;
+    if (!input && now < until_) return true;
+    idleWait_ = false;
+    until_ = pacer_.woke(now);
+  }
+  if (now < until_) return true;
+  waitingNow_ = false;
+  *over = true;
+  return true;
+}
+
+void FrameLoop::logStats(double now) {
+  // With --debug: what the loop did over each ten seconds of a window's play.
+  if (!p_.window || now - statsFrom_ < 10) return;
+  const double span = now - statsFrom_;
+  const scene::World& world = p_.world;
+  const scene::Renderer& renderer = p_.renderer;
+  scene::Log::debug(
+      "frames: ", static_cast<double>(world.frameCount() - statsFrames_) / span, " run/s, ",
+      static_cast<double>(renderer.paintedFrames() - statsPainted_) / span, " painted/s, ",
+      static_cast<double>(renderer.partialFrames() - statsPartial_) / span,
+      " partial/s (damage only, or nothing to paint)");
+  statsFrom_ = now;
+  statsFrames_ = world.frameCount();
+  statsPainted_ = renderer.paintedFrames();
+  statsPartial_ = renderer.partialFrames();
+}
