@@ -5,6 +5,7 @@ TEST_DIR ?= build/test
 BENCH_DIR ?= build/bench
 FUZZ_DIR ?= build/fuzz
 SOAK_DIR ?= build/soak
+WEB_DIR ?= build/web
 INSTALL_BUILD_DIR ?= build/install
 # Where `make install` puts the game; DESTDIR (staging for a package) is honoured as well.
 PREFIX ?= /usr/local
@@ -14,10 +15,14 @@ FUZZ_SMOKE_SECONDS ?= 12
 # Empty: every target (see fuzz/run.sh).
 FUZZ_TARGETS ?=
 
-.PHONY: deps run run-offline build install test bench soak fuzz-build fuzz fuzz-smoke sync-load format clean
+.PHONY: deps web-deps run run-offline build install test bench soak fuzz-build fuzz fuzz-smoke sync-load format clean web web-run web-test
 
 deps:
 	@bash scripts/install-deps.sh
+
+# The browser build's tools (emscripten, Node, Chromium's headless shell), only for the web targets.
+web-deps:
+	@bash scripts/install-deps.sh --web
 
 build: deps
 	cmake -S . -B $(RUN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_TESTS=OFF
@@ -77,6 +82,14 @@ fuzz-smoke: fuzz-build
 sync-load: build
 	python3 bench/sync_load.py --server $(RUN_DIR)/tools/server/orbelle-server
 	python3 bench/sync_load.py --server $(RUN_DIR)/tools/server/orbelle-server --postgres --servers 2
+
+# The game as WebAssembly in WEB_DIR/src (index.html, orbelle.js, .wasm, .data): the C libraries
+# are built once from Debian's sources into ~/.cache/orbelle (scripts/build-web-libs.sh), the
+# resources come from the native build in RUN_DIR.
+web: web-deps
+	cmake -S . -B $(RUN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_TESTS=OFF
+	cmake --build $(RUN_DIR) -j $(JOBS) --target orbelle_resources
+	JOBS=$(JOBS) bash scripts/build-web.sh $(WEB_DIR) $(RUN_DIR)/resources
 
 format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Orbelle needs to build, run and test.
-# Idempotent: only packages that are missing are installed.
+# Idempotent: only packages that are missing are installed. With --web, also what the browser
+# build and its tests need (make web, make web-run, the browser test).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +16,10 @@ PACKAGES=(
   desktop-file-utils appstream
   python3
 )
+if [ "${1:-}" = "--web" ]; then
+  # autotools-dev: a config.sub that knows wasm32, for the libraries' own configure scripts.
+  PACKAGES+=(emscripten nodejs npm chromium-headless-shell autotools-dev dpkg-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,6 +9,7 @@
 #include "app/LevelChecker.h"
 #include "board/LevelRules.h"
 #include "scene/Log.h"
+#include "scene/Platform.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ class Run : public LevelCheckRun {
     for (int l = 1; l <= kBuiltIn; ++l)
       for (int p = 0; p < BackgroundCheck::kRampPlays; ++p) jobs_.push_back({l, p});
     results_.resize(jobs_.size());
+    if (scene::kBrowser) {
+      scene::Log::error("editor check: no background plays in the browser");
+      done_ = static_cast<int>(jobs_.size());
+      return;
+    }
     // A folder for each worker: one game at a time plays on a data folder.
     for (int w = 0; w < BackgroundCheck::kWorkers; ++w) {
       folders_.push_back(

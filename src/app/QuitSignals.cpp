@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene/Log.h"
+#include "scene/Platform.h"
 
 namespace {
 // A game started to ignore hang-ups (nohup) keeps ignoring them.
@@ -29,6 +30,10 @@ sigset_t quitSet() {
 }  // namespace
 
 QuitSignals::QuitSignals(std::atomic<bool>& stop) : stop_(stop) {
+  if constexpr (scene::kBrowser) {
+    scene::Log::info("quit signals: none in the browser, the page ends the game");
+    return;
+  }
   const sigset_t set = quitSet();
   if (const int rc = pthread_sigmask(SIG_BLOCK, &set, nullptr); rc != 0) {
     scene::Log::warn("quit signals: cannot block them (", std::strerror(rc), ")");
@@ -39,6 +44,7 @@ QuitSignals::QuitSignals(std::atomic<bool>& stop) : stop_(stop) {
 }
 
 QuitSignals::~QuitSignals() {
+  if constexpr (scene::kBrowser) return;  // nothing started
   if (thread_.joinable()) {
     ending_ = true;
     // Its own wait ends on a signal meant for it alone.

@@ -14,6 +14,7 @@
 #include "scene/ImageDecode.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
+#include "scene/Platform.h"
 #include "scene/World.h"
 
 namespace platform {
@@ -126,7 +127,9 @@ std::future<Decoded> decodeLater(const scene::WebRequest& request, bool lockstep
   std::vector<std::uint8_t> bytes;
   if (request.ok() && request.progress() >= 1.0f) bytes = request.bytes();
   return std::async(
-      lockstep ? std::launch::deferred : std::launch::async, [bytes = std::move(bytes)] {
+      // The browser has one thread: there too it is decoded when asked for.
+      lockstep || scene::kBrowser ? std::launch::deferred : std::launch::async,
+      [bytes = std::move(bytes)] {
         Decoded d;
         if (bytes.empty()) return d;
         bool shrunk = false;

@@ -7,6 +7,7 @@
 
 #include "scene/Log.h"
 #include "scene/Node.h"
+#include "scene/Platform.h"
 
 namespace scene {
 
@@ -84,6 +85,11 @@ Closing& closing() {
 void closeInBackground(std::unique_ptr<AudioBackend> device) {
   Closing& c = closing();
   if (!device) return;
+  if constexpr (kBrowser) {
+    // One thread: the device closes now.
+    device->closeDevice();
+    return;
+  }
   if (c.thread.joinable()) {
     // One device at a time: the one before ends first.
     c.thread.join();

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "scene/Platform.h"
+
 namespace scene {
 
 void setDesktopIdentity(const std::string& appId, const std::string& appName) {
@@ -21,6 +23,7 @@ bool isInvisibleVideoDriver(const char* name) {
 }
 
 std::string missingDisplay() {
+  if constexpr (kBrowser) return {};  // the page's canvas
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (asked != nullptr && asked[0] != '\0') {
     if (isInvisibleVideoDriver(asked))

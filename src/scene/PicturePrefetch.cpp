@@ -10,6 +10,7 @@
 #include "scene/Files.h"
 #include "scene/ImageDecode.h"
 #include "scene/Log.h"
+#include "scene/Platform.h"
 
 namespace scene {
 
@@ -110,6 +111,12 @@ void expectPrefetchedSize(const std::string& name, int width, int height) {
 }
 
 void prefetchPictures(const std::vector<std::string>& names) {
+  if constexpr (kBrowser) {
+    // One thread: each picture is decoded when it is first drawn.
+    static const bool said = (Log::info("pictures: no decoding ahead in the browser"), true);
+    (void)said;
+    return;
+  }
   Prefetch& p = prefetch();
   std::lock_guard lock(p.mutex);
   for (const std::string& name : names) {

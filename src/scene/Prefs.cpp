@@ -99,7 +99,17 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
 }
 
 // Why saves cannot reach the file. Only Damaged ever moves a file.
-enum class Fault { None, Damaged, Full, Io, ReadOnlyFile, ReadOnlyFolder, FolderUnusable, Busy };
+enum class Fault {
+  None,
+  Damaged,
+  Full,
+  Io,
+  ReadOnlyFile,
+  ReadOnlyFolder,
+  FolderUnusable,
+  Busy,
+  HostRefused
+};
 
 const char* reasonText(Fault fault) {
   switch (fault) {
@@ -119,6 +129,8 @@ const char* reasonText(Fault fault) {
       return "the save folder cannot be used";
     case Fault::Busy:
       return "another program is using the save file";
+    case Fault::HostRefused:
+      return "the browser refused to keep it (a private window, or its storage is full)";
   }
   return "";
 }
@@ -774,7 +786,18 @@ struct SqlitePreferences::Impl {
     }
     held.clear();
     clearAll = false;
+    if (onCommitted()) onCommitted()();
     return true;
+  }
+
+  static std::function<void()>& onCommitted() {
+    static std::function<void()> hook;
+    return hook;
+  }
+  // The store open now, for the host's word on it.
+  static Impl*& live() {
+    static Impl* impl = nullptr;
+    return impl;
   }
 
   void failed(const std::string& why, std::optional<Fault> found = std::nullopt) {
@@ -824,9 +847,25 @@ struct SqlitePreferences::Impl {
 SqlitePreferences::SqlitePreferences(std::string path) : impl_(std::make_unique<Impl>()) {
   impl_->path = std::move(path);
   impl_->start();
+  Impl::live() = impl_.get();
 }
 
-SqlitePreferences::~SqlitePreferences() = default;
+SqlitePreferences::~SqlitePreferences() {
+  if (Impl::live() == impl_.get()) Impl::live() = nullptr;
+}
+
+void SqlitePreferences::setOnCommitted(std::function<void()> hook) {
+  Impl::onCommitted() = std::move(hook);
+}
+
+void SqlitePreferences::hostRefused(const std::string& why) {
+  Impl* impl = Impl::live();
+  if (!impl) return;
+  Log::error("prefs: ", impl->path, " saved but not kept (", why, "); play goes on from memory");
+  if (impl->told) return;
+  impl->fault = Fault::HostRefused;
+  impl->addTroubleNotice();
+}
 
 bool SqlitePreferences::persistent() const {
   return impl_->fault == Fault::None && !impl_->unread;

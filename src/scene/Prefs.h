@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,6 +111,12 @@ class SqlitePreferences : public PreferenceStore {
   void deleteKey(std::string_view key) override;
   void deleteAll() override;
   std::optional<StoreNotice> takeNotice() override;
+
+  // Called after every save that commits: the browser writes its data folder out then.
+  static void setOnCommitted(std::function<void()> hook);
+  // The host could not keep what the open store saved (the browser refused its storage): the
+  // notice of a refused save, once, as the desktop gives it; play goes on from memory.
+  static void hostRefused(const std::string& why);
 
  protected:
   void beginBatch() override;

@@ -2,12 +2,17 @@
 
 #include <signal.h>
 
+#include <cerrno>
+
+#include "scene/Platform.h"
+
 extern char** environ;
 
 namespace scene {
 
 int spawnUnmasked(pid_t* pid, const char* program, char* const argv[],
                   const posix_spawn_file_actions_t* files, bool searchPath) {
+  if constexpr (kBrowser) return ENOSYS;  // a page starts no processes
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none;

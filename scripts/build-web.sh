@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into BUILD_DIR/src (index.html, orbelle.js, orbelle.wasm,
+# orbelle.data) with Debian's emscripten, from the C libraries scripts/build-web-libs.sh builds
+# once and the resources a native build made (the art generator runs on this machine).
+#
+#   scripts/build-web.sh BUILD_DIR RESOURCES_DIR
+set -euo pipefail
+
+build=${1:?usage: build-web.sh BUILD_DIR RESOURCES_DIR}
+resources=${2:?usage: build-web.sh BUILD_DIR RESOURCES_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+[ -d "$resources" ] || { echo "build-web: no resources at $resources" >&2; exit 1; }
+resources=$(cd "$resources" && pwd)
+
+prefix=$(bash "$here/build-web-libs.sh" | tail -1)
+# emscripten's JS optimiser needs Debian's shared Node modules; emcmake reads pkg-config's path
+# from EM_PKG_CONFIG_PATH.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs:/usr/lib/nodejs}"
+export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+emcmake cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DORBELLE_WEB_RESOURCES="$resources" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" >"$build.configure.log" 2>&1 ||
+  { tail -30 "$build.configure.log" >&2; exit 1; }
+cmake --build "$build" -j "${JOBS:-6}"
+ls -l "$build/src/index.html" "$build/src/orbelle.js" "$build/src/orbelle.wasm" \
+  "$build/src/orbelle.data" >&2
