@@ -91,6 +91,16 @@ web: web-deps
 	cmake --build $(RUN_DIR) -j $(JOBS) --target orbelle_resources
 	JOBS=$(JOBS) bash scripts/build-web.sh $(WEB_DIR) $(RUN_DIR)/resources
 
+# The browser build online: orbelle-server on loopback with the shipped content, the page served
+# beside it, the address printed (scripts/web-run.sh).
+web-run: web
+	cmake --build $(RUN_DIR) -j $(JOBS) --target orbelle-server
+	bash scripts/web-run.sh $(WEB_DIR)/src $(RUN_DIR)
+
+# The browser test (tests/web/run.sh) against the page `make web` built.
+web-test: web
+	bash tests/web/run.sh $(WEB_DIR)/src
+
 format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 

@@ -18,7 +18,9 @@ PACKAGES=(
 )
 if [ "${1:-}" = "--web" ]; then
   # autotools-dev: a config.sub that knows wasm32, for the libraries' own configure scripts.
-  PACKAGES+=(emscripten nodejs npm chromium-headless-shell autotools-dev dpkg-dev)
+  PACKAGES+=(emscripten nodejs chromium-headless-shell autotools-dev dpkg-dev)
+  # A Node.js that brings its own npm (NodeSource's) conflicts with Debian's npm package.
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 fi
 
 missing=()

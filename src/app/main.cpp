@@ -50,6 +50,7 @@
 #include "scene/Host.h"
 #include "scene/Log.h"
 #include "scene/PicturePrefetch.h"
+#include "scene/Platform.h"
 #include "scene/Prefs.h"
 #include "scene/RenderOffscreen.h"
 #include "scene/Renderer.h"
@@ -417,6 +418,8 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
   parts.unpaced = unpaced;
   parts.stepped = stepped;
   parts.debug = opt.debug;
+  // The page's animation frames call the loop; nothing may sleep in them.
+  parts.waiting = scene::kBrowser ? FrameLoop::Waiting::Poll : FrameLoop::Waiting::Sleep;
   parts.afterFrame = [&world, &editFile] {
     if (!editFile) return;
     GameControl* control = GameControl::find(world);

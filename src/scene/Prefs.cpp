@@ -16,6 +16,7 @@
 
 #include "scene/Files.h"
 #include "scene/Log.h"
+#include "scene/Platform.h"
 
 namespace scene {
 
@@ -542,8 +543,12 @@ struct SqlitePreferences::Impl {
       Log::warn("prefs: the table of ", path, " had another layout (", found,
                 "); rebuilt in the store's own with every key and value");
     }
+    // The browser maps no shared memory between sessions (its -shm file keeps what it held
+    // when first mapped, and the next session would trust it): a rollback journal there.
+    const char* const pragma = kBrowser ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL";
+    const char* const wanted = kBrowser ? "delete" : "wal";
     std::string mode;
-    if (!db.run("PRAGMA journal_mode=WAL", &mode) || mode != "wal") {
+    if (!db.run(pragma, &mode) || mode != wanted) {
       why = "journal mode: " + (mode.empty() ? db.message() : mode);
       if (db.code() == SQLITE_OK) db.fail(SQLITE_IOERR, 0, why);
       return false;

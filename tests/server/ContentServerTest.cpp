@@ -54,6 +54,38 @@ TEST(ContentServer, HeadAnnouncesTheLengthWithoutABody) {
   EXPECT_EQ(head.text.substr(head.text.find("\r\n\r\n") + 4), "");
 }
 
+// The browser build's page, served from another origin, may read the replies; no other page.
+TEST(ContentServer, OnlyTheAllowedOriginMayReadTheReplies) {
+  orbserver::ServerOptions options;
+  options.allowOrigin = "http://127.0.0.1:8000";
+  RunningServer server(options);
+  ASSERT_TRUE(server.ok());
+  struct Case {
+    const char* origin;  // nullptr: no Origin header
+    bool allowed;
+  };
+  for (const Case c : {Case{"http://127.0.0.1:8000", true}, Case{"http://evil.example", false},
+                       Case{"http://127.0.0.1:8001", false}, Case{nullptr, false}}) {
+    SCOPED_TRACE(c.origin ? c.origin : "(none)");
+    for (const int port : {server.contentPort(), server.syncPort()}) {
+      httplib::Client client("127.0.0.1", port);
+      httplib::Headers headers;
+      if (c.origin) headers.emplace("Origin", c.origin);
+      auto reply = client.Get(kListPath, headers);
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(reply->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+      EXPECT_EQ(reply->get_header_value("Vary"), "Origin");
+    }
+  }
+  // Without the option no page of another origin may read them.
+  RunningServer plain;
+  ASSERT_TRUE(plain.ok());
+  httplib::Client client("127.0.0.1", plain.contentPort());
+  auto reply = client.Get(kListPath, {{"Origin", "http://127.0.0.1:8000"}});
+  ASSERT_TRUE(reply);
+  EXPECT_FALSE(reply->has_header("Access-Control-Allow-Origin"));
+}
+
 // A content folder with a secret next to it and a link that points out of it.
 class EscapeTest : public ::testing::Test {
  protected:

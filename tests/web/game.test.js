@@ -137,7 +137,9 @@ test('offline: the menu is drawn, level 1 plays and scores, and the progress sur
     // Written out to IndexedDB after the save, or at the latest when the page is hidden.
     await page.waitForTimeout(1000);
     await page.reload();
-    p = await waitFor(page, 'the game again', (s) => s.screen);
+    await waitFor(page, 'the game again', (s) => s.screen);
+    // The saved progress is read in the game's first frames.
+    p = await waitFor(page, 'the kept progress', (s) => s.levelOneBest > 0, 15000).catch(() => probe(page));
     assert.equal(p.levelOneBest, best, 'level 1\'s best score survives the reload');
     await page.waitForTimeout(1500);
     await tap(page, ...OK);

@@ -169,6 +169,7 @@ struct Listener {
   int pressureDeadline = 1;
   int maxConnections = 4000;
   int perAddress = 64;
+  std::string allowOrigin;
   MHD_Daemon* daemon = nullptr;
   int port = 0;
   int listenFd = -1;
@@ -430,6 +431,13 @@ MHD_Result answer(MHD_Connection* connection, const Listener& listener, std::str
   for (const auto& [name, value] : reply.headers)
     MHD_add_response_header(response, name.c_str(), value.c_str());
   if (reply.close) MHD_add_response_header(response, "Connection", "close");
+  if (!listener.allowOrigin.empty()) {
+    // Only the one page named: its scripts may read the reply (the browser build's fetch).
+    const char* origin = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Origin");
+    if (origin && listener.allowOrigin == origin)
+      MHD_add_response_header(response, "Access-Control-Allow-Origin", origin);
+    MHD_add_response_header(response, "Vary", "Origin");
+  }
   const MHD_Result queued =
       MHD_queue_response(connection, static_cast<unsigned int>(reply.status), response);
   MHD_destroy_response(response);
@@ -606,6 +614,7 @@ size_t keepEscapes(void*, MHD_Connection*, char* text) {
 
 bool startListener(Listener& listener, const ServerOptions& o, int port, int maxConnections,
                    std::string& error) {
+  listener.allowOrigin = o.allowOrigin;
   // A name such as "localhost" is looked up once; the first address found is the one bound.
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;

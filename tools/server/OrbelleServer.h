@@ -26,6 +26,9 @@ struct ServerOptions {
   // The request deadline in a full table; it shortens towards this from half full on.
   int pressureDeadlineSeconds = 1;
   SyncConfig config;
+  // The origin (scheme://host:port) of a page whose scripts may read both services' replies:
+  // the browser build served from elsewhere. Empty: none.
+  std::string allowOrigin;
   DailyOptions daily;  // the daily challenge's verifier (its results: DATA/daily.sqlite3)
 };
 

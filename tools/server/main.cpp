@@ -24,6 +24,8 @@ constexpr const char* kUsage =
     "  --sync-port N      port of the sync service (default 7538; 0 = any free port)\n"
     "  --content-port N   port of the content server (default 7539; 0 = any free port)\n"
     "  --bind ADDR        address to listen on (default 127.0.0.1, loopback only)\n"
+    "  --allow-origin O   the origin (http://host:port) of a page whose scripts may read the\n"
+    "                     replies: the browser build served from elsewhere\n"
     "  --data DIR         folder of the progress store sync.sqlite3\n"
     "                     (default $XDG_DATA_HOME/orbelle-server or "
     "~/.local/share/orbelle-server)\n"
@@ -144,6 +146,8 @@ int main(int argc, char** argv) {
       verifierGiven = true;
     } else if (arg == "--database") {
       options.database = std::string(value);
+    } else if (arg == "--allow-origin") {
+      options.allowOrigin = std::string(value);
     } else if (arg == "--bind") {
       options.bind = std::string(value);
     } else if (arg == "--data") {
