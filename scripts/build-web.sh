@@ -17,7 +17,7 @@ prefix=$(bash "$here/build-web-libs.sh" | tail -1)
 # from EM_PKG_CONFIG_PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs:/usr/lib/nodejs}"
 export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-emcmake cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=${ORBELLE_WEB_BUILD_TYPE:-MinSizeRel} \
   -DORBELLE_WEB_RESOURCES="$resources" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" >"$build.configure.log" 2>&1 ||
   { tail -30 "$build.configure.log" >&2; exit 1; }

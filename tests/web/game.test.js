@@ -89,6 +89,12 @@ async function colours(page) {
   });
 }
 
+// With ORBELLE_SHOT_DIR: a picture of the page at each step, to look at.
+async function shoot(page, name) {
+  const dir = process.env.ORBELLE_SHOT_DIR;
+  if (dir) await page.screenshot({ path: path.join(dir, name) });
+}
+
 async function openPage(context) {
   const page = await context.newPage();
   page.logs = [];
@@ -110,6 +116,7 @@ test('offline: the menu is drawn, level 1 plays and scores, and the progress sur
     const page = await openPage(context);
     await page.waitForTimeout(1500);
     assert.ok(await colours(page) > 50, 'the menu is drawn');
+    await shoot(page, 'web-menu-offline.png');
     // Nothing answers on the game's hosts: the offline message, then the menu.
     const offline = page.logs.find((l) => /Please open the network/.test(l));
     assert.ok(offline, `the offline message is shown: ${page.logs.join('\n')}`);
@@ -123,6 +130,7 @@ test('offline: the menu is drawn, level 1 plays and scores, and the progress sur
     assert.equal(p.score, 0);
     await swap(page, p.move);
     p = await waitFor(page, 'a score', (s) => s.board && s.score > 0);
+    await shoot(page, 'web-level1-scored.png');
     // Play level 1 to its end: the level map then keeps it as completed.
     const end = Date.now() + 150000;
     while (Date.now() < end) {
@@ -133,6 +141,8 @@ test('offline: the menu is drawn, level 1 plays and scores, and the progress sur
       if (p.levelOneBest > 0) break;
     }
     p = await waitFor(page, 'level 1 kept', (s) => s.levelOneBest > 0, 60000);
+    await page.waitForTimeout(1500);
+    await shoot(page, 'web-level1-end.png');
     const best = p.levelOneBest;
     // Written out to IndexedDB after the save, or at the latest when the page is hidden.
     await page.waitForTimeout(1000);
@@ -146,7 +156,6 @@ test('offline: the menu is drawn, level 1 plays and scores, and the progress sur
     await page.waitForTimeout(800);
     await tap(page, ...START);
     await page.waitForTimeout(1500);
-    const shot = process.env.ORBELLE_SHOT_DIR;
-    if (shot) await page.screenshot({ path: path.join(shot, 'web-map-after-reload.png') });
+    await shoot(page, 'web-map-after-reload.png');
     await context.close();
   });
