@@ -78,6 +78,10 @@ void sparkle(cairo_t* cr, double cx, double cy, double r, double alpha);
 void nightSky(cairo_t* cr, double w, double h, std::uint64_t seed);
 // Gold rim around the current path (path is preserved).
 void goldStroke(cairo_t* cr, double y0, double y1, double width);
+// A rounded band shaded from light to dark down its height, with a gold rim: the windows' title
+// ribbons and the record banner.
+void goldRibbon(cairo_t* cr, double x, double y, double w, double h, double r, Rgb base,
+                double lightenBy, double darkenBy, double rim);
 cairo_pattern_t* goldGradient(double y0, double y1);
 // Translucent dark-glass panel with a gold rim.
 void glassPanel(cairo_t* cr, double x, double y, double w, double h, double r);

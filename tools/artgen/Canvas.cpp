@@ -181,6 +181,20 @@ cairo_pattern_t* goldGradient(double y0, double y1) {
   return p;
 }
 
+void goldRibbon(cairo_t* cr, double x, double y, double w, double h, double r, Rgb base,
+                double lightenBy, double darkenBy, double rim) {
+  roundedRect(cr, x, y, w, h, r);
+  cairo_pattern_t* rib = cairo_pattern_create_linear(0, y, 0, y + h);
+  const Rgb top = lighten(base, lightenBy), bot = darken(base, darkenBy);
+  cairo_pattern_add_color_stop_rgb(rib, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(rib, 1, bot.r, bot.g, bot.b);
+  cairo_set_source(cr, rib);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(rib);
+  goldStroke(cr, y, y + h, rim);
+  cairo_new_path(cr);
+}
+
 void goldStroke(cairo_t* cr, double y0, double y1, double width) {
   cairo_save(cr);
   cairo_set_line_width(cr, width + 1.2);

@@ -228,17 +228,8 @@ void roundIcon(ImageList& list, const std::string& path, Rgb c,
 void windowPanel(cairo_t* cr, int kind) {
   glassPanel(cr, 10, 36, 400, 434, 28);
   // Title ribbon across the top edge; the caption is laid over it at run time.
-  roundedRect(cr, 60, 14, 300, 56, 18);
-  cairo_pattern_t* rib = cairo_pattern_create_linear(0, 14, 0, 70);
   const Rgb base = kind == 1 ? Rgb{0.45, 0.12, 0.30} : (kind == 0 || kind == 4 ? kViolet : kTeal);
-  const Rgb top = lighten(base, 0.2), bot = darken(base, 0.35);
-  cairo_pattern_add_color_stop_rgb(rib, 0, top.r, top.g, top.b);
-  cairo_pattern_add_color_stop_rgb(rib, 1, bot.r, bot.g, bot.b);
-  cairo_set_source(cr, rib);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(rib);
-  goldStroke(cr, 14, 70, 2.4);
-  cairo_new_path(cr);
+  goldRibbon(cr, 60, 14, 300, 56, 18, base, 0.2, 0.35, 2.4);
   switch (kind) {
     case 0:  // pause: its title is part of the picture, as no caption is laid on its ribbon
       fittedCaption(cr, "PAUSED", 210, 42, 30, 260, TextStyle::White);
@@ -332,29 +323,11 @@ void messagePanel(cairo_t* cr) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   // The title ribbon, as on the game's windows.
-  roundedRect(cr, 60, 14, 300, 56, 18);
-  cairo_pattern_t* rib = cairo_pattern_create_linear(0, 14, 0, 70);
-  const Rgb top = lighten(kViolet, 0.2), bot = darken(kViolet, 0.35);
-  cairo_pattern_add_color_stop_rgb(rib, 0, top.r, top.g, top.b);
-  cairo_pattern_add_color_stop_rgb(rib, 1, bot.r, bot.g, bot.b);
-  cairo_set_source(cr, rib);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(rib);
-  goldStroke(cr, 14, 70, 2.4);
-  cairo_new_path(cr);
+  goldRibbon(cr, 60, 14, 300, 56, 18, kViolet, 0.2, 0.35, 2.4);
 }
 
 void recordBanner(cairo_t* cr) {
-  roundedRect(cr, 6, 10, 428, 64, 26);
-  cairo_pattern_t* rib = cairo_pattern_create_linear(0, 10, 0, 74);
-  const Rgb top = lighten(kTeal, 0.25), bot = darken(kTeal, 0.4);
-  cairo_pattern_add_color_stop_rgb(rib, 0, top.r, top.g, top.b);
-  cairo_pattern_add_color_stop_rgb(rib, 1, bot.r, bot.g, bot.b);
-  cairo_set_source(cr, rib);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(rib);
-  goldStroke(cr, 10, 74, 2.6);
-  cairo_new_path(cr);
+  goldRibbon(cr, 6, 10, 428, 64, 26, kTeal, 0.25, 0.4, 2.6);
   // A crown at each end.
   for (int side = 0; side < 2; ++side) {
     const double cx = side == 0 ? 46 : 394;
