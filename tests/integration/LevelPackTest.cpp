@@ -31,22 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using integration_test::countLines;
+using integration_test::runUntil;
 using integration_test::ServerProcess;
-
-constexpr double kFrame = 1.0 / 60.0;
-
-template <class Pred>
-bool runUntil(testsupport::OfflineGame& game, Pred done, std::chrono::seconds limit = 15s) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    game.hw.step(1, kFrame);
-    if (done()) return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
-}
 
 TEST(LevelPackTest, APackOfThreeEditedLevelsIsServedAndPlayed) {
   server_test::TempDir folder;

@@ -65,16 +65,9 @@ class OnlineGame : public ::testing::Test {
     return game;
   }
 
-  // Frames as the desktop loop runs them until `done`, for at most `limit`.
   template <class Pred>
   bool runUntil(testsupport::OfflineGame& game, Pred done, std::chrono::seconds limit = 15s) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      game.hw.step(1, kFrame);
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return integration_test::runUntil(game, done, limit);
   }
   void runFor(testsupport::OfflineGame& game, double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {

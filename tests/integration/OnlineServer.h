@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <thread>
+
 #include "services/LoopbackServer.h"
 #include "support/ChildProcess.h"
+#include "support/OfflineGame.h"
 
 namespace integration_test {
 
@@ -23,6 +26,20 @@ inline size_t countLines(const std::string& log, const std::string& part) {
   size_t n = 0;
   for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
   return n;
+}
+
+// Frames as the desktop loop runs them, against a server answering in real time, until `done`,
+// for at most `limit`.
+template <class Pred>
+bool runUntil(testsupport::OfflineGame& game, Pred done, std::chrono::seconds limit = 15s) {
+  constexpr double kFrame = 1.0 / 60.0;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    game.hw.step(1, kFrame);
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
 }
 
 // orbelle-server on two loopback ports nobody else holds, with a data folder of its own.
