@@ -53,6 +53,10 @@ constexpr At kHelpLegendInFrame{0, 208};
 
 constexpr At kHighFrameAt{240, 318};
 constexpr At kHighNumInFrame{0, 20};  // from the frame's centre
+// Each other mode's best: its name, then its number, a row each under the total.
+constexpr At kModeBestRowsInFrame{-90, 82};
+constexpr float kModeBestRowStep = 42;
+constexpr float kModeBestNumX = 90;
 constexpr At kStartAt{240, 560};
 constexpr At kRankButtonAt{240, 645};
 constexpr At kHighBackAt{240, 730};
@@ -164,6 +168,24 @@ scene::Node* highPage(scene::World& w, scene::Node& parent) {
   GameScoreScript* num = makeNumberDisplay(w, *frame, look, "HighNum");
   num->node().setLocalPosition(offset(kHighNumInFrame));
   page->HighNum = num;
+  page->LevelsLabel = holder(w, *frame, "LevelsLabel", offset({0, -55}));
+  // The other modes' bests in rows under the levels' total.
+  for (size_t i = 0; i < page->ModeBests.size(); ++i) {
+    HighPage::ModeBest& m = page->ModeBests[i];
+    m.mode = gamemode::kOtherModes[i];
+    const float y = kModeBestRowsInFrame.y + static_cast<float>(i) * kModeBestRowStep;
+    m.Label = holder(w, *frame, "ModeLabel", offset({kModeBestRowsInFrame.x, y}));
+    NumberDisplayLook row;
+    row.name = "HighNum";
+    row.wei = 7;
+    row.numWidth = 0.24f;
+    row.sortName = std::string(kPageLayer);
+    row.sortId = kDigitOrder;
+    row.effect = "SaleTweenNum_link";
+    GameScoreScript* best = makeNumberDisplay(w, *frame, row, "ModeBest");
+    best->node().setLocalPosition(offset({kModeBestNumX, y}));
+    m.Best = best;
+  }
   page->StartButtom = captionButton(w, *root, "StartButtom", kStartAt);
   page->RankButom = pageButton(w, *root, "RankButom", kCaptionButtonArt, kRankButtonAt, false);
   page->Back = captionButton(w, *root, "Back", kHighBackAt);

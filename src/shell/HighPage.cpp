@@ -14,6 +14,8 @@ void HighPage::start() {
   AddLabel(Back, "Back");
   AddLabel(RankButom, "Ranking");
   AddLabel(StartButtom, "Play Game");
+  if (LevelsLabel) AddLabel(LevelsLabel.get(), "Levels");
+  for (const ModeBest& m : ModeBests) AddLabel(m.Label.get(), std::string(gamemode::title(m.mode)));
 }
 
 void HighPage::Adaptation() {
@@ -34,6 +36,12 @@ void HighPage::OnInit(GameControl& game, int index, const scene::ParamsPtr&) {
     num->setNumber(GameData::getHighScore(GameData::levelMode_Index));
   } else {
     scene::Log::warn(PageName, "==no high score display");
+  }
+  for (const ModeBest& m : ModeBests) {
+    if (GameScoreScript* num = m.Best.get()) {
+      num->init();
+      num->setNumber(GameData::getHighScore(gamemode::index(m.mode)));
+    }
   }
   Connect(Back, [this] { Backhandle(); });
   Connect(RankButom, [this] { RankHandle(); });

@@ -12,6 +12,7 @@
 #include "data/GameData.h"
 #include "mainpage/BoardScene.h"
 #include "scene/RenderOffscreen.h"
+#include "shell/HighPage.h"
 #include "support/Screenshots.h"
 #include "text/GameScoreScript.h"
 #include "windows/ModeOverWin.h"
@@ -313,5 +314,27 @@ INSTANTIATE_TEST_SUITE_P(Modes, AutoplayModes,
                          [](const ::testing::TestParamInfo<GameMode>& i) {
                            return std::string(gamemode::title(i.param));
                          });
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModeGame, TheHighScorePageShowsEachModesBestBesideTheLevelsTotal) {
+  GameData::SaveIntPrefs("HIGHSCORES_1", 4321);
+  GameData::SaveIntPrefs("HIGHSCORES_2", 98);
+  GameData::HIGHSCORE[0] = 700;  // the levels' total as the run knows it
+  MenuPage* menu = shown<MenuPage>();
+  ASSERT_NE(menu, nullptr);
+  tapNode(menu->HighScoreButton->node());
+  hw.run(0.8);
+  HighPage* high = shown<HighPage>();
+  ASSERT_NE(high, nullptr);
+  EXPECT_EQ(high->HighNum->crrrentScore, 700);
+  EXPECT_EQ(high->ModeBests[0].mode, GameMode::Timed);
+  EXPECT_EQ(high->ModeBests[0].Best->crrrentScore, 4321);
+  EXPECT_EQ(high->ModeBests[1].mode, GameMode::Endless);
+  EXPECT_EQ(high->ModeBests[1].Best->crrrentScore, 98);
+  shot("high_score_modes.png");
+}
 
 }  // namespace
