@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils pulseaudio
   desktop-file-utils appstream
+  libglib2.0-0 gsettings-desktop-schemas
   python3
 )
 if [ "${1:-}" = "--web" ]; then

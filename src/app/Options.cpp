@@ -73,6 +73,8 @@ const char* kHelp =
     "  --autoplay FIRST-LAST  play those levels by itself (with --headless: unpaced, no drawing),\n"
     "                       one line per level and a summary; exit 3 on a broken board rule,\n"
     "                       else 5 when a level was not available (could not be loaded)\n"
+    "  --reduced-motion     no field shake and short page slides (also when the desktop's\n"
+    "                       animations are off); the game plays the same\n"
     "  --autoplay timed, --autoplay endless\n"
     "                       play a game of that mode by itself (--seed N seeds it, --repeat N\n"
     "                       plays N games one after the other), one line per game\n"
@@ -95,7 +97,7 @@ const char* kHelp =
 
 const char* usageLine() {
   return "usage: orbelle [--help] [--version] [--data-dir DIR] [--screen WxH] [--headless] "
-         "[--frames N] [--screenshot FILE] [--seed N] [--debug] [--developer] "
+         "[--frames N] [--screenshot FILE] [--seed N] [--debug] [--developer] [--reduced-motion] "
          "[--renderer auto|software|accelerated] [--server-host URL] [--sync-port N] "
          "[--content-host URL] "
          "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL] "
@@ -138,6 +140,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       o.debug = true;
     } else if (a == "--developer") {
       o.developer = true;
+    } else if (a == "--reduced-motion") {
+      o.reducedMotion = true;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir) || o.dataDir.empty()) return bad("--data-dir needs a folder");
     } else if (a == "--screen") {

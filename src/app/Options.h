@@ -24,8 +24,9 @@ struct AppOptions {
   std::optional<uint64_t> frames;      // stop after this many frames
   std::string screenshot;              // PNG of the last frame, drawn offscreen
   std::optional<uint64_t> seed;
-  bool debug = false;      // debug lines in the log
-  bool developer = false;  // the game's developer switch: it wipes saved progress at start
+  bool debug = false;          // debug lines in the log
+  bool developer = false;      // the game's developer switch: it wipes saved progress at start
+  bool reducedMotion = false;  // no field shake, short page slides
   scene::RendererKind renderer = scene::RendererKind::Auto;
   std::string serverHost;
   std::string syncPort;  // empty: the game's own

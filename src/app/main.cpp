@@ -36,6 +36,7 @@
 #include "app/Recording.h"
 #include "app/Replay.h"
 #include "app/WindowSettings.h"
+#include "display/Motion.h"
 #include "editor/EditorPage.h"
 #include "platform/UHttp.h"
 #include "prefabs/DesktopOverlays.h"
@@ -45,6 +46,7 @@
 #include "scene/Audio.h"
 #include "scene/Clock.h"
 #include "scene/DesktopIdentity.h"
+#include "scene/DesktopMotion.h"
 #include "scene/Device.h"
 #include "scene/Files.h"
 #include "scene/Host.h"
@@ -321,6 +323,14 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
   // on how fast the machine or the network is. A headless game with no end keeps real time
   // rather than spin a core for ever.
   const bool windowed = !opt.headless;
+  // Less motion when asked for, or when the desktop of a window has its animations off. A
+  // headless run has no desktop to ask.
+  Motion::reduced = opt.reducedMotion;
+  if (!Motion::reduced && windowed && !replayer && !recorder) {
+    const std::optional<bool> animations = scene::desktopAnimationsEnabled();
+    Motion::reduced = animations && !*animations;
+  }
+  if (Motion::reduced) scene::Log::info("motion: reduced (no field shake, short page slides)");
   const bool unpaced = !windowed && (opt.autoplay || replayer || opt.frames);
   const bool stepped = unpaced || recorder;
   if (stepped) {

@@ -1,5 +1,6 @@
 #include "board/FieldShaker.h"
 
+#include "display/Motion.h"
 #include "display/ScreenAdaptation.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
@@ -35,6 +36,8 @@ void FieldShaker::enterframe() {
 // Moves the camera by the step itself rather than to a stored position, so shakes add up and
 // a camera placed by anything else keeps its place.
 void FieldShaker::moveTarget(float designDown) {
+  // Less motion: the shaker runs its frames as ever, the camera stays.
+  if (Motion::reduced) return;
   ScreenAdaptation* t = m_target.get();
   if (!t || t->destroying()) return;
   scene::Node& n = t->node();

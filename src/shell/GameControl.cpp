@@ -2,6 +2,7 @@
 
 #include "board/GameConfig.h"
 #include "display/CoordinateSystem.h"
+#include "display/Motion.h"
 #include "display/ScreenAdaptation.h"
 #include "platform/FlowAds.h"
 #include "scene/Camera.h"
@@ -11,6 +12,13 @@
 #include "shell/PageInterface.h"
 #include "shell/UpdateView.h"
 #include "sound/SoundManage.h"
+
+namespace {
+
+// Times a page slide when the camera's own move is short.
+constexpr std::string_view kSlideClock = "SlideClock";
+
+}  // namespace
 
 GameControl* GameControl::find(const scene::World& world) {
   scene::Node* n = world.findDeep("GameControl");
@@ -77,6 +85,7 @@ void GameControl::ChangeScene(bool slide, const std::string& direction,
     world().tweens().stopAll(*cam);
     cam->setPosition({0, cam->position().y, -10});
   }
+  if (scene::Node* clock = node().find(kSlideClock)) world().tweens().stopAll(*clock);
   InitCurentScene(table);
 }
 
@@ -93,6 +102,15 @@ void GameControl::MoveScene(const std::string& direction, const scene::ParamsPtr
   scene::Node& cur = *CurGameView;
   scene::Node* cam = cameraNode();
   scene::TweenOptions slide{.time = 0.5f, .onComplete = {this, "ChangeSceneComplete", table}};
+  if (Motion::reduced) {
+    // A short move of the camera; the page is still handed over when the 0.5 s are up, by a
+    // tween of the same length on the controller's own clock node.
+    scene::Node* clock = node().find(kSlideClock);
+    if (!clock) clock = world().createNode(std::string(kSlideClock), &node());
+    clock->setPosition({0, 0, 0});
+    world().tweens().moveXTo(*clock, 1, slide);
+    slide = {.time = Motion::kReducedSlideSeconds};
+  }
   if (direction == "Come") {
     if (!PreGameView) {
       ChangeScene(false, "Come", table);

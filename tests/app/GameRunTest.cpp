@@ -280,3 +280,26 @@ TEST_F(GameRun, FortyLevelsInOneGameEndWithTheSceneTheyStartedWith) {
 }
 
 }  // namespace
+
+namespace {
+
+// A timed game by autoplay, recorded, then replayed with less motion: the same game to the
+// frame, and autoplay with less motion writes the same event log.
+TEST_F(GameRun, ATimedGameRecordedReplaysTheSameWithReducedMotion) {
+  const Outcome rec = record("timed", 9, "timed");
+  ASSERT_EQ(rec.exitCode, 0) << rec.out << rec.err;
+  EXPECT_NE(rec.out.find("timed game 1: "), std::string::npos) << rec.out;
+  const Outcome back = run(
+      {"--replay", path("timed.rec"), "--reduced-motion", "--event-log", path("back.log")}, "back");
+  EXPECT_EQ(back.exitCode, 0) << back.out << back.err;
+  EXPECT_EQ(read("back.log"), read("timed.log"));
+
+  const Outcome moving = autoplay("endless", 9, "moving");
+  const Outcome still = autoplay("endless", 9, "still", {"--reduced-motion"});
+  ASSERT_EQ(moving.exitCode, 0) << moving.err;
+  ASSERT_EQ(still.exitCode, 0) << still.err;
+  EXPECT_FALSE(read("moving.log").empty());
+  EXPECT_EQ(read("still.log"), read("moving.log"));
+}
+
+}  // namespace

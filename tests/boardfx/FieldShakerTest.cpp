@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boardfx/BoardFxScene.h"
+#include "display/Motion.h"
 #include "support/LogCapture.h"
 
 using boardfx_test::BoardFxScene;
@@ -125,6 +126,36 @@ TEST(FieldShaker, ReleaseTakesOnlyItsOwnAndSurvivesNulls) {
   s.hw.step(1, BoardFxScene::kFrame);
   BoardEffects::releaseShaker(&s.page->m_shakers, nullptr);
   EXPECT_TRUE(s.page->m_shakers.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Less motion: the shaker runs its frames and is released as ever, and the view stays still.
+TEST(FieldShaker, WithReducedMotionTheViewStaysAndTheShakerStillEnds) {
+  BoardFxScene s;
+  Motion::reduced = true;
+  const scene::Vec3 start = s.camera->position();
+  s.page->addShaker();
+  ASSERT_EQ(s.page->m_shakers.size(), 1u);
+  int frames = 0;
+  while (!s.page->m_shakers.empty() && frames < 400) {
+    s.hw.step(1, BoardFxScene::kFrame);
+    ++frames;
+    EXPECT_EQ(s.camera->position().y, start.y);
+  }
+  EXPECT_TRUE(s.page->m_shakers.empty());
+  EXPECT_EQ(s.page->releases, 1);
+  Motion::reduced = false;
+  // As many frames as a shake that moves the view.
+  s.page->addShaker();
+  int moving = 0;
+  while (!s.page->m_shakers.empty() && moving < 400) {
+    s.hw.step(1, BoardFxScene::kFrame);
+    ++moving;
+  }
+  EXPECT_EQ(moving, frames);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "board/MainPage.h"
 #include "board/ProgressBar.h"
 #include "data/GameData.h"
+#include "display/Motion.h"
 #include "mainpage/BoardScene.h"
+#include "scene/Camera.h"
 #include "scene/RenderOffscreen.h"
 #include "shell/HighPage.h"
 #include "support/Screenshots.h"
@@ -335,6 +337,42 @@ TEST_F(ModeGame, TheHighScorePageShowsEachModesBestBesideTheLevelsTotal) {
   EXPECT_EQ(high->ModeBests[1].mode, GameMode::Endless);
   EXPECT_EQ(high->ModeBests[1].Best->crrrentScore, 98);
   shot("high_score_modes.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Less motion changes what is seen, never what happens: the page slides end at the same frame
+// (a whole game, recorded and replayed, is in GameRunTest).
+class ReducedMotion : public mainpage_test::BoardScene {
+ protected:
+  ~ReducedMotion() override { Motion::reduced = false; }
+};
+
+TEST_F(ReducedMotion, ASlideMovesTheViewQuicklyAndHandsThePageOverAtTheSameFrame) {
+  auto slide = [&](bool reduced, float* xEarly) {
+    Motion::reduced = reduced;
+    MenuPage* menu = shown<MenuPage>();
+    if (!menu) return -1;
+    tapNode(menu->HighScoreButton->node());
+    int frames = 0;
+    for (; frames < 120 && !shown<HighPage>(); ++frames) {
+      hw.step(1, kFrame);
+      if (frames == 11) *xEarly = hw.world().mainCamera()->node().position().x;
+    }
+    // Back to the menu for the next run.
+    if (HighPage* high = shown<HighPage>()) tapNode(high->Back->node());
+    hw.run(0.8);
+    return frames;
+  };
+  float normalX = 0, reducedX = 0;
+  const int normal = slide(false, &normalX);
+  const int reduced = slide(true, &reducedX);
+  ASSERT_GT(normal, 0);
+  EXPECT_EQ(reduced, normal);
+  EXPECT_FLOAT_EQ(reducedX, 4.8f) << "the view is there after 0.2 s";
+  EXPECT_LT(normalX, 4.8f * 0.99f);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "support/GameGlobals.h"
 
 #include "board/GameConfig.h"
-#include "editor/EditorPage.h"
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "display/IntervalTimer.h"
+#include "display/Motion.h"
 #include "display/ScreenAdaptation.h"
+#include "editor/EditorPage.h"
 #include "effects/BaseSpriteAnim.h"
 #include "levels/LevelConfig.h"
 #include "platform/UHttp.h"
@@ -29,6 +30,7 @@ void resetGameGlobals() {
   WindowsBase::ResetPool();
   ScreenAdaptation::ResetForTests();
   CoordinateSystem::ResetForTests();
+  Motion::ResetForTests();
   IntervalTimer::ResetForTests();
   BaseSpriteAnim::ResetForTests();
   UFont::ResetForTests();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+
+namespace scene {
+
+// GNOME's own "Animations" switch (org.gnome.desktop.interface enable-animations), read through
+// GIO, which is loaded for this one read (libgio-2.0.so.0). Nothing when GIO or the schema is
+// not there: the desktop then has no say.
+std::optional<bool> desktopAnimationsEnabled();
+
+}  // namespace scene
