@@ -21,7 +21,9 @@ std::optional<MainPage::RestState> MainPage::restNow() const {
   // A level tried from the editor is not a game of the player's progress.
   if (!GameField || testPlay() || levelDigest_.empty() || board.m_level_finished || !board.atRest())
     return std::nullopt;
-  RestState s{KeptGame{}, world().random()};
+  const scene::Random* source = board.services.random;
+  if (!source) return std::nullopt;
+  RestState s{KeptGame{}, *source};
   KeptGame& g = s.game;
   g.mode = 0;
   g.level = board.m_level_number;
@@ -39,7 +41,8 @@ std::optional<MainPage::RestState> MainPage::restNow() const {
       g.gems[k] = gem && back ? gem->getType() : GameConfig::EMPTY;
     }
   }
-  // The pop-ups of the last wave flicker by the same random source a few frames more.
+  // The pop-ups of the last wave flicker by the world's random source a few frames more.
+  if (source != &world().random()) return s;
   uint64_t pending = 0;
   for (size_t i = 0; i < node().childCount(); ++i)
     if (const scene::Node* child = node().child(i))
@@ -108,7 +111,7 @@ bool MainPage::restoreKept(const std::vector<CellData>& levelData) {
   board.newRecord = g.record;
   if (GameScoreScript* score = ScoreNum.get()) score->setNumber(g.score);
   // The gems are made; from here on the draws are those the game that was left would make.
-  world().random() = random;
+  if (scene::Random* source = board.services.random) *source = random;
   resumed_ = true;
   ownsKept_ = true;
   keptText_ = g.text();
