@@ -5,6 +5,8 @@
 
 #include "board/CellRules.h"
 #include "board/GameConfig.h"
+#include "board/GameMode.h"
+#include "board/ModeClock.h"
 #include "data/GameData.h"
 #include "scene/Json.h"
 #include "scene/Log.h"
@@ -99,12 +101,18 @@ std::optional<KeptGame> KeptGame::parse(std::string_view text, std::string* why)
   const std::optional<int> hits = number(items["hits"]);
   const std::optional<int> record = number(items["record"]);
   const std::optional<int> time = number(items["time"]);
-  if (!mode || *mode != 0) return refuse("an unknown mode");
-  if (!level || *level < 1 || *level > GameConfig::LEVELS_NUMBER) return refuse("a bad level");
+  if (!mode || !gamemode::fromIndex(*mode)) return refuse("an unknown mode");
+  const GameMode m = *gamemode::fromIndex(*mode);
+  // A level game names its level; the other games are played as level 0.
+  const bool levelGame = m == GameMode::Level;
+  if (!level || (levelGame ? *level < 1 || *level > GameConfig::LEVELS_NUMBER : *level != 0))
+    return refuse("a bad level");
   if (!score || *score < 0) return refuse("a bad score");
   if (!hits || *hits < 0) return refuse("a bad hit count");
   if (!record || (*record != 0 && *record != 1)) return refuse("a bad record flag");
-  if (!time || *time < -1) return refuse("a bad time");
+  // Only the timed game has a clock, and it has time left.
+  if (!time || (m == GameMode::Timed ? *time < 1 || *time > ModeClock::kMaxMs : *time != -1))
+    return refuse("a bad time");
   g.mode = *mode;
   g.level = *level;
   g.score = *score;
@@ -151,6 +159,12 @@ bool KeptGame::fits(const std::vector<CellData>& layout, std::string_view digest
   return true;
 }
 
+std::string KeptGame::openBoardDigest(int mode) {
+  const std::optional<GameMode> m = gamemode::fromIndex(mode);
+  return digestOf("the open board of the " +
+                  std::string(gamemode::name(m.value_or(GameMode::Level))) + " game");
+}
+
 std::string KeptGame::digestOf(std::string_view levelFile) {
   uint64_t h = 14695981039346656037ull;
   for (const char ch : levelFile) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
@@ -158,6 +172,12 @@ std::string KeptGame::digestOf(std::string_view levelFile) {
   std::string out(16, '0');
   for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = kHex[h & 0xf];
   return out;
+}
+
+std::string KeptGame::question() const {
+  const std::optional<GameMode> m = gamemode::fromIndex(mode);
+  if (!m || *m == GameMode::Level) return "Continue level " + std::to_string(level) + "?";
+  return "Continue " + std::string(gamemode::name(*m)) + " game?";
 }
 
 bool KeptGame::present() {

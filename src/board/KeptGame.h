@@ -16,13 +16,14 @@
 //
 // Text form, one item a line:
 //   orbelle kept game 1
-//   mode 0                     0: a level
-//   level 7
-//   level-file 0123456789abcdef   digest of the level file's text
+//   mode 0                     0: a level, 1: the timed game, 2: the endless game
+//   level 7                    0 in a timed or endless game
+//   level-file 0123456789abcdef   digest of the level file's text (of the mode's name for the
+//                              open board of a timed or endless game)
 //   score 1250
 //   hits 14                    brick hits made
 //   record 0                   1: the new-record pop-up was shown in this play
-//   time -1                    milliseconds left on a clock; -1: no clock
+//   time -1                    milliseconds left on the timed game's clock; -1: no clock
 //   bricks <64 characters>     rows from the top: '#' hole, '0' '1' '2' hits still needed
 //   gems <64 characters>       '.' none, '1'-'7', 'a'-'g' colour bombs, 'B', 'L', 'X'
 //   random <the random source's state>
@@ -54,6 +55,10 @@ struct KeptGame {
 
   // 64-bit FNV-1a of a level file's text, in 16 hex digits.
   static std::string digestOf(std::string_view levelFile);
+  // What stands for the level file of a mode's open board.
+  static std::string openBoardDigest(int mode);
+  // As the offer names it: "Continue level 7?", "Continue timed game?".
+  std::string question() const;
 
   // --- The preference store -------------------------------------------------------------------
   static bool present();

@@ -237,12 +237,15 @@ class MainPage : public PageInterface {
   void noteRest();
   void keepGame();
   void dropKept(std::string_view why);
+  void takeKept(const scene::ParamsPtr& table);
+  std::string keptName() const;
   bool restoreKept(const std::vector<CellData>& levelData);
   std::optional<KeptGame> keptToOpen_;
   std::optional<RestState> lastRest_;
   std::string levelDigest_;
   std::string keptText_;   // what this board last wrote
   bool ownsKept_ = false;  // the kept game in the store is this board's
+  int keptClockMs_ = -1;   // the timed game's clock as it was kept
   bool resumed_ = false;
 
   bool levelRequested_ = false;

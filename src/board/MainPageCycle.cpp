@@ -157,7 +157,7 @@ void MainPage::HandleResume(const std::string& Type) {
   if (Type == "resume") {
     unpause();
   } else {
-    dropKept("level " + std::to_string(board.m_level_number) + " left");
+    dropKept(keptName() + " left");
     leaveBoard();
   }
 }

@@ -18,15 +18,21 @@
 #include "text/GameScoreScript.h"
 
 std::optional<MainPage::RestState> MainPage::restNow() const {
-  // A level tried from the editor is not a game of the player's progress.
-  if (!GameField || testPlay() || levelDigest_.empty() || board.m_level_finished || !board.atRest())
+  // A level tried from the editor is not a game of the player's progress, and a board of its own
+  // seeded source (the day's board) is played whole from its start.
+  if (!GameField || testPlay() || ownRandom_ || levelDigest_.empty() || board.m_level_finished ||
+      !board.atRest())
     return std::nullopt;
   const scene::Random* source = board.services.random;
   if (!source) return std::nullopt;
   RestState s{KeptGame{}, *source};
   KeptGame& g = s.game;
-  g.mode = 0;
-  g.level = board.m_level_number;
+  g.mode = modeIndex();
+  g.level = isModeGame() ? 0 : board.m_level_number;
+  if (mode == GameMode::Timed) {
+    if (!clock.started() || clock.up()) return std::nullopt;
+    g.timeLeftMs = clock.leftMs();
+  }
   g.levelDigest = levelDigest_;
   g.score = board.m_level_score;
   g.hits = board.m_curr_backs_detonations;
@@ -92,6 +98,21 @@ void MainPage::onFocus(bool focused) {
   if (!focused) keepGame();
 }
 
+std::string MainPage::keptName() const {
+  if (isModeGame()) return std::string(gamemode::name(mode)) + " game";
+  return "level " + std::to_string(board.m_level_number);
+}
+
+void MainPage::takeKept(const scene::ParamsPtr& table) {
+  if (!table || !table->getBool(kKeptGameKey, false)) return;
+  keptToOpen_ = KeptGame::load();
+  if (keptToOpen_ && (keptToOpen_->mode != modeIndex() ||
+                      keptToOpen_->level != (isModeGame() ? 0 : board.m_level_number))) {
+    scene::Log::warn("MainPage===the kept game is not this board's: ", keptToOpen_->question());
+    keptToOpen_.reset();
+  }
+}
+
 bool MainPage::restoreKept(const std::vector<CellData>& levelData) {
   const KeptGame g = *keptToOpen_;
   keptToOpen_.reset();
@@ -99,7 +120,7 @@ bool MainPage::restoreKept(const std::vector<CellData>& levelData) {
   scene::Random random;
   if (!g.fits(levelData, levelDigest_, &why) || !random.setState(g.random)) {
     if (why.empty()) why = "its random state cannot be taken";
-    KeptGame::remove("level " + std::to_string(g.level) + " starts afresh, " + why);
+    KeptGame::remove(keptName() + " starts afresh, " + why);
     ownsKept_ = false;
     return board.initField(levelData);
   }
@@ -109,12 +130,13 @@ bool MainPage::restoreKept(const std::vector<CellData>& levelData) {
   board.m_curr_backs_detonations = g.hits;
   board.m_level_score = board.BeforeScore = g.score;
   board.newRecord = g.record;
+  keptClockMs_ = g.timeLeftMs;
   if (GameScoreScript* score = ScoreNum.get()) score->setNumber(g.score);
   // The gems are made; from here on the draws are those the game that was left would make.
   if (scene::Random* source = board.services.random) *source = random;
   resumed_ = true;
   ownsKept_ = true;
   keptText_ = g.text();
-  scene::Log::info("kept game: level ", g.level, " continues, score ", g.score);
+  scene::Log::info("kept game: ", g.question(), " continues, score ", g.score);
   return true;
 }

@@ -28,12 +28,17 @@ void MainPage::initModeGame(const scene::ParamsPtr& table) {
   board.levelHigh = GameData::getHighScore(modeIndex());
   scene::Log::info("MainPage===", gamemode::name(mode), " game, best ", board.levelHigh,
                    ownRandom_ ? " (seeded)" : "");
+  levelDigest_ = KeptGame::openBoardDigest(modeIndex());
+  if (!ownRandom_) takeKept(table);
   initGame(gamemode::openLayout(GameConfig::FIELD_ROWS * GameConfig::FIELD_COLUMNS));
   if (!GameField) return;
   // After the field, which shows the level's header as it is made.
   showModeHeader();
   if (mode == GameMode::Timed) {
-    clock.start(board.nowMs());
+    if (resumed_)
+      clock.resume(board.nowMs(), keptClockMs_);
+    else
+      clock.start(board.nowMs());
     if (ClockBar* bar = m_Clock.get()) bar->init(clock);
   }
 }
@@ -82,6 +87,7 @@ void MainPage::checkModeState() {
 void MainPage::onModeGameOver(bool timeUpNow) {
   pause();
   board.m_level_finished = true;
+  dropKept(std::string(gamemode::name(mode)) + " game ended");
   const int score = board.m_level_score;
   GameData::SaveModeScore(modeIndex(), score);
   GameData::SaveModeScoresToServer();

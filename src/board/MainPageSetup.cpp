@@ -82,14 +82,7 @@ void MainPage::OnInit(GameControl& game, int index, const scene::ParamsPtr& tabl
   board.levelHigh = GameData::getScoreOflevel(board.m_level_number);
   // A tried level has no record to beat.
   if (testPlay()) board.newRecord = true;
-  if (table && table->getBool(std::string(kKeptGameKey), false)) {
-    keptToOpen_ = KeptGame::load();
-    if (keptToOpen_ && keptToOpen_->level != board.m_level_number) {
-      scene::Log::warn("MainPage===the kept game is of level ", keptToOpen_->level, ", not ",
-                       board.m_level_number);
-      keptToOpen_.reset();
-    }
-  }
+  takeKept(table);
   LoadLevel();
 }
 

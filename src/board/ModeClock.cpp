@@ -12,6 +12,11 @@ void ModeClock::start(int nowMs) {
   lastMs_ = nowMs;
 }
 
+void ModeClock::resume(int nowMs, int leftMs) {
+  start(nowMs);
+  leftMs_ = std::clamp(leftMs, 1, kMaxMs);
+}
+
 bool ModeClock::advance(int nowMs, bool stopped) {
   if (!started_ || up_) return false;
   const std::int64_t elapsed = static_cast<std::int64_t>(nowMs) - lastMs_;

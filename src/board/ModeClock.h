@@ -12,6 +12,8 @@ class ModeClock {
 
   // Full, running from frame time nowMs.
   void start(int nowMs);
+  // Running from frame time nowMs with leftMs left (a kept game's clock), within 1 ms and the cap.
+  void resume(int nowMs, int leftMs);
   // Brings the clock to nowMs. The time since the last call comes off unless `stopped` (paused,
   // a window open). True on the call that reaches 0.
   bool advance(int nowMs, bool stopped);

@@ -220,9 +220,10 @@ void MenuPage::OfferKeptGame() {
     return;
   }
   keptLevel_ = kept->level;
+  keptMode_ = kept->mode;
   ResumeWinObj = win;
   win->Game = this;
-  win->init(kept->level, kept->score);
+  win->init(kept->question(), kept->score);
 }
 
 void MenuPage::KeptGameAnswer(const std::string& Type) {
@@ -237,9 +238,10 @@ void MenuPage::KeptGameAnswer(const std::string& Type) {
   // would, from the cached copy.
   if (!LevelCatalog::IsRead())
     LevelCatalog::Read(scene::readText(UHttp::GetLocalDataPath() + GameData::config_json_name));
-  Control->GoToPage(
-      GameControl::MAIN_INDEX,
-      scene::makeParams({{"LevelNum", keptLevel_}, {std::string(MainPage::kKeptGameKey), true}}));
+  Control->GoToPage(GameControl::MAIN_INDEX,
+                    scene::makeParams({{"LevelNum", keptLevel_},
+                                       {std::string(gamemode::kModeKey), keptMode_},
+                                       {std::string(MainPage::kKeptGameKey), true}}));
 }
 
 void MenuPage::KeptGameAnswerHandle(const scene::ParamsPtr& params) {

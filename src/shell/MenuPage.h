@@ -103,4 +103,5 @@ class MenuPage : public ShellPage {
  private:
   void KeptGameAnswerHandle(const scene::ParamsPtr& params);
   int keptLevel_ = 0;
+  int keptMode_ = 0;
 };

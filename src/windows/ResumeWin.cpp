@@ -3,8 +3,8 @@
 #include "display/GameButton.h"
 #include "scene/Node.h"
 
-void ResumeWin::init(int level, int score) {
-  AddLabel(UFont_link, Title.get(), "Continue level " + std::to_string(level) + "?", "win", 3);
+void ResumeWin::init(const std::string& question, int score) {
+  AddLabel(UFont_link, Title.get(), question, "win", 3);
   AddLabel(UFont_link, ScoreTxt.get(), "Score " + std::to_string(score), "win", 3);
   AddLabel(UFont_link, ContinueButton ? &ContinueButton->node() : nullptr, "Continue", "win", 3);
   AddLabel(UFont_link, DiscardButton ? &DiscardButton->node() : nullptr, "Discard", "win", 3);

@@ -7,7 +7,8 @@
 
 class GameButton;
 
-// The offer of the game kept at the last quit: "Continue level N?" with the score it had,
+// The offer of the game kept at the last quit: "Continue level N?" (or "Continue timed game?")
+// with the score it had,
 // "Continue" and "Discard". The answer reaches the owner page as KeptGameAnswer with
 // {"Type": "continue" or "discard"}.
 class ResumeWin : public WindowsBase {
@@ -21,7 +22,7 @@ class ResumeWin : public WindowsBase {
   scene::Ref<GameButton> ContinueButton;
   scene::Ref<GameButton> DiscardButton;
 
-  void init(int level, int score);
+  void init(const std::string& question, int score);
   void WindowsIn() override;
   void WindowsOut(const std::string& Type) override;
 

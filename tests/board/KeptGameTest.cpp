@@ -88,6 +88,20 @@ TEST(KeptGameRecord, RefusesDamagedAndNewerRecords) {
       {"a negative score", replaced(good, "score 1275", "score -5"), "score"},
       {"a word for the score", replaced(good, "score 1275", "score many"), "score"},
       {"an unknown mode", replaced(good, "mode 0", "mode 9"), "mode"},
+      {"a timed game of a level", replaced(good, "mode 0", "mode 1"), "level"},
+      {"a level game with a clock", replaced(good, "time -1", "time 5000"), "time"},
+      {"a timed game without time",
+       replaced(replaced(replaced(good, "mode 0", "mode 1"), "level 12\n", "level 0\n"), "time -1",
+                "time 0"),
+       "time"},
+      {"a clock above a minute",
+       replaced(replaced(replaced(good, "mode 0", "mode 1"), "level 12\n", "level 0\n"), "time -1",
+                "time 60001"),
+       "time"},
+      {"an endless game with a clock",
+       replaced(replaced(replaced(good, "mode 0", "mode 2"), "level 12\n", "level 0\n"), "time -1",
+                "time 100"),
+       "time"},
       {"63 bricks", replaced(good, "bricks #", "bricks "), "64"},
       {"a three-hit brick", replaced(good, "bricks #0", "bricks #3"), "brick"},
       {"an unknown gem", replaced(good, "gems .", "gems ?"), "gem"},
@@ -101,6 +115,20 @@ TEST(KeptGameRecord, RefusesDamagedAndNewerRecords) {
     EXPECT_FALSE(KeptGame::parse(c.text, &why)) << c.what;
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
   }
+}
+
+TEST(KeptGameRecord, AModeGameReadsBackWithItsClock) {
+  KeptGame g = sample();
+  g.mode = 1;
+  g.level = 0;
+  g.timeLeftMs = 41250;
+  std::string why;
+  const std::optional<KeptGame> back = KeptGame::parse(g.text(), &why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->timeLeftMs, 41250);
+  EXPECT_EQ(back->question(), "Continue timed game?");
+  EXPECT_EQ(sample().question(), "Continue level 12?");
+  EXPECT_NE(KeptGame::openBoardDigest(1), KeptGame::openBoardDigest(2));
 }
 
 TEST(KeptGameRecord, FitsOnlyTheLevelFileItWasKeptFrom) {

@@ -26,6 +26,7 @@
 #include "scene/RenderOffscreen.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
+#include "shell/ModesPage.h"
 #include "support/LogCapture.h"
 #include "support/OfflineGame.h"
 #include "support/Screenshots.h"
@@ -80,6 +81,20 @@ class Launch {
   MainPage* openLevel(int n) {
     if (!game.shown<LevelPage>()) toMap();
     game.control()->LevelSelectHandle(n);
+    run(0.8);
+    MainPage* page = board();
+    if (page) waitRest(*page);
+    return page;
+  }
+  // A level, or a game of another mode from the modes page, until the field is in.
+  MainPage* openGame(GameMode mode) {
+    if (mode == GameMode::Level) return openLevel(kLevel);
+    if (MenuPage* m = menu()) tap(m->ModesButton->node());
+    run(0.8);
+    ModesPage* modes = game.shown<ModesPage>();
+    const ModesPage::Entry* e = modes ? modes->entry(mode) : nullptr;
+    if (!e || !e->Play) return nullptr;
+    tap(e->Play->node());
     run(0.8);
     MainPage* page = board();
     if (page) waitRest(*page);
@@ -147,15 +162,16 @@ class Resume : public ::testing::Test {
   Resume() { fs::remove_all(device); }
   ~Resume() override { fs::remove_all(device); }
 
-  // A launch that plays `swaps` swaps of level 3 and quits: at a rest, or (midWave) just after
-  // starting the next swap.
-  void leaveLevel(int swaps, bool midWave = false) {
+  // A launch that plays `swaps` swaps of level 3 (or a game of another mode) and quits: at a
+  // rest, or (midWave) just after starting the next swap.
+  void leaveLevel(int swaps, bool midWave = false, GameMode mode = GameMode::Level) {
     Launch a(device);
-    MainPage* page = a.openLevel(kLevel);
+    MainPage* page = a.openGame(mode);
     ASSERT_NE(page, nullptr);
     for (int i = 0; i < swaps; ++i) ASSERT_TRUE(a.swap(*page)) << i;
     leftPicture = EventLog::boardPicture(*page);
     leftScore = page->board.m_level_score;
+    leftClock = page->clock.leftMs();
     if (midWave) {
       ASSERT_TRUE(a.swap(*page, false));
       a.run(0.1);
@@ -179,21 +195,28 @@ class Resume : public ::testing::Test {
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::string leftPicture;
   int leftScore = 0;
+  int leftClock = 0;
 };
 
-class ResumeRoundTrip : public Resume, public ::testing::WithParamInterface<bool> {};
+struct Trip {
+  const char* name;
+  GameMode mode;
+  bool midWave;
+};
+
+class ResumeRoundTrip : public Resume, public ::testing::WithParamInterface<Trip> {};
 
 TEST_P(ResumeRoundTrip, TheContinuedGameGoesOnAsTheUninterruptedOne) {
   constexpr int kBefore = 4;
   constexpr int kAfter = 6;
-  const bool midWave = GetParam();
+  const Trip trip = GetParam();
   // The game nobody left, on a device of its own.
   std::vector<std::string> uninterrupted;
   {
     const fs::path other = device.string() + "-whole";
     fs::remove_all(other);
     Launch u(other);
-    MainPage* page = u.openLevel(kLevel);
+    MainPage* page = u.openGame(trip.mode);
     ASSERT_NE(page, nullptr);
     for (int i = 0; i < kBefore; ++i) ASSERT_TRUE(u.swap(*page));
     const size_t from = u.lastRestLine();
@@ -202,11 +225,23 @@ TEST_P(ResumeRoundTrip, TheContinuedGameGoesOnAsTheUninterruptedOne) {
     fs::remove_all(other);
   }
 
-  leaveLevel(kBefore, midWave);
+  leaveLevel(kBefore, trip.midWave, trip.mode);
   const std::optional<KeptGame> kept = keptInStore(device);
   ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->level, kLevel);
+  const bool levelGame = trip.mode == GameMode::Level;
+  EXPECT_EQ(kept->mode, gamemode::index(trip.mode));
+  EXPECT_EQ(kept->level, levelGame ? kLevel : 0);
   EXPECT_EQ(kept->score, leftScore);
+  if (trip.mode != GameMode::Timed) {
+    EXPECT_EQ(kept->timeLeftMs, -1);
+  } else if (!trip.midWave) {
+    EXPECT_EQ(kept->timeLeftMs, leftClock);
+  } else {
+    // As it stood when the swap began, a frame or two after the rest.
+    EXPECT_LE(kept->timeLeftMs, leftClock);
+    EXPECT_GE(kept->timeLeftMs, leftClock - 100);
+    leftClock = kept->timeLeftMs;
+  }
   ASSERT_GT(leftScore, 0);
 
   Launch b(device, 999);  // another seed: the draws come from the kept game
@@ -214,10 +249,16 @@ TEST_P(ResumeRoundTrip, TheContinuedGameGoesOnAsTheUninterruptedOne) {
   MainPage* page = b.answer(true);
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->resumed());
-  EXPECT_EQ(page->level(), kLevel);
+  EXPECT_EQ(page->mode, trip.mode);
+  EXPECT_EQ(page->level(), kept->level);
   EXPECT_EQ(EventLog::boardPicture(*page), leftPicture);
   EXPECT_EQ(page->board.m_level_score, leftScore);
   EXPECT_EQ(page->board.m_curr_backs_detonations, kept->hits);
+  if (trip.mode == GameMode::Timed) {
+    // Going again from where it stood, less the moments the field took to come in.
+    EXPECT_LE(page->clock.leftMs(), leftClock);
+    EXPECT_GT(page->clock.leftMs(), leftClock - 2000);
+  }
   const size_t from = b.lastRestLine();
   for (int i = 0; i < kAfter; ++i) ASSERT_TRUE(b.swap(*page)) << i;
   const std::vector<std::string> continued = b.play(from);
@@ -227,8 +268,13 @@ TEST_P(ResumeRoundTrip, TheContinuedGameGoesOnAsTheUninterruptedOne) {
   EXPECT_TRUE(KeptGame::present());
 }
 
-INSTANTIATE_TEST_SUITE_P(AtRestOrMidWave, ResumeRoundTrip, ::testing::Bool(),
-                         [](const auto& p) { return p.param ? "MidWave" : "AtRest"; });
+INSTANTIATE_TEST_SUITE_P(Games, ResumeRoundTrip,
+                         ::testing::Values(Trip{"LevelAtRest", GameMode::Level, false},
+                                           Trip{"LevelMidWave", GameMode::Level, true},
+                                           Trip{"TimedAtRest", GameMode::Timed, false},
+                                           Trip{"TimedMidWave", GameMode::Timed, true},
+                                           Trip{"EndlessMidWave", GameMode::Endless, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Resume, DiscardingKeepsNothingAndTheNextStartOffersNothing) {
   leaveLevel(2);
@@ -284,6 +330,41 @@ TEST_F(Resume, FinishingOrLosingTheContinuedGameRemovesIt) {
     b.hw.world().quit();
     EXPECT_FALSE(KeptGame::present());
   }
+}
+
+TEST_F(Resume, ATimedGameWhoseTimeRunsOutIsRemovedAndASeededBoardIsNeverKept) {
+  leaveLevel(1, false, GameMode::Timed);
+  std::optional<KeptGame> kept = keptInStore(device);
+  ASSERT_TRUE(kept);
+  kept->timeLeftMs = 1;
+  writeKept(device, kept->text());
+  {
+    Launch b(device);
+    ASSERT_NE(b.offer(), nullptr);
+    b.run(1.0);
+    b.tap(b.offer()->ContinueButton->node());
+    b.run(2.0);
+    MainPage* page = b.board();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->resumed());
+    EXPECT_TRUE(page->timeUp());
+    EXPECT_TRUE(page->ModeOverWinObj);
+    EXPECT_FALSE(KeptGame::present());
+    b.hw.world().quit();
+  }
+  EXPECT_FALSE(keptInStore(device));
+
+  // A board of its own seed (the day's board) is played whole or not at all.
+  Launch c(device);
+  c.game.control()->GoToPage(GameControl::MAIN_INDEX,
+                             scene::makeParams({{std::string(gamemode::kModeKey), 1},
+                                                {std::string(gamemode::kSeedKey), 5}}));
+  c.run(1.0);
+  MainPage* page = c.board();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(c.swap(*page));
+  c.hw.world().quit();
+  EXPECT_FALSE(KeptGame::present());
 }
 
 TEST_F(Resume, LeavingByTheBoardsOwnButtonsKeepsNothing) {
