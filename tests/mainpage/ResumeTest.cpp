@@ -371,10 +371,13 @@ TEST_F(Resume, LeavingByTheBoardsOwnButtonsKeepsNothing) {
   const struct {
     const char* what;
     bool continued;
-  } cases[] = {{"a continued game", true}, {"a fresh board that lost the focus", false}};
+    GameMode mode;
+  } cases[] = {{"a continued level", true, GameMode::Level},
+               {"a fresh board that lost the focus", false, GameMode::Level},
+               {"a continued timed game", true, GameMode::Timed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    leaveLevel(1);
+    leaveLevel(1, false, c.mode);
     Launch b(device);
     ASSERT_NE(b.offer(), nullptr);
     MainPage* page = b.answer(c.continued);
@@ -394,7 +397,10 @@ TEST_F(Resume, LeavingByTheBoardsOwnButtonsKeepsNothing) {
     ASSERT_NE(paused, nullptr);
     b.tap(paused->MenuButton->node());
     b.run(1.5);
-    EXPECT_NE(b.game.shown<LevelPage>(), nullptr);
+    if (c.mode == GameMode::Level)
+      EXPECT_NE(b.game.shown<LevelPage>(), nullptr);
+    else
+      EXPECT_NE(b.game.shown<ModesPage>(), nullptr);
     EXPECT_FALSE(KeptGame::present());
     b.hw.world().quit();
   }
