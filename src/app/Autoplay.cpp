@@ -375,6 +375,8 @@ bool Autoplay::navigateToMode() {
   scene::Node* cur = c ? c->CurGameView.get() : nullptr;
   const GameButton* target = nullptr;
   if (MenuPage* menu = cur ? cur->getComponent<MenuPage>() : nullptr) {
+    // As for a level: a game kept from an earlier run is discarded first.
+    if (menu->ResumeWinObj) menu->KeptGameAnswer(std::string(ResumeWin::kDiscard));
     target = menu->ModesButton.get();
   } else if (ModesPage* modes = cur ? cur->getComponent<ModesPage>() : nullptr) {
     if (const ModesPage::Entry* e = modes->entry(*options_.mode)) target = e->Play.get();

@@ -174,10 +174,14 @@ std::string KeptGame::digestOf(std::string_view levelFile) {
   return out;
 }
 
-std::string KeptGame::question() const {
+std::string KeptGame::name() const {
   const std::optional<GameMode> m = gamemode::fromIndex(mode);
-  if (!m || *m == GameMode::Level) return "Continue level " + std::to_string(level) + "?";
-  return "Continue " + std::string(gamemode::name(*m)) + " game?";
+  if (!m || *m == GameMode::Level) return "level " + std::to_string(level);
+  return std::string(gamemode::name(*m)) + " game";
+}
+
+std::string KeptGame::question() const {
+  return "Continue " + name() + "?";
 }
 
 bool KeptGame::present() {
@@ -196,7 +200,7 @@ void KeptGame::save(const KeptGame& game) {
   // One key, so one write: the store saves it in one transaction.
   GameData::SaveGroup group;
   GameData::Prefs().setString(kKey, game.text());
-  scene::Log::info("kept game: level ", game.level, ", score ", game.score);
+  scene::Log::info("kept game: ", game.name(), ", score ", game.score);
 }
 
 void KeptGame::remove(std::string_view why) {

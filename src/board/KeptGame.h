@@ -57,7 +57,8 @@ struct KeptGame {
   static std::string digestOf(std::string_view levelFile);
   // What stands for the level file of a mode's open board.
   static std::string openBoardDigest(int mode);
-  // As the offer names it: "Continue level 7?", "Continue timed game?".
+  // "level 7", "timed game"; and as the offer asks: "Continue level 7?".
+  std::string name() const;
   std::string question() const;
 
   // --- The preference store -------------------------------------------------------------------

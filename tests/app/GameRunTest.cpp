@@ -136,23 +136,34 @@ TEST_F(GameRun, OneSeedGivesOneGameAndAnotherSeedAnother) {
 // again there, discards it for the levels it was asked to play, and a finished level keeps
 // nothing.
 TEST_F(GameRun, AGameEndedMidLevelKeepsItAndAutoplayDiscardsIt) {
-  auto kept = [&] {
-    scene::SqlitePreferences store(path("k-data/") + scene::SqlitePreferences::kFileName);
-    return KeptGame::parse(store.getString(KeptGame::kKey));
-  };
-  const Outcome first = autoplay("3-3", 5, "k", {"--frames", "800"});
-  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-  EXPECT_FALSE(contains(first.out, "level 3:")) << "the level had ended: " << first.out;
-  const std::optional<KeptGame> game = kept();
-  ASSERT_TRUE(game) << first.err;
-  EXPECT_EQ(game->level, 3);
-  EXPECT_GT(game->score, 0);
+  const struct {
+    const char* play;
+    int mode;
+    int level;
+    const char* ended;
+  } cases[] = {{"3-3", 0, 3, "level 3: "}, {"timed", 1, 0, "timed game 1: "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.play);
+    const std::string tag = std::string("k") + c.play;
+    auto kept = [&] {
+      scene::SqlitePreferences store(path(tag + "-data/") + scene::SqlitePreferences::kFileName);
+      return KeptGame::parse(store.getString(KeptGame::kKey));
+    };
+    const Outcome first = autoplay(c.play, 5, tag, {"--frames", "800"});
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_FALSE(contains(first.out, c.ended)) << "the game had ended: " << first.out;
+    const std::optional<KeptGame> game = kept();
+    ASSERT_TRUE(game) << first.err;
+    EXPECT_EQ(game->mode, c.mode);
+    EXPECT_EQ(game->level, c.level);
+    EXPECT_GT(game->score, 0);
 
-  const Outcome again = autoplay("3-3", 5, "k");
-  ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
-  EXPECT_TRUE(contains(again.err, "kept game dropped: discarded")) << again.err;
-  EXPECT_TRUE(contains(again.out, "level 3: ")) << again.out;
-  EXPECT_FALSE(kept());
+    const Outcome again = autoplay(c.play, 5, tag);
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_TRUE(contains(again.err, "kept game dropped: discarded")) << again.err;
+    EXPECT_TRUE(contains(again.out, c.ended)) << again.out;
+    EXPECT_FALSE(kept());
+  }
 }
 
 TEST_F(GameRun, AReplayIsTheRecordedGame) {
