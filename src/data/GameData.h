@@ -28,6 +28,8 @@ class PhoneInterface;
   X(bool, needUpdateOnline, true)                                                    \
   /* the sync service refused an upload as such (a 4xx answer): no more this run */ \
   X(bool, UploadsRefused, false)                                                     \
+  /* the service refused a mode's best: no more of those this run, level progress goes on */ \
+  X(bool, ModeUploadsRefused, false)                                                 \
   /* high-score modes: parallel lists indexed by mode; the game has mode 0 only */   \
   X(int, levelMode_Index, 0)                                                         \
   X(int, LeaderNum, 1)                                                               \

@@ -504,8 +504,32 @@ scene::Routine SyncService::PostLeveStarAndScore(PhoneInterface& bridge, int sco
 }
 
 scene::Routine SyncService::PostModeScore(PhoneInterface& bridge, int mode, int score) {
+  if (GameData::UploadsRefused || GameData::ModeUploadsRefused) {
+    scene::Log::debug("SyncService: mode ", mode, " best not sent, the service refused it");
+    co_return;
+  }
   std::shared_ptr<scene::WebRequest> request = post(bridge, ModeScoreForm(mode, score));
   scene::WaitUntil finished{[request] { return request->done(); }};
   co_await finished;
-  UploadReply(Collect(*request));
+  ModeScoreReply(Collect(*request));
+}
+
+void SyncService::ModeScoreReply(const Reply& reply) {
+  // A service that does not take a mode's best must not cost the level progress its uploads.
+  if (Refused(reply)) {
+    if (!GameData::ModeUploadsRefused)
+      scene::Log::warn("SyncService: the sync service does not take the modes' best scores (",
+                       reply.error, "); not sent again in this run");
+    GameData::ModeUploadsRefused = true;
+    return;
+  }
+  if (reply.failed) {
+    scene::Log::info("SyncService: mode best dropped: ",
+                     reply.error.empty() ? "empty reply" : reply.error);
+    return;
+  }
+  const std::optional<JsonValue> data = parseReply(reply.text, "mode best");
+  if (!data) return;
+  if (!readString(*data, "state")) return;
+  SaveKeyValue("iosid", reply.text, *data);
 }

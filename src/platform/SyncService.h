@@ -56,6 +56,8 @@ class SyncService {
   static void ConfigurationReply(PhoneInterface& bridge, const Reply& reply);
   static void ProgressReply(const Reply& reply);
   static void UploadReply(const Reply& reply);
+  // A mode's best: handled as an upload, but a refusal stops only further mode bests.
+  static void ModeScoreReply(const Reply& reply);
 
   // Applies one reply member to the settings and its preference key. JsonStr is the reply text
   // for the keys that first look for a word in it, empty for the others. False when the member

@@ -470,3 +470,34 @@ TEST(SyncSaveKeyValue, WordTestsLookAtTheTextNotTheMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mode's best goes as its own form; a service that refuses it (an older one that knows only
+// the level progress) stops the mode bests of this run, never the level progress.
+TEST_F(SyncTest, AModesBestGoesAloneAndItsRefusalLeavesTheLevelUploads) {
+  GameData::Phone_UUID = "device-7";
+  Serve(200, R"({"state":"success"})");
+  bridge->SaveModeScore(1, 4321);
+  RunUntilHandled();
+  ASSERT_EQ(bodies().size(), 1u);
+  EXPECT_EQ(bodies()[0],
+            "synctype=modescore&appId=27&phoneType=android&phoneId=device-7&mode=1&score=4321&"
+            "Ratio=&PName=&Emails=");
+
+  Serve(400, "neither \"branddata\" nor \"updatedata\"");
+  LogCapture log;
+  for (int k = 0; k < 3; ++k) {
+    bridge->SaveModeScore(2, 90 + k);
+    RunUntilHandled();
+  }
+  EXPECT_EQ(bodies().size(), 2u) << "refused once, not sent again";
+  EXPECT_TRUE(GameData::ModeUploadsRefused);
+  EXPECT_FALSE(GameData::UploadsRefused);
+  EXPECT_EQ(log.count("does not take the modes' best scores"), 1u);
+  Serve(200, R"({"state":"success"})");
+  Upload();
+  EXPECT_EQ(bodies().size(), 3u) << "the level progress still goes";
+}
+
+}  // namespace
