@@ -143,6 +143,7 @@ TEST_F(ModeGame, GemsClearedBuyHalfASecondEach) {
   EXPECT_GE(gained, 1000) << "a line clears two gems at least";
   EXPECT_EQ(gained % ModeClock::kGainPerGemMs, 0);
   EXPECT_LE(page->clock.leftMs(), ModeClock::kMaxMs);
+  shot("timed_board.png");
 }
 
 TEST_F(ModeGame, TimeUpEndsTheGameWithTheScoreAndTheBestThenPlayAgainOrBack) {
