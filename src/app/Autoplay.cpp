@@ -11,6 +11,7 @@
 #include "board/BoardInvariants.h"
 #include "board/CellRules.h"
 #include "board/MainPage.h"
+#include "data/DailyChallenge.h"
 #include "display/CoordinateSystem.h"
 #include "display/GameButton.h"
 #include "levels/LevelPage.h"
@@ -19,6 +20,7 @@
 #include "scene/Log.h"
 #include "scene/Node.h"
 #include "scene/World.h"
+#include "shell/DailyGame.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
 #include "shell/ModesPage.h"
@@ -177,6 +179,10 @@ void Autoplay::beforeFrame() {
   }
   // A message window of the host lies over everything: read, then OK, as a player does.
   if (pending_.empty() && state_ != State::Done && answerMessage()) return;
+  if (options_.daily) {
+    playDaily();
+    return;
+  }
   switch (state_) {
     case State::WaitGame: {
       GameControl* c = control();
@@ -441,6 +447,99 @@ void Autoplay::finishLevel(MainPage& page) {
                 r.level, r.completed ? "completed" : "failed", r.swaps, r.score,
                 static_cast<unsigned long long>(r.frames), r.hits, r.needed);
   out_(line);
+}
+
+// Frames on a still menu before the daily game starts: start-up's own requests have their
+// answers by then, so nothing of start-up comes over the board later.
+constexpr int kDailySettleFrames = 60;
+
+void Autoplay::playDaily() {
+  const bool busy = dailyBusy_ && dailyBusy_();
+  switch (dailyStep_) {
+    case DailyStep::Settle: {
+      GameControl* c = control();
+      if (!c || pageSwitching() || GameControl::GAME_STATE == 0) return;
+      if (++levelFrames_ < kDailySettleFrames) return;
+      levelFrames_ = 0;
+      dailyDay_ = daily::text(daily::today());
+      if (daily::of(dailyDay_).state != daily::State::None) {
+        out_("daily " + dailyDay_ + ": played already on this data folder");
+        dailygame::showBoard(dailyDay_);
+        dailyStep_ = DailyStep::ShowBoard;
+        waitFrames_ = kStepFrames;
+        return;
+      }
+      dailygame::request(*c);
+      dailyStep_ = DailyStep::WaitBoard;
+      return;
+    }
+    case DailyStep::WaitBoard:
+      if (MainPage* page = board(); page && page->dailyDay == dailyDay_ && !pageSwitching()) {
+        page_ = page;
+        swaps_ = 0;
+        lastScore_ = 0;
+        dailyStep_ = DailyStep::Playing;
+      } else if (++levelFrames_ > 600) {
+        fail("the daily game did not start");
+        stuck_ = true;
+        dailyStep_ = DailyStep::Done;
+        state_ = State::Done;
+      }
+      return;
+    case DailyStep::Playing: {
+      MainPage* page = page_.get();
+      if (!page || page->destroying()) {
+        fail("the daily board left before its end");
+        dailyStep_ = DailyStep::Done;
+        state_ = State::Done;
+        return;
+      }
+      if (++levelFrames_ > options_.maxFramesPerLevel) {
+        fail("the daily game stuck after " + std::to_string(levelFrames_) + " frames");
+        stuck_ = true;
+        dailyStep_ = DailyStep::Done;
+        state_ = State::Done;
+        return;
+      }
+      if (sendPending()) return;
+      Board& b = page->board;
+      if (b.m_level_score < lastScore_) fail("the score went down");
+      lastScore_ = b.m_level_score;
+      if (b.m_level_finished) {
+        LevelResult r;
+        r.completed = true;
+        r.swaps = swaps_;
+        r.score = b.m_level_score;
+        r.frames = levelFrames_;
+        results_.push_back(r);
+        char line[160];
+        std::snprintf(line, sizeof line, "daily %s: score %d, swaps %d, frames %llu",
+                      dailyDay_.c_str(), r.score, r.swaps,
+                      static_cast<unsigned long long>(r.frames));
+        out_(line);
+        dailyStep_ = DailyStep::Upload;
+        waitFrames_ = kStepFrames;
+        return;
+      }
+      if (!page->GameField || page->isRunning() || b.m_paused || !b.atRest()) return;
+      for (const std::string& line : BoardInvariants::check(*page)) fail(line);
+      queueSwap(*page);
+      return;
+    }
+    case DailyStep::Upload:
+      if (busy) return;
+      dailygame::showBoard(dailyDay_);
+      dailyStep_ = DailyStep::ShowBoard;
+      waitFrames_ = kStepFrames;
+      return;
+    case DailyStep::ShowBoard:
+      if (busy) return;
+      dailyStep_ = DailyStep::Done;
+      state_ = State::Done;
+      return;
+    case DailyStep::Done:
+      return;
+  }
 }
 
 void Autoplay::sampleMemory() {

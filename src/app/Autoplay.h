@@ -36,6 +36,9 @@ class Autoplay {
     // A timed or endless game instead of levels, reached through the menu's modes page; then
     // `rounds` games are played, one after the other through "Play Again".
     std::optional<GameMode> mode;
+    // Today's daily game instead of levels: played (once a day per data folder), uploaded, and
+    // its leaderboard shown.
+    bool daily = false;
   };
   struct LevelResult {
     int level = 0;
@@ -70,6 +73,8 @@ class Autoplay {
   void onLevelChosen(std::function<void(int level)> fn) { chosen_ = std::move(fn); }
   // "memory: 100 levels, rss 51.2 MB, live nodes 1234"
   std::string memoryLine() const;
+  // While true, the daily game's upload or leaderboard is still being answered.
+  void onDailyBusy(std::function<bool()> fn) { dailyBusy_ = std::move(fn); }
 
  private:
   enum class State { WaitGame, StartLevel, Navigate, Playing, LeaveLevel, Done };
@@ -96,6 +101,7 @@ class Autoplay {
   scene::Vec2 screenOfNode(const scene::Node& n) const;
   void fail(const std::string& what);
   void sampleMemory();
+  void playDaily();
 
   scene::World& world_;
   Options options_;
@@ -122,4 +128,9 @@ class Autoplay {
   // The windows of the board just left; each must be gone with it.
   std::vector<scene::Ref<WindowsBase>> windows_;
   int windowFrames_ = 0;
+  // The daily game.
+  enum class DailyStep { Settle, WaitBoard, Playing, Upload, ShowBoard, Done };
+  DailyStep dailyStep_ = DailyStep::Settle;
+  std::string dailyDay_;
+  std::function<bool()> dailyBusy_;
 };

@@ -78,7 +78,7 @@ void DesktopActivity::onEvent(const std::string& rawName, const std::string& arg
   } else if (name == "ShowWindows") {
     scene::Log::info("host: message: ", arg);
     waiting_.push_back(arg);
-    if (!message_) showNextMessage();
+    if (!message_ && !hold_) showNextMessage();
   } else if (name == "ShowLeaderBoard") {
     scene::Log::info("host: leaderboard shown, ", board_.entries().size(), " scores");
     showLeaderboard();
@@ -161,6 +161,7 @@ void DesktopActivity::showNextMessage() {
     return;
   }
   prefabs::setMessageText(*message, kWindowTitle, waiting_.front());
+  shownText_ = waiting_.front();
   waiting_.pop_front();
   message_ = message;
   scene::Node* n = message->findDeep(prefabs::kMessageOk);
@@ -177,6 +178,21 @@ void DesktopActivity::showNextMessage() {
     message_ = nullptr;
     showNextMessage();
   });
+}
+
+void DesktopActivity::holdMessages(bool hold) {
+  if (hold == hold_) return;
+  hold_ = hold;
+  if (hold) {
+    closeLeaderboard();
+    if (scene::Node* m = message_.get(); m && !m->destroying()) {
+      m->destroy();
+      waiting_.push_front(shownText_);
+    }
+    message_ = nullptr;
+  } else if (!message_) {
+    showNextMessage();
+  }
 }
 
 void DesktopActivity::closeLeaderboard() {

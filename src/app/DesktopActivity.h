@@ -53,6 +53,9 @@ class DesktopActivity final : public scene::HostActivity {
   scene::Node* message() const { return message_.get(); }
   size_t messagesWaiting() const { return waiting_.size(); }
   void closeLeaderboard();
+  // While held, message windows wait (the one up is put back first in line) and the local
+  // leaderboard closes: a daily game's board stays as clear as in its replay.
+  void holdMessages(bool hold);
 
  private:
   void answer(const std::string& callback, const std::string& arg);
@@ -71,4 +74,6 @@ class DesktopActivity final : public scene::HostActivity {
   scene::Ref<scene::Node> leaderboard_;
   scene::Ref<scene::Node> message_;
   std::deque<std::string> waiting_;
+  std::string shownText_;
+  bool hold_ = false;
 };

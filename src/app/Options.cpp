@@ -6,6 +6,7 @@
 
 #include "app/LinkOpener.h"
 #include "board/GameConfig.h"
+#include "data/DailyChallenge.h"
 #include "scene/Files.h"
 #include "scene/Number.h"
 
@@ -78,6 +79,9 @@ const char* kHelp =
     "  --autoplay timed, --autoplay endless\n"
     "                       play a game of that mode by itself (--seed N seeds it, --repeat N\n"
     "                       plays N games one after the other), one line per game\n"
+    "  --autoplay daily     play today's daily game by itself (one a day per data folder), upload\n"
+    "                       it and show its leaderboard; --date YYYY-MM-DD plays that day's\n"
+    "  --date YYYY-MM-DD    the UTC day the game takes for today (the daily game's board)\n"
     "  --repeat N           autoplay plays its levels N times over in one game, with a memory\n"
     "                       line every 100 levels\n"
     "  --event-log FILE     write what the game does, one line per event with its frame: the same\n"
@@ -101,7 +105,8 @@ const char* usageLine() {
          "[--renderer auto|software|accelerated] [--server-host URL] [--sync-port N] "
          "[--content-host URL] "
          "[--link-more-games URL] [--link-facebook URL] [--link-feedback URL] [--link-store URL] "
-         "[--autoplay FIRST-LAST|timed|endless] [--repeat N] [--event-log FILE] [--record FILE] "
+         "[--autoplay FIRST-LAST|timed|endless|daily] [--date YYYY-MM-DD] [--repeat N] "
+         "[--event-log FILE] [--record FILE] "
          "[--replay FILE] [--check-levels [DIR]] [--plays N] [--edit [FILE]] [--make-pack DIR]";
 }
 
@@ -205,14 +210,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       const bool given = value(v);
       // A mode's name: one game of it (--repeat plays more).
       const std::optional<GameMode> m = given ? gamemode::fromName(v) : std::nullopt;
-      if (m && *m != GameMode::Level) {
+      if (given && v == "daily") {
+        o.autoplayDaily = true;
+      } else if (m && *m != GameMode::Level) {
         o.autoplayMode = *m;
         o.autoplay = std::pair{1, 1};
       } else if (!given || !parseRange(v, first, last)) {
-        return bad("--autoplay needs levels FIRST-LAST, like 1-20, or a game: timed, endless");
+        return bad(
+            "--autoplay needs levels FIRST-LAST, like 1-20, or a game: timed, endless, daily");
       } else {
         o.autoplay = std::pair{first, last};
       }
+    } else if (a == "--date") {
+      if (!value(v) || !daily::parse(v)) return bad("--date needs a day YYYY-MM-DD");
+      o.date = v;
     } else if (a == "--repeat") {
       uint64_t n = 0;
       if (!value(v) || !parseUint(v, n) || n == 0 || n > 100000)
@@ -239,6 +250,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.rounds > 1 && !o.autoplay) return bad("--repeat goes with --autoplay");
+  if (o.autoplay && o.autoplayDaily) return bad("--autoplay takes levels, a mode or daily, not two of them");
+  if (o.autoplayDaily && !o.replay.empty())
+    return bad("--replay plays a recording alone, without --autoplay");
   if (!o.replay.empty() && (o.autoplay || !o.record.empty() || o.checkLevels))
     return bad("--replay plays a recording alone, without --autoplay, --record or --check-levels");
   // A server's answers come when the network brings them; no replay could repeat them.

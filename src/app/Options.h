@@ -34,6 +34,8 @@ struct AppOptions {
   DesktopLinks links;  // pages opened for the game's requests; none by default
   std::optional<std::pair<int, int>> autoplay;  // levels to play by itself
   std::optional<GameMode> autoplayMode;         // a timed or endless game instead of levels
+  bool autoplayDaily = false;                   // autoplay plays today's daily game
+  std::string date;                             // YYYY-MM-DD: the UTC day taken for today
   int rounds = 1;                               // times autoplay plays its levels
   std::string eventLog;                         // the game's events, one line each
   std::string record;                           // a recording of the game's input

@@ -58,6 +58,8 @@ class MainPage : public PageInterface {
   GameMode mode = GameMode::Level;
   // The timed game's clock; not started in the other games.
   ModeClock clock;
+  // The day (YYYY-MM-DD) of a daily game, a timed game on the day's board; else empty.
+  std::string dailyDay;
 
   // Links from the scene.
   std::string emptySprite_link;

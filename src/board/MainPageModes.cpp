@@ -13,6 +13,7 @@
 #include "scene/Log.h"
 #include "scene/Node.h"
 #include "scene/World.h"
+#include "shell/DailyGame.h"
 #include "shell/GameControl.h"
 #include "text/UFont.h"
 #include "windows/ModeOverWin.h"
@@ -25,7 +26,10 @@ void MainPage::initModeGame(const scene::ParamsPtr& table) {
     const auto seed = static_cast<std::uint32_t>(table->getInt(gamemode::kSeedKey, 0));
     ownRandom_ = std::make_unique<scene::Random>(seed);
   }
-  board.levelHigh = GameData::getHighScore(modeIndex());
+  dailyDay = table ? table->getString(dailygame::kDayKey, "") : std::string();
+  // A daily game shows no record on the way: its replay, from no saved data, must meet the same
+  // game whatever this device's bests are.
+  board.levelHigh = dailyDay.empty() ? GameData::getHighScore(modeIndex()) : 0;
   scene::Log::info("MainPage===", gamemode::name(mode), " game, best ", board.levelHigh,
                    ownRandom_ ? " (seeded)" : "");
   levelDigest_ = KeptGame::openBoardDigest(modeIndex());
@@ -57,7 +61,7 @@ void MainPage::showModeHeader() {
     return;
   }
   on->setActive(true);
-  font->init(0, std::string(gamemode::title(mode)), "GroundLayer", 3);
+  font->init(0, dailyDay.empty() ? std::string(gamemode::title(mode)) : "Daily", "GroundLayer", 3);
 }
 
 bool MainPage::clockStopped() const {
@@ -89,13 +93,20 @@ void MainPage::onModeGameOver(bool timeUpNow) {
   board.m_level_finished = true;
   dropKept(std::string(gamemode::name(mode)) + " game ended");
   const int score = board.m_level_score;
-  GameData::SaveModeScore(modeIndex(), score);
-  GameData::SaveModeScoresToServer();
+  int best = 0;
+  if (dailyDay.empty()) {
+    GameData::SaveModeScore(modeIndex(), score);
+    GameData::SaveModeScoresToServer();
+    best = GameData::getHighScore(modeIndex());
+  } else {
+    best = dailygame::finished(dailyDay, score);
+  }
   if (ModeOverWinObj) return;
   playSound(timeUpNow ? GameConfig::CompletedClip : GameConfig::FailClip);
   if (ModeOverWin* win = openWindow<ModeOverWin>(ModeOverWin_link, "mode end")) {
     ModeOverWinObj = win;
-    win->init(mode, timeUpNow, score, GameData::getHighScore(modeIndex()));
+    win->m_daily = !dailyDay.empty();
+    win->init(mode, timeUpNow, score, best);
   }
 }
 
@@ -105,6 +116,11 @@ void MainPage::CloseModeOverWin(const std::string& Type) {
   win->Dispose();
   ModeOverWinObj.reset();
   GameControl* control = Control.get();
+  if (!dailyDay.empty() && control) {
+    // One daily game a day: its first button is the day's leaderboard.
+    dailygame::leave(*control, dailyDay, Type == ModeOverWin::kAgain);
+    return;
+  }
   if (Type == ModeOverWin::kAgain && control) {
     control->GoToPage(GameControl::MAIN_INDEX,
                       scene::makeParams({{std::string(gamemode::kModeKey), modeIndex()}}));

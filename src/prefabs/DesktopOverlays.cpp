@@ -205,8 +205,9 @@ scene::Node* buildLeaderboard(scene::World& w, scene::Node& parent) {
   body->setLocalPosition({0, kPanelY, 0});
   glassPanel(w, *body, {0, 0, 0}, kPanelSize, kGlass, 1);
   quad(w, *body, "Divider", {0, kDividerY, 0}, {kPanelSize.x - 0.6f, 0.02f}, kRim, 3);
-  caption(w, *body, {0, kTitleY}, kTitleScale, kTitle, 4);
-  if (UFont* hint = caption(w, *body, {0, kHintY}, kHintScale, kHint, 4))
+  scene::Node* heading = w.createNode("Heading", body);
+  caption(w, *heading, {0, kTitleY}, kTitleScale, kTitle, 4);
+  if (UFont* hint = caption(w, *heading, {0, kHintY}, kHintScale, kHint, 4))
     tint(hint->node(), kSoftText);
   w.createNode(std::string(prefabs::kLeaderboardRows), body);
 
@@ -395,6 +396,20 @@ void setMessageText(scene::Node& message, std::string_view title, std::string_vi
       slice->drawable()->setSize({kMessageWidth, std::max(midTop - midBottom, 0.01f)});
     }
   }
+}
+
+void setLeaderboardHeading(scene::Node& board, const std::string& title, const std::string& hint) {
+  scene::Node* body = board.find("Body");
+  scene::Node* heading = body ? body->find("Heading") : nullptr;
+  if (!heading) {
+    scene::Log::error("overlays: not a leaderboard: ", board.name());
+    return;
+  }
+  scene::World& w = board.world();
+  for (size_t i = 0; i < heading->childCount(); ++i)
+    if (scene::Node* c = heading->child(i)) c->destroy();
+  caption(w, *heading, {0, kTitleY}, kTitleScale, title, 4);
+  if (UFont* f = caption(w, *heading, {0, kHintY}, kHintScale, hint, 4)) tint(f->node(), kSoftText);
 }
 
 void setLeaderboardLines(scene::Node& board, const std::vector<LeaderboardLine>& lines) {

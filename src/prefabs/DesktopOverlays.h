@@ -63,5 +63,7 @@ struct LeaderboardLine {
 };
 // Replaces the rows of a leaderboard made from the template; no rows shows a "no scores" line.
 void setLeaderboardLines(scene::Node& board, const std::vector<LeaderboardLine>& lines);
+// Replaces the title ("High Scores") and the line under the rows ("Tap to close").
+void setLeaderboardHeading(scene::Node& board, const std::string& title, const std::string& hint);
 
 }  // namespace prefabs

@@ -42,6 +42,8 @@ constexpr At kModeButtonAt[] = {{240, 330}, {240, 500}};
 constexpr At kModeBestLabelIn{-70, 62};  // from the mode's button
 constexpr At kModeBestNumIn{55, 62};
 constexpr At kModesBackAt{240, 730};
+constexpr At kDailyAt{240, 630};
+constexpr At kDailyLabelIn{0, 55};  // from the Daily button
 
 // The help frame is drawn a little smaller than its picture so that, moved up on a short
 // screen, it stays clear of the round buttons.
@@ -220,6 +222,9 @@ scene::Node* modesPage(scene::World& w, scene::Node& parent) {
     e.BestNum = num;
   }
   page->Back = captionButton(w, *root, "Back", kModesBackAt);
+  GameButton* dailyButton = captionButton(w, *content, "DailyButton", kDailyAt);
+  page->Daily = dailyButton;
+  page->DailyLabel = holder(w, dailyButton->node(), "DailyLabel", offset(kDailyLabelIn));
   roundButtons(w, *root, *page);
   return root;
 }

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "data/DailyChallenge.h"
 #include "data/GameData.h"
 #include "display/GameButton.h"
 #include "display/ScreenAdaptation.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
+#include "shell/DailyGame.h"
 #include "shell/GameControl.h"
 #include "text/GameScoreScript.h"
 
@@ -19,6 +21,11 @@ void ModesPage::start() {
     AddLabel(e.BestLabel.get(), "Best");
   }
   AddLabel(Back, "Back");
+  AddLabel(Daily, "Daily");
+  const daily::Record today = daily::of(daily::text(daily::today()));
+  AddLabel(DailyLabel.get(), today.state == daily::State::None
+                                 ? std::string("Today's board")
+                                 : "Today " + std::to_string(today.score));
 }
 
 void ModesPage::Adaptation() {
@@ -43,6 +50,7 @@ void ModesPage::OnInit(GameControl& game, int index, const scene::ParamsPtr&) {
     Connect(e.Play, [this, mode] { PlayHandle(mode); });
   }
   Connect(Back, [this] { Backhandle(); });
+  Connect(Daily, [this] { DailyHandle(); });
   ConnectBar();
 }
 
@@ -56,6 +64,11 @@ void ModesPage::PlayHandle(GameMode mode) {
 void ModesPage::Backhandle() {
   PlayButtonSound();
   if (Control) Control->BackToPage(GameControl::MENU_INDEX, nullptr);
+}
+
+void ModesPage::DailyHandle() {
+  PlayButtonSound();
+  if (Control) dailygame::request(*Control);
 }
 
 const ModesPage::Entry* ModesPage::entry(GameMode mode) const {

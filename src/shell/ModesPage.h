@@ -23,6 +23,9 @@ class ModesPage : public ShellPage {
   scene::Ref<scene::Node> Content;
   scene::Ref<scene::Node> Title;
   scene::Ref<GameButton> Back;
+  // Today's daily game (or, once played, its leaderboard) and a line on it under the button.
+  scene::Ref<GameButton> Daily;
+  scene::Ref<scene::Node> DailyLabel;
 
   void start() override;
   void Adaptation() override;
@@ -31,6 +34,7 @@ class ModesPage : public ShellPage {
   // A board of that mode.
   void PlayHandle(GameMode mode);
   void Backhandle();
+  void DailyHandle();
   // The entry of a mode; null for the level game.
   const Entry* entry(GameMode mode) const;
 };

@@ -29,7 +29,8 @@ void ModeOverWin::init(GameMode mode, bool timeUp, int score, int best) {
   AddLabel(UFont_link, Title.get(), timeUp ? "Time Up!" : "No More Move!!", "win", 3);
   AddLabel(UFont_link, ScoreLabel.get(), "Score", "win", 3);
   AddLabel(UFont_link, BestLabel.get(), "Best", "win", 3);
-  AddLabel(UFont_link, PlayAgain ? &PlayAgain->node() : nullptr, "Play Again", "win", 3);
+  AddLabel(UFont_link, PlayAgain ? &PlayAgain->node() : nullptr, m_daily ? "Scores" : "Play Again",
+           "win", 3);
   AddLabel(UFont_link, BackButton ? &BackButton->node() : nullptr, "Back", "win", 3);
   WindowsBase::init();
 }

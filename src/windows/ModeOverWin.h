@@ -29,6 +29,8 @@ class ModeOverWin : public WindowsBase {
   bool m_time_up = false;
   int m_score = 0;
   int m_best = 0;
+  // A daily game: set before init; its first button shows the day's leaderboard ("Scores").
+  bool m_daily = false;
 
   // timeUp: the clock ran out; otherwise no valid swap was left.
   void init(GameMode mode, bool timeUp, int score, int best);
