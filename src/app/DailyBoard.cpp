@@ -49,6 +49,16 @@ std::string shown(const std::string& name) {
   return out;
 }
 
+// "3 Jan 2027": the board's font has no dash.
+std::string title(const std::string& day) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::optional<daily::Day> d = daily::parse(day);
+  if (!d) return "Daily";
+  return "Daily " + std::to_string(d->day) + " " + kMonths[d->month - 1] + " " +
+         std::to_string(d->year);
+}
+
 }  // namespace
 
 DailyBoard::DailyBoard(scene::World& world, DesktopActivity& activity, Setup setup)
@@ -99,7 +109,7 @@ void DailyBoard::show(const std::string& day) {
     }
   }
   const daily::Record r = daily::of(day);
-  prefabs::setLeaderboardHeading(*w, "Daily " + day, "Asking the board");
+  prefabs::setLeaderboardHeading(*w, title(day), "Asking the board");
   std::vector<prefabs::LeaderboardLine> own;
   if (r.state != daily::State::None && r.state != daily::State::Playing)
     own.push_back({"You", std::to_string(r.score), ""});
@@ -175,7 +185,7 @@ void DailyBoard::showOffline() {
   if (r.state != daily::State::None && r.state != daily::State::Playing)
     own.push_back({"You", std::to_string(r.score), ""});
   prefabs::setLeaderboardLines(*w, own);
-  prefabs::setLeaderboardHeading(*w, "Daily " + boardDay_, "The board is offline");
+  prefabs::setLeaderboardHeading(*w, title(boardDay_), "The board is offline");
 }
 
 void DailyBoard::boardAnswered() {
@@ -221,7 +231,7 @@ void DailyBoard::boardAnswered() {
   }
   if (scene::Node* w = window_.get()) {
     prefabs::setLeaderboardLines(*w, lines);
-    prefabs::setLeaderboardHeading(*w, "Daily " + boardDay_, hint);
+    prefabs::setLeaderboardHeading(*w, title(boardDay_), hint);
   }
   scene::Log::info("daily: the board of ", boardDay_, ": ", players, " players; ", hint);
 }

@@ -41,9 +41,9 @@ constexpr At kModesTitleAt{240, 215};
 constexpr At kModeButtonAt[] = {{240, 330}, {240, 500}};
 constexpr At kModeBestLabelIn{-70, 62};  // from the mode's button
 constexpr At kModeBestNumIn{55, 62};
-constexpr At kModesBackAt{240, 730};
-constexpr At kDailyAt{240, 630};
-constexpr At kDailyLabelIn{0, 55};  // from the Daily button
+constexpr At kModesBackAt{240, 750};
+constexpr At kDailyAt{240, 625};
+constexpr At kDailyLabelIn{0, 52};  // from the Daily button
 
 // The help frame is drawn a little smaller than its picture so that, moved up on a short
 // screen, it stays clear of the round buttons.
@@ -223,6 +223,10 @@ scene::Node* modesPage(scene::World& w, scene::Node& parent) {
   }
   page->Back = captionButton(w, *root, "Back", kModesBackAt);
   GameButton* dailyButton = captionButton(w, *content, "DailyButton", kDailyAt);
+  // Once today's game is played it opens the leaderboard over this page: it comes back after
+  // a second (longer than a page's slide) for another look.
+  dailyButton->ButtonWait = true;
+  dailyButton->ButtonWaitTime = 1.0f;
   page->Daily = dailyButton;
   page->DailyLabel = holder(w, dailyButton->node(), "DailyLabel", offset(kDailyLabelIn));
   roundButtons(w, *root, *page);

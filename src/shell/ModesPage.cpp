@@ -24,7 +24,7 @@ void ModesPage::start() {
   AddLabel(Daily, "Daily");
   const daily::Record today = daily::of(daily::text(daily::today()));
   AddLabel(DailyLabel.get(), today.state == daily::State::None
-                                 ? std::string("Today's board")
+                                 ? std::string("New today")
                                  : "Today " + std::to_string(today.score));
 }
 
