@@ -10,6 +10,14 @@ checks the store against every acknowledged upload:
   out of order  the kept gem balance is not the one of the upload whose progress is kept
   applied twice more uploads applied for a device than distinct uploads it sent
 
+Daily results ride along: --daily N devices (default 200) each upload one daily game's
+recording, at a random moment of the run, to /daily; the recordings are real games played
+beforehand by the game itself (--game, default the orbelle beside the server's build). After
+the run the script waits for the servers' verifiers to replay the queue, then reports how many
+were accepted, how long the queue took to drain and so how many verifications a second one
+server process sustained, and audits that every acknowledged daily result was replayed (none
+dropped).
+
 Loopback only, bounded in time, standard library only. PostgreSQL: --postgres starts a
 throwaway cluster (initdb + pg_ctl on a unix socket in a temporary folder), or --database
 takes a postgresql:// URI of an existing database.
@@ -205,6 +213,87 @@ async def run_device(d, ports, until, stats, record):
         await asyncio.sleep(rng.uniform(0.05, 0.6))
     for c in conns + spare:
         await c.close()
+
+
+def daily_fields(phone, day, score, recording):
+    return form([
+        ("synctype", "dailyupload"), ("appId", APP_ID), ("phoneType", "android"),
+        ("phoneId", phone), ("PName", ""), ("date", day), ("score", str(score)),
+        ("recording", recording)])
+
+
+async def run_daily(d, ports, start, until, games, stats, record):
+    """One device's daily game: its result and recording, once, at a random moment."""
+    rng = random.Random(100000 + d)
+    phone = f"daily-{d}"
+    await asyncio.sleep(max(0.0, start + rng.uniform(0, 0.8) * (until - start) - time.monotonic()))
+    day, score, recording = games[d % len(games)]
+    conn = Conn(ports[rng.randrange(len(ports))], f"127.0.2.{1 + d % 50}")
+    t0 = time.monotonic()
+    try:
+        status, reply = await conn.request("POST", "/daily",
+                                           daily_fields(phone, day, score, recording), 20.0)
+        stats["latency"].append(time.monotonic() - t0)
+        ok = acknowledged(status, reply)
+        if ok:
+            record[phone] = score
+        else:
+            stats["errors"] += 1
+            stats["kinds"][f"daily {status} {reply[:80]!r}"] = 1
+    except Exception as e:
+        stats["errors"] += 1
+        kind = "daily " + type(e).__name__
+        stats["kinds"][kind] = stats["kinds"].get(kind, 0) + 1
+    await conn.close()
+
+
+def daily_worker(count, ports, start, until, games, out):
+    stats = {"latency": [], "errors": 0, "kinds": {}}
+    record = {}
+
+    async def main():
+        await asyncio.gather(*(run_daily(d, ports, start, until, games, stats, record)
+                               for d in range(count)))
+
+    asyncio.run(main())
+    out.put(("daily", stats, record))
+
+
+def play_daily_games(game, work, n):
+    """n daily games of today played by the game itself, offline: (day, score, recording)."""
+    day = time.strftime("%Y-%m-%d", time.gmtime())
+    games = []
+    for seed in range(1, n + 1):
+        data = os.path.join(work, f"player{seed}")
+        subprocess.run([game, "--headless", "--autoplay", "daily", "--seed", str(seed),
+                        "--data-dir", data, "--server-host", "http://127.0.0.1/",
+                        "--sync-port", "9", "--content-host", "http://127.0.0.1:9/"],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=120)
+        with open(os.path.join(data, "daily", day + ".rec")) as f:
+            text = f.read()
+        score = int(text.rstrip().rsplit(" ", 1)[1])
+        games.append((day, score, text))
+    return games
+
+
+def read_daily(data_dirs):
+    """Per state, the daily results of every server's store, and the verified times."""
+    states, first, last, kept = {}, None, None, {}
+    for d in data_dirs:
+        path = os.path.join(d, "daily.sqlite3")
+        if not os.path.exists(path):
+            continue
+        db = sqlite3.connect(path, timeout=10)
+        for device, state, score, received, verified in db.execute(
+                "SELECT device, state, score, received, verified FROM daily"):
+            states[state] = states.get(state, 0) + 1
+            kept[device] = (state, score)
+            first = received if first is None else min(first, received)
+            if verified is not None:
+                last = verified if last is None else max(last, verified)
+        db.close()
+    return states, first, last, kept
 
 
 def device_worker(first, count, ports, until, out):
@@ -423,6 +512,12 @@ def main():
     ap.add_argument("--slow-interval", type=float, default=3.0, help="seconds between bytes")
     ap.add_argument("--duration", type=float, default=60.0)
     ap.add_argument("--workers", type=int, default=3, help="client processes for the devices")
+    ap.add_argument("--daily", type=int, default=200, help="devices uploading a daily game")
+    ap.add_argument("--daily-games", type=int, default=4,
+                    help="daily games played beforehand (the recordings the devices send)")
+    ap.add_argument("--game", default="", help="the orbelle that plays them (and verifies)")
+    ap.add_argument("--drain", type=float, default=300.0,
+                    help="seconds to wait after the run for the daily queue to empty")
     ap.add_argument("--server-arg", action="append", default=[],
                     help="extra argument for the server (repeatable)")
     args = ap.parse_args()
@@ -430,6 +525,16 @@ def main():
         sys.exit("--duration is capped at 600 s")
 
     work = tempfile.mkdtemp(prefix="orbload-")
+    games = []
+    if args.daily > 0:
+        game = args.game or os.path.normpath(
+            os.path.join(os.path.dirname(os.path.abspath(args.server)), "../../src/orbelle"))
+        t0 = time.monotonic()
+        games = play_daily_games(game, work, args.daily_games)
+        print(f"daily games: {len(games)} played by {game} in {time.monotonic() - t0:.1f} s, "
+              f"scores {[g[1] for g in games]}, recordings "
+              f"{[len(g[2]) // 1024 for g in games]} KiB", flush=True)
+        args.server_arg = args.server_arg + ["--verifier", game]
     cluster = Cluster() if args.postgres else None
     database = cluster.uri if cluster else args.database
     if args.servers > 1 and not database:
@@ -455,6 +560,9 @@ def main():
             if count:
                 procs.append(multiprocessing.Process(
                     target=device_worker, args=(first, count, sync_ports, until, out)))
+        if args.daily > 0:
+            procs.append(multiprocessing.Process(
+                target=daily_worker, args=(args.daily, sync_ports, start, until, games, out)))
         slow_ports = sync_ports + content_ports
         procs.append(multiprocessing.Process(
             target=slow_worker, args=(args.slow, slow_ports, until, args.slow_interval, out)))
@@ -470,6 +578,14 @@ def main():
             p.join(timeout=30)
         elapsed = time.monotonic() - start
         overflows = listen_overflows() - overflows_before
+        # The daily queue drains after the run; the servers keep replaying meanwhile.
+        drain_start = time.monotonic()
+        while args.daily > 0 and time.monotonic() - drain_start < args.drain:
+            states = read_daily(data_dirs)[0]
+            if not states.get("pending") and not states.get("verifying"):
+                break
+            time.sleep(0.5)
+        drained = time.monotonic() - drain_start
     finally:
         for proc, _, _ in servers:
             proc.send_signal(signal.SIGTERM)
@@ -481,8 +597,11 @@ def main():
 
     latency, errors, sent, acked, kinds = [], 0, {}, {}, {}
     slow = probe = None
+    daily_stats, daily_acked = None, {}
     for r in results:
-        if isinstance(r, tuple):
+        if isinstance(r, tuple) and r[0] == "daily":
+            daily_stats, daily_acked = r[1], r[2]
+        elif isinstance(r, tuple):
             stats, record = r
             latency += stats["latency"]
             errors += stats["errors"]
@@ -522,8 +641,27 @@ def main():
                   f"{probe['worst'][name] * 1000:.0f} ms, {probe['late'][name]} over 1 s, "
                   f"{probe['failed'][name]} failed")
     print(f"listen queue overflows (kernel, whole machine): {overflows}")
+    daily_bad = False
+    if daily_stats is not None:
+        states, first, last, kept = read_daily(data_dirs)
+        dl = sorted(daily_stats["latency"])
+        done = states.get("accepted", 0) + states.get("refused", 0)
+        dropped = [p for p in daily_acked if p not in kept or kept[p][0] in ("pending",
+                                                                               "verifying")]
+        wrong = [p for p in daily_acked if p in kept and kept[p][0] != "accepted"]
+        span = (last - first) if first is not None and last is not None else 0
+        print(f"daily uploads: {args.daily} sent over the run, {len(daily_acked)} acknowledged, "
+              f"errors {daily_stats['errors']} {daily_stats['kinds'] or ''}, reply "
+              f"p50 {percentile(dl, 50) * 1000:.1f} ms, p99 {percentile(dl, 99) * 1000:.1f} ms")
+        print(f"daily verification: {states}; the queue drained {drained:.0f} s after the run; "
+              f"{done} replays from the first upload to the last verdict in {span} s "
+              f"({done / span if span else float('nan'):.1f}/s over {args.servers} server "
+              f"process(es))")
+        print(f"daily audit: {len(dropped)} acknowledged but not replayed, {len(wrong)} refused")
+        daily_bad = bool(dropped or wrong)
     shutil.rmtree(work, ignore_errors=True)
-    bad = lost or out_of_order or twice or (probe and any(probe["late"].values()))
+    bad = (lost or out_of_order or twice or (probe and any(probe["late"].values())) or
+           daily_bad)
     sys.exit(1 if bad else 0)
 
 

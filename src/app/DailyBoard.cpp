@@ -216,6 +216,8 @@ void DailyBoard::boardAnswered() {
     if (state == "accepted") {
       const long long place = you.member("place").toInt().value_or(0);
       hint = "You are " + ordinal(place) + " of " + std::to_string(players);
+      if (place >= 1 && place <= static_cast<long long>(lines.size()))
+        lines[static_cast<size_t>(place - 1)].date = "You";
       if (r.state != daily::State::None && r.state != daily::State::Accepted) {
         r.state = daily::State::Accepted;
         daily::save(r);
