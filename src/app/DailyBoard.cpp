@@ -215,7 +215,8 @@ void DailyBoard::boardAnswered() {
     const std::string state = you.member("state").toString().value_or("");
     if (state == "accepted") {
       const long long place = you.member("place").toInt().value_or(0);
-      hint = "You are " + ordinal(place) + " of " + std::to_string(players);
+      hint = "You are " + ordinal(place) + " of " + std::to_string(players) + " with " +
+             std::to_string(you.member("score").toInt().value_or(r.score));
       if (place >= 1 && place <= static_cast<long long>(lines.size()))
         lines[static_cast<size_t>(place - 1)].date = "You";
       if (r.state != daily::State::None && r.state != daily::State::Accepted) {

@@ -61,10 +61,11 @@ void DailySession::beforeFrame() {
     header.developer = setup_.developer;
     std::string why;
     recorder_ = Recorder::open(recordFile_, header, world_, &why);
-    if (recorder_)
+    if (recorder_) {
       recorder_->setFrameOrigin(origin_);
-    else
-      scene::Log::error("daily: no recording: ", why);
+      recorder_->keepOnlyMovesThatCount();
+    }
+    if (!recorder_) scene::Log::error("daily: no recording: ", why);
   }
   dailygame::start(*c, day);
 }

@@ -65,6 +65,17 @@ Recorder::Recorder(std::FILE* file, scene::World& world) : file_(file), world_(w
         break;
     }
     e.at = at;
+    if (compact_) {
+      if (e.kind == Kind::Move) {
+        e.frame = world_.frameCount() - origin_ + 1;
+        move_ = e;
+        return;
+      }
+      if (e.kind == Kind::Down || e.kind == Kind::Up) {
+        move_.reset();
+        held_ = e.kind == Kind::Down;
+      }
+    }
     write(e);
   });
 }
@@ -74,10 +85,10 @@ Recorder::~Recorder() {
   std::fclose(file_);
 }
 
-void Recorder::write(const Recording::Event& event) {
+void Recorder::write(const Recording::Event& event, bool framed) {
   Recording::Event e = event;
   // Whatever comes in between frames is handled by the next one.
-  if (isInput(e.kind)) e.frame = world_.frameCount() - origin_ + 1;
+  if (isInput(e.kind) && !framed) e.frame = world_.frameCount() - origin_ + 1;
   const std::string line = Recording::eventLine(e) + "\n";
   ok_ = ok_ && std::fputs(line.c_str(), file_) >= 0;
   dirty_ = true;
@@ -91,6 +102,8 @@ void Recorder::levelChosen(int level) {
 }
 
 void Recorder::afterFrame(uint64_t digest) {
+  if (move_ && held_) write(*move_, true);
+  move_.reset();
   const uint64_t frame = world_.frameCount() - origin_;
   if (frame % kCheckFrames == 0) {
     Recording::Event e;

@@ -35,14 +35,22 @@ class Recorder {
   bool finish(uint64_t digest, int score = -1);
   // Frames are counted from this world frame on (a daily game's recording starts mid-run).
   void setFrameOrigin(uint64_t frame) { origin_ = frame; }
+  // Keeps only the pointer moves the game can tell apart: the world reads the pointer's place
+  // once a frame, for a press held down, so a move counts only when it is the frame's last
+  // pointer event and the pointer is down. A daily game's recording stays small this way.
+  void keepOnlyMovesThatCount() { compact_ = true; }
 
  private:
   Recorder(std::FILE* file, scene::World& world);
-  void write(const Recording::Event& e);
+  // `framed`: the event carries its frame already.
+  void write(const Recording::Event& e, bool framed = false);
 
   std::FILE* file_;
   scene::World& world_;
   uint64_t origin_ = 0;
+  bool compact_ = false;
+  bool held_ = false;
+  std::optional<Recording::Event> move_;  // the frame's last move so far, when compacting
   bool ok_ = true;
   bool dirty_ = false;
 };

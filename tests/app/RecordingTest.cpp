@@ -185,6 +185,48 @@ TEST(Recording, TheLocalClockFollowsTheFrameClock) {
   EXPECT_EQ(laterBy(start, -5).second, 30);
 }
 
+// A daily game's recorder keeps the moves the world can tell apart: it reads the pointer once a
+// frame, for a press held down. Frames counted from the recorder's origin.
+TEST(Recorder, KeepsOnlyTheMovesThatCountWhenAskedTo) {
+  const fs::path dir = scratch("compact");
+  const std::string file = (dir / "daily.rec").string();
+  {
+    scene::World world;
+    for (int f = 1; f <= 10; ++f) world.runFrame(f / 60.0);
+    std::string why;
+    std::unique_ptr<Recorder> rec = Recorder::open(file, Recording{}, world, &why);
+    ASSERT_TRUE(rec) << why;
+    rec->setFrameOrigin(10);
+    rec->keepOnlyMovesThatCount();
+    auto frame = [&](auto&& input) {
+      input();
+      world.runFrame(static_cast<double>(world.frameCount() + 1) / 60.0);
+      rec->afterFrame(0);
+    };
+    frame([&] { world.pointerMove({1, 1}); });  // 1: hovering, up: nothing
+    frame([&] {                                   // 2: down, two moves: the last one
+      world.pointerDown({2, 2});
+      world.pointerMove({3, 3});
+      world.pointerMove({4, 4});
+    });
+    frame([&] {  // 3: a move then the release: the release alone
+      world.pointerMove({5, 5});
+      world.pointerUp({6, 6});
+    });
+    frame([&] { world.pointerMove({7, 7}); });  // 4: up again: nothing
+    EXPECT_TRUE(rec->finish(1));
+  }
+  const auto text = scene::readText(file);
+  ASSERT_TRUE(text);
+  std::string why;
+  const auto r = Recording::parse(*text, &why);
+  ASSERT_TRUE(r) << why;
+  std::vector<std::string> lines;
+  for (const Recording::Event& e : r->events) lines.push_back(Recording::eventLine(e));
+  EXPECT_EQ(lines, (std::vector<std::string>{"2 down 2 2", "2 move 4 4", "3 up 6 6",
+                                             "4 end 0000000000000001"}));
+}
+
 TEST(Recorder, WritesEachInputWithTheFrameThatHandlesItAndAReplayGivesItBack) {
   const fs::path dir = scratch("rec");
   const std::string file = (dir / "game.rec").string();

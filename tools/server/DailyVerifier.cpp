@@ -82,6 +82,8 @@ Run runChild(const VerifierSetup& setup, const std::vector<std::string>& args) {
     setLimit(RLIMIT_NOFILE, 256);
     // No further processes (the replay needs none; root is exempt from this one).
     setLimit(RLIMIT_NPROC, 0);
+    // Below the server's own threads: under load, replays wait, requests do not.
+    ::setpriority(PRIO_PROCESS, 0, 10);
     if (::chdir(work.c_str()) != 0) ::_exit(126);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
