@@ -246,6 +246,7 @@ InputNavigator::Context InputNavigator::context() const {
   } else if (auto* modes = dynamic_cast<ModesPage*>(page)) {
     std::vector<const GameButton*> list;
     for (const ModesPage::Entry& e : modes->Modes) list.push_back(e.Play.get());
+    list.push_back(modes->Daily.get());
     list.push_back(modes->Back.get());
     for (const GameButton* b : bar(*modes)) list.push_back(b);
     buttons(list, list.front(), modes->Back.get());

@@ -579,13 +579,16 @@ TEST_F(KeyNavigation, KeysReachTheModesAndTheEndOfAModeGame) {
   hw.run(0.8);
   ModesPage* modes = shown<ModesPage>();
   ASSERT_NE(modes, nullptr);
-  // Enter alone takes the first mode; the arrows reach the second and Back.
+  // Enter alone takes the first mode; the arrows reach the second, Daily and Back.
   key(scene::Key::Down);
   EXPECT_EQ(input.navigator().focused(), &modes->Modes[0].Play->node());
   key(scene::Key::Down);
   EXPECT_EQ(input.navigator().focused(), &modes->Modes[1].Play->node());
   key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &modes->Daily->node());
+  key(scene::Key::Down);
   EXPECT_EQ(input.navigator().focused(), &modes->Back->node());
+  key(scene::Key::Up);
   key(scene::Key::Up);
   key(scene::Key::Enter);
   expectPressedOn(&modes->entry(GameMode::Endless)->Play->node());
@@ -610,6 +613,35 @@ TEST_F(KeyNavigation, KeysReachTheModesAndTheEndOfAModeGame) {
   key(scene::Key::Escape);
   hw.run(0.8);
   EXPECT_NE(shown<MenuPage>(), nullptr);
+}
+
+// The modes page and the daily game by keys: MODES from the menu, the arrows down to DAILY,
+// Enter on it, and the end window's two buttons.
+TEST_F(KeyNavigation, KeysReachTheModesPageTheDailyGameAndItsEndWindow) {
+  MenuPage* menu = shown<MenuPage>();
+  ASSERT_NE(menu, nullptr);
+  for (int i = 0; i < 4; ++i) key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &menu->ModesButton->node());
+  key(scene::Key::Enter);
+  expectPressedOn(&menu->ModesButton->node());
+  hw.run(0.8);
+  ModesPage* modes = shown<ModesPage>();
+  ASSERT_NE(modes, nullptr);
+  for (int i = 0; i < 3; ++i) key(scene::Key::Down);
+  ASSERT_EQ(input.navigator().focused(), &modes->Daily->node());
+  key(scene::Key::Enter);
+  expectPressedOn(&modes->Daily->node());
+  hw.run(1.2);
+  MainPage* page = shown<MainPage>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->dailyDay.empty());
+  hw.run(62);
+  ASSERT_TRUE(page->ModeOverWinObj);
+  hw.run(1);
+  key(scene::Key::Escape);
+  expectPressedOn(&page->ModeOverWinObj->BackButton->node());
+  hw.run(1);
+  EXPECT_NE(shown<ModesPage>(), nullptr);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST(Recorder, KeepsOnlyTheMovesThatCountWhenAskedTo) {
       rec->afterFrame(0);
     };
     frame([&] { world.pointerMove({1, 1}); });  // 1: hovering, up: nothing
-    frame([&] {                                   // 2: down, two moves: the last one
+    frame([&] {                                 // 2: down, two moves: the last one
       world.pointerDown({2, 2});
       world.pointerMove({3, 3});
       world.pointerMove({4, 4});
