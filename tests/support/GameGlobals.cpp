@@ -10,7 +10,9 @@
 #include "effects/BaseSpriteAnim.h"
 #include "levels/LevelConfig.h"
 #include "platform/UHttp.h"
+#include "scene/Device.h"
 #include "scene/Image.h"
+#include "shell/DailyGame.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
 #include "shell/PageInterface.h"
@@ -36,6 +38,8 @@ void resetGameGlobals() {
   UFont::ResetForTests();
   UHttp::ResetForTests();
   scene::clearRuntimeImages();
+  dailygame::resetForTests();
+  scene::setUtcDateTimeProvider({});
 }
 
 }  // namespace testsupport
