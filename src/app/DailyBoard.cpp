@@ -126,6 +126,11 @@ void DailyBoard::show(const std::string& day) {
   askBoard(day);
 }
 
+void DailyBoard::close() {
+  if (scene::Node* w = window_.get(); w && !w->destroying()) w->destroy();
+  window_ = nullptr;
+}
+
 void DailyBoard::askBoard(const std::string& day) {
   board_ = platform::webClient(world_).post(setup_.url, {{"synctype", "dailyboard"},
                                                          {"appId", std::to_string(GameData::appId)},

@@ -40,6 +40,7 @@ class DailyBoard {
   // Requests under way.
   bool busy() const;
   scene::Node* window() const { return window_.get(); }
+  void close();
 
  private:
   void upload(const std::string& day, int score, const std::string& recording);
