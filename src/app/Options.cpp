@@ -250,7 +250,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.rounds > 1 && !o.autoplay) return bad("--repeat goes with --autoplay");
-  if (o.autoplay && o.autoplayDaily) return bad("--autoplay takes levels, a mode or daily, not two of them");
+  if (o.autoplay && o.autoplayDaily)
+    return bad("--autoplay takes levels, a mode or daily, not two of them");
   if (o.autoplayDaily && !o.replay.empty())
     return bad("--replay plays a recording alone, without --autoplay");
   if (!o.replay.empty() && (o.autoplay || !o.record.empty() || o.checkLevels))
