@@ -1,9 +1,11 @@
 #include "app/FrameLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "app/Autoplay.h"
+#include "app/DailySession.h"
 #include "app/DesktopInput.h"
 #include "app/EventLog.h"
 #include "app/Recording.h"
@@ -46,24 +48,35 @@ bool FrameLoop::step() {
 
 bool FrameLoop::runFrames() {
   scene::World& world = p_.world;
+  auto replaying = [this] { return p_.replayer && (!p_.replaying || p_.replaying()); };
   for (;;) {
     if ((p_.stop && p_.stop->load()) || (p_.autoplay && p_.autoplay->done()) ||
-        (p_.replayer && p_.replayer->done()))
+        (replaying() && p_.replayer->done()))
       return false;
     if (p_.autoplay) p_.autoplay->beforeFrame();
-    if (p_.replayer && !p_.replayer->beforeFrame(&why_)) {
+    if (p_.beforeFrame && !p_.beforeFrame(&why_)) {
+      rc_ = 2;
+      return false;
+    }
+    if (replaying() && !p_.replayer->beforeFrame(&why_)) {
       rc_ = 4;
       return false;
     }
     if (p_.input) p_.input->beforeFrame();
-    // The n-th frame at n steps: one rounding, however long the game.
-    world.runFrame(p_.stepped ? static_cast<double>(world.frameCount() + 1) * kFrame
-                              : pacer_.frameTime(p_.clock.now()));
+    // The n-th frame at n steps: one rounding, however long the game. A daily game runs on its
+    // own steps from its start; after it, the clock never goes back.
+    const bool daily = p_.daily && p_.daily->active();
+    world.runFrame(daily
+                       ? p_.daily->nextFrameTime()
+                       : std::max(p_.stepped ? static_cast<double>(world.frameCount() + 1) * kFrame
+                                             : pacer_.frameTime(p_.clock.now()),
+                                  world.time()));
     if (p_.input) p_.input->afterFrame();
     if (p_.afterFrame) p_.afterFrame();
     if (p_.events) p_.events->afterFrame();
     if (p_.recorder) p_.recorder->afterFrame(p_.events->digest());
-    if (p_.replayer && !p_.replayer->afterFrame(p_.events->digest(), &why_)) {
+    const std::uint64_t digest = p_.digest ? p_.digest() : p_.events ? p_.events->digest() : 0;
+    if (replaying() && !p_.replayer->afterFrame(digest, &why_)) {
       rc_ = 4;
       return false;
     }
@@ -92,8 +105,8 @@ bool FrameLoop::wait() {
   // frames run in short batches. A recording needs every frame on time, and so do a
   // controller's held direction, which repeats without sending events, and autoplay and
   // replays, which act from inside frames.
-  const bool mayIdle = window && !p_.stepped && !p_.autoplay && !p_.replayer &&
-                       !(p_.input && p_.input->wantsFrames());
+  const bool mayIdle = window && !p_.stepped && !(p_.daily && p_.daily->active()) && !p_.autoplay &&
+                       !p_.replayer && !(p_.input && p_.input->wantsFrames());
   const double now = p_.clock.now();
   scene::World::Wakes wakes;
   if (mayIdle) wakes = world.nextWakes();

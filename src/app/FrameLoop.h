@@ -16,6 +16,7 @@ class Window;
 class World;
 }  // namespace scene
 class Autoplay;
+class DailySession;
 class DesktopInput;
 class EventLog;
 class Recorder;
@@ -48,8 +49,16 @@ class FrameLoop {
     bool stepped = false;
     bool debug = false;
     Waiting waiting = Waiting::Sleep;
-    // Called after each frame's input handling (the editor's start page).
+    // Called after each frame's input handling (the daily game, the editor's start page).
     std::function<void()> afterFrame;
+    // A daily game under way runs on its own steps (see DailySession), every frame.
+    DailySession* daily = nullptr;
+    // Before each frame, ahead of the replay's input; false ends the loop with rc 2 and why.
+    std::function<bool(std::string* why)> beforeFrame;
+    // Whether the replay's input and checks run yet (a daily game's recording starts mid-run).
+    std::function<bool()> replaying;
+    // The digest the replay's checks compare, when not the event log's.
+    std::function<std::uint64_t()> digest;
   };
 
   explicit FrameLoop(Parts parts);

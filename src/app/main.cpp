@@ -22,6 +22,8 @@
 
 #include "app/Autoplay.h"
 #include "app/BackgroundCheck.h"
+#include "app/DailyBoard.h"
+#include "app/DailySession.h"
 #include "app/DesktopActivity.h"
 #include "app/DesktopApp.h"
 #include "app/DesktopInput.h"
@@ -36,8 +38,11 @@
 #include "app/Recording.h"
 #include "app/Replay.h"
 #include "app/WindowSettings.h"
+#include "data/DailyChallenge.h"
+#include "data/GameData.h"
 #include "display/Motion.h"
 #include "editor/EditorPage.h"
+#include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/GameScene.h"
@@ -59,6 +64,7 @@
 #include "scene/Web.h"
 #include "scene/Window.h"
 #include "scene/World.h"
+#include "shell/DailyGame.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
 
@@ -124,6 +130,17 @@ struct CloseFile {
 struct ClockProvider {
   ~ClockProvider() { scene::setLocalDateTimeProvider({}); }
 };
+
+// The daily game's hooks are gone before the session and the board they call.
+struct DailyHooks {
+  ~DailyHooks() { dailygame::setHooks({}); }
+};
+
+// A replayed daily game starts where it started when played: the program runs its start-up on
+// the stepped clock up to the recorded start time (its first page at least this many frames
+// still), or, for a start later than kDailyPreludeFrames, from there at once.
+constexpr uint64_t kDailySettleFrames = 10;
+constexpr uint64_t kDailyPreludeFrames = 36000;
 
 #ifdef __EMSCRIPTEN__
 // The page's hooks into the game (see web/index.html).
@@ -250,6 +267,10 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
     replay = Recording::parse(*text, &why);
     if (!replay) return fail("--replay " + opt.replay + ": " + why);
     if (replay->fps != kFps) return fail("--replay: only recordings at 60 frames a second");
+    if (!replay->daily.empty() && replay->version != ORBELLE_VERSION)
+      return fail("--replay " + opt.replay + ": recorded by version " +
+                  (replay->version.empty() ? std::string("unknown") : replay->version) +
+                  " of the game, not " + ORBELLE_VERSION);
     header.seed = replay->seed;
     header.clock = replay->clock;
     opt.screen = replay->screen;
@@ -291,6 +312,10 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
     scene::setLocalDateTimeProvider([&world, start] { return laterBy(start, world.time()); });
   }
   DesktopSession session(world, *storage, opt);
+  if (!opt.date.empty() && !recorded) {
+    const daily::Day d = *daily::parse(opt.date);
+    scene::setUtcDateTimeProvider([d] { return scene::LocalDateTime{d.year, d.month, d.day, 12}; });
+  }
 
   scene::setDesktopIdentity(ORBELLE_APP_ID, "Orbelle");
   // The sound device opens once the first frame is on screen; the music asked for before that
@@ -331,7 +356,7 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
     Motion::reduced = animations && !*animations;
   }
   if (Motion::reduced) scene::Log::info("motion: reduced (no field shake, short page slides)");
-  const bool unpaced = !windowed && (opt.autoplay || replayer || opt.frames);
+  const bool unpaced = !windowed && (opt.autoplay || opt.autoplayDaily || replayer || opt.frames);
   const bool stepped = unpaced || recorder;
   if (stepped) {
     scene::WebLimits limits;
@@ -358,8 +383,54 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
       if (f && std::fprintf(f, "%s\n", line.c_str()) > 0) std::fflush(f);
     });
   }
+  // The daily game: its session always; its recording, upload and leaderboard in a game of the
+  // player's own (a recorded or replayed one is offline and has its recording already).
+  const bool dailyReplay = replay && !replay->daily.empty();
+  std::unique_ptr<DailyBoard> dailyBoard;
+  if (!recorded) {
+    dailyBoard = std::make_unique<DailyBoard>(
+        world, session.activity(),
+        DailyBoard::Setup{
+            PhoneInterface::adaptationHost(GameData::ServerHost, GameData::SyncServicePort) +
+                "/daily",
+            storage->dataFolder() + "/daily"});
+  }
+  DailySession::Setup dailySetup;
+  dailySetup.version = ORBELLE_VERSION;
+  dailySetup.screen = opt.screen;
+  dailySetup.developer = opt.developer;
+  if (dailyBoard) {
+    DailyBoard* b = dailyBoard.get();
+    // The folder is made with the first daily game's recording.
+    dailySetup.recordPath = [b](const std::string& day) {
+      const std::string path = b->recordingPath(day);
+      scene::createFolder(std::filesystem::path(path).parent_path().string());
+      return path;
+    };
+  }
+  DailySession dailySession(
+      world, dailySetup, [&dailyBoard](const std::string& day, int score, const std::string& text) {
+        if (dailyBoard) dailyBoard->submit(day, score, text);
+      });
+  DailyHooks dailyHooks;
+  dailygame::setHooks({[&dailySession](const std::string& day) { dailySession.request(day); },
+                       [&dailyBoard](const std::string& day) {
+                         if (dailyBoard) dailyBoard->show(day);
+                       }});
+  bool dailyBegun = false;
+  uint64_t dailyStill = 0;  // frames the first page has been still, before a replayed daily game
+
   std::unique_ptr<Autoplay> autoplay;
-  if (opt.autoplay) {
+  if (opt.autoplayDaily) {
+    Autoplay::Options o;
+    o.seed = opt.seed.value_or(1);
+    o.daily = true;
+    autoplay = std::make_unique<Autoplay>(world, o, [](const std::string& line) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    });
+    autoplay->onDailyBusy([&dailyBoard] { return dailyBoard && dailyBoard->busy(); });
+  } else if (opt.autoplay) {
     Autoplay::Options o{opt.autoplay->first, opt.autoplay->second, opt.seed.value_or(1)};
     o.rounds = opt.rounds;
     o.mode = opt.autoplayMode;
@@ -430,7 +501,35 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
   parts.debug = opt.debug;
   // The page's animation frames call the loop; nothing may sleep in them.
   parts.waiting = scene::kBrowser ? FrameLoop::Waiting::Poll : FrameLoop::Waiting::Sleep;
-  parts.afterFrame = [&world, &editFile] {
+  parts.daily = &dailySession;
+  // A replayed daily game's recording starts with the daily game: until then the program starts
+  // up as any other, then the daily game begins as it did when it was played.
+  parts.replaying = [&] { return !dailyReplay || dailyBegun; };
+  if (dailyReplay) parts.digest = [&dailySession] { return dailySession.digest(); };
+  parts.beforeFrame = [&](std::string* why) {
+    if (dailyReplay && !dailyBegun) {
+      GameControl* c = GameControl::find(world);
+      dailyStill = c && c->CurGameView && !c->PreGameView ? dailyStill + 1 : 0;
+      const bool due = static_cast<double>(world.frameCount() + 1) * kFrame > replay->start ||
+                       world.frameCount() >= kDailyPreludeFrames;
+      if (dailyStill > kDailySettleFrames && due) {
+        if (!dailySession.beginReplay(*replay, why)) return false;
+        replayer->setFrameOrigin(dailySession.frameOrigin());
+        dailyBegun = true;
+      } else if (world.frameCount() > kDailyPreludeFrames + 1200) {
+        *why = "the game did not come up to start the daily game";
+        return false;
+      }
+    }
+    dailySession.beforeFrame();
+    session.activity().holdMessages(dailySession.active());
+    // Nothing lies over a daily game's board that its replay would not have.
+    if (dailySession.active() && dailyBoard) dailyBoard->close();
+    return true;
+  };
+  parts.afterFrame = [&world, &editFile, &dailySession, &dailyBoard] {
+    dailySession.afterFrame();
+    if (dailyBoard) dailyBoard->afterFrame();
     if (!editFile) return;
     GameControl* control = GameControl::find(world);
     if (control && control->shownPage<MenuPage>()) {
@@ -466,9 +565,25 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
     }
     if (replayer) {
       std::string note;
-      if (rc == 0 && !replayer->finish(events->digest(), &why, &note)) rc = 4;
+      if (rc == 0 &&
+          !replayer->finish(dailyReplay ? dailySession.digest() : events->digest(), &why, &note))
+        rc = 4;
+      // A daily game's replay says what it played: the server takes the day and score from here.
+      if (rc == 0 && dailyReplay) {
+        const Recording::Event* end = replay->end();
+        if (!end || !dailySession.endScore() || dailySession.endFrame() != end->frame) {
+          why = "the daily game did not end where its recording does";
+          rc = 4;
+        } else if (end->score != *dailySession.endScore()) {
+          why = "the daily game ended on " + std::to_string(*dailySession.endScore()) +
+                " points, not the recorded " + std::to_string(end->score);
+          rc = 4;
+        } else {
+          std::printf("daily: %s score %d\n", replay->daily.c_str(), *dailySession.endScore());
+        }
+      }
       if (!note.empty()) std::fprintf(stderr, "replay: %s\n", note.c_str());
-      if (rc == 4)
+      if (rc != 0)
         std::fprintf(stderr, "replay: %s\n", why.c_str());
       else
         std::printf("replay: %llu frames, the recorded game\n",
