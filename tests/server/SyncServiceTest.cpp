@@ -11,6 +11,9 @@
 
 #include "SyncConfig.h"
 #include "SyncService.h"
+#include "data/GameData.h"
+#include "data/GameDataFixture.h"
+#include "platform/SyncService.h"
 #include "scene/Web.h"
 #include "server/ServerTestSupport.h"
 
@@ -382,6 +385,34 @@ TEST(SyncService, TheGamesWebClientRoundTripsAnUpload) {
   EXPECT_EQ(finish(web.post(url, up))["state"], "success");
   const Json back = finish(web.post(url, progressRequest("kvqe5101531155cbe")));
   EXPECT_EQ(back["LevelScoreString"], "950|0|0|0|0|0");
+}
+
+// The game's own mode best form through its web client, and its reply handling reads the answer
+// as taken: later mode bests are still sent.
+TEST(SyncService, TheGamesModeBestUploadIsTaken) {
+  data_test::ResetStatics();
+  GameData::Phone_UUID = "kvqe5101531155cbe";
+  ServerLogCapture log;
+  RunningServer server;
+  ASSERT_TRUE(server.ok());
+  scene::WebClient web;
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.syncPort());
+  for (const auto& [mode, score] : {std::pair{1, 4321}, std::pair{2, 90}, std::pair{2, 80}}) {
+    SCOPED_TRACE(mode);
+    const auto request = web.post(url, ::SyncService::ModeScoreForm(mode, score));
+    for (int i = 0; i < 5000 && !request->done(); ++i) {
+      web.poll();
+      if (!request->done()) usleep(1000);
+    }
+    const ::SyncService::Reply reply = ::SyncService::Collect(*request);
+    EXPECT_EQ(reply.status, 200) << reply.text;
+    EXPECT_FALSE(::SyncService::Refused(reply));
+    ::SyncService::ModeScoreReply(reply);
+    EXPECT_FALSE(GameData::ModeUploadsRefused);
+  }
+  EXPECT_TRUE(log.contains("mode 1 score 4321: applied"));
+  EXPECT_TRUE(log.contains("mode 2 score 80: below the kept best, not applied"));
+  data_test::ResetStatics();
 }
 
 // Device ids stay out of the log: lines name a device by a keyed tag, one per id.

@@ -236,6 +236,94 @@ TEST_P(SyncStoreTest, TheServiceRoundTripsAnUploadAndGrantsGemsOnce) {
   EXPECT_FALSE(back.contains("Gems"));
 }
 
+std::string modeForm(const std::string& phoneId, const std::string& mode,
+                     const std::string& score) {
+  return scene::formEncode(scene::WebFormFields{{"synctype", "modescore"},
+                                                {"appId", "27"},
+                                                {"phoneType", "android"},
+                                                {"phoneId", phoneId},
+                                                {"mode", mode},
+                                                {"score", score},
+                                                {"Ratio", "480x800"},
+                                                {"PName", ""},
+                                                {"Emails", ""}});
+}
+
+struct ModeStep {
+  const char* mode;
+  const char* score;
+  const char* refused = nullptr;  // the field a 400 names; accepted (state "success") when null
+};
+struct ModeCase {
+  const char* name;
+  std::vector<ModeStep> steps;
+  std::int64_t timed;  // kept at the end
+  std::int64_t endless;
+};
+
+// A mode's best through the service: the highest kept per device and mode, bad values refused.
+TEST_P(SyncStoreTest, ModeBestsKeepTheHighestAndRefuseBadValues) {
+  const std::vector<ModeCase> cases = {
+      {"accepted and stored", {{"1", "4321"}}, 4321, 0},
+      {"each mode its own", {{"1", "50"}, {"2", "70"}}, 50, 70},
+      {"a lower score keeps the higher", {{"2", "900"}, {"2", "300"}}, 0, 900},
+      {"a higher score replaces", {{"2", "300"}, {"2", "900"}}, 0, 900},
+      {"the same score twice", {{"1", "0"}, {"1", "0"}}, 0, 0},
+      {"the largest score", {{"1", "2147483647"}}, 2147483647, 0},
+      {"mode 0", {{"0", "10", "mode"}}, 0, 0},
+      {"mode 3", {{"3", "10", "mode"}}, 0, 0},
+      {"mode not a number", {{"x", "10", "mode"}}, 0, 0},
+      {"negative mode", {{"-1", "10", "mode"}}, 0, 0},
+      {"empty mode", {{"", "10", "mode"}}, 0, 0},
+      {"negative score", {{"1", "-5", "score"}}, 0, 0},
+      {"score beyond 32 bits", {{"1", "2147483648", "score"}}, 0, 0},
+      {"score not a number", {{"1", "9e3", "score"}}, 0, 0},
+      {"a bad score after a good one", {{"1", "60"}, {"1", "70x", "score"}}, 60, 0},
+  };
+  {
+    RunningServer server({}, sampleContent(), dir_.path(), database_);
+    ASSERT_TRUE(server.ok());
+    httplib::Client client("127.0.0.1", server.syncPort());
+    client.set_read_timeout(10, 0);
+    int device = 0;
+    for (const ModeCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string phone = "mode" + std::to_string(++device);
+      for (const ModeStep& s : c.steps) {
+        auto res =
+            client.Post("/", modeForm(phone, s.mode, s.score), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        if (!s.refused) {
+          EXPECT_EQ(res->status, 200) << res->body;
+          EXPECT_EQ(Json::parse(res->body, nullptr, false).value("state", ""), "success");
+        } else {
+          EXPECT_EQ(res->status, 400) << res->body;
+          EXPECT_NE(res->body.find(std::string("bad field ") + s.refused), std::string::npos)
+              << res->body;
+        }
+      }
+    }
+    // A mode best is no level progress: the progress request still finds nothing saved.
+    const Json progress = progressOf(server.syncPort(), "mode1");
+    EXPECT_NE(progress.value("type", 0), 2);
+  }
+  auto store = openStore();
+  ASSERT_TRUE(store);
+  int device = 0;
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string phone = "mode" + std::to_string(++device);
+    EXPECT_EQ(store->modeScore(27, phone, 1), c.timed);
+    EXPECT_EQ(store->modeScore(27, phone, 2), c.endless);
+  }
+  // Another app's device of the same id keeps its own.
+  EXPECT_EQ(store->uploadModeScore(28, "mode1", 1, 10), UploadOutcome::Applied);
+  EXPECT_EQ(store->uploadModeScore(28, "mode1", 1, 5), UploadOutcome::Older);
+  EXPECT_EQ(store->uploadModeScore(28, "mode1", 1, 10), UploadOutcome::Duplicate);
+  EXPECT_EQ(store->modeScore(28, "mode1", 1), 10);
+  EXPECT_EQ(store->modeScore(27, "mode1", 1), 4321);
+}
+
 // Two server processes on one store, each device's uploads alternating between them.
 TEST_P(SyncStoreTest, UploadsThroughTwoProcessesAtOnceAreAllKept) {
   ServerProcess one(dir_.path() / "one", database_, dir_.path() / "one.log");

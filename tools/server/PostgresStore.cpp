@@ -26,6 +26,16 @@ constexpr const char* kSchema =
     " score_string TEXT NOT NULL DEFAULT '',"
     " PRIMARY KEY (app_id, phone_id))";
 
+// The timed and endless modes' best scores, per device of the devices table's identity.
+constexpr const char* kModeSchema =
+    "CREATE TABLE IF NOT EXISTS mode_scores ("
+    " app_id INTEGER NOT NULL,"
+    " phone_id TEXT NOT NULL,"
+    " mode INTEGER NOT NULL,"
+    " best BIGINT NOT NULL,"
+    " updated BIGINT NOT NULL,"
+    " PRIMARY KEY (app_id, phone_id, mode))";
+
 struct Prepared {
   const char* name;
   const char* sql;
@@ -48,7 +58,20 @@ constexpr Prepared kWrite{"orb_write",
                           8};
 constexpr Prepared kTouch{
     "orb_touch", "UPDATE devices SET last_seen = $3 WHERE app_id = $1 AND phone_id = $2", 3};
-constexpr const Prepared* kStatements[] = {&kEnsure, &kRead, &kWrite, &kTouch};
+// A conflicting row is locked even when the best is not raised, so uploads of one device's
+// mode wait for each other.
+constexpr Prepared kRaiseMode{
+    "orb_raise_mode",
+    "INSERT INTO mode_scores (app_id, phone_id, mode, best, updated) VALUES ($1, $2, $3, $4, $5) "
+    "ON CONFLICT (app_id, phone_id, mode) DO UPDATE SET best = excluded.best, "
+    "updated = excluded.updated WHERE excluded.best > mode_scores.best",
+    5};
+constexpr Prepared kReadMode{"orb_read_mode",
+                             "SELECT COALESCE(MAX(best), 0) FROM mode_scores WHERE app_id = $1 "
+                             "AND phone_id = $2 AND mode = $3",
+                             3};
+constexpr const Prepared* kStatements[] = {&kEnsure, &kRead,      &kWrite,
+                                           &kTouch,  &kRaiseMode, &kReadMode};
 
 // Clears on every path out of a function.
 class Result {
@@ -179,6 +202,25 @@ class PostgresSession final : public StoreSession {
     Result r(run(kTouch, params));
     return ok(conn_, r, PGRES_COMMAND_OK, kTouch.name);
   }
+  bool raiseModeScore(std::int32_t appId, const std::string& phoneId, std::int32_t mode,
+                      std::int32_t score, std::int64_t now, bool& raised) override {
+    const std::string a = std::to_string(appId), m = std::to_string(mode),
+                      sc = std::to_string(score), t = std::to_string(now);
+    const char* params[] = {a.c_str(), phoneId.c_str(), m.c_str(), sc.c_str(), t.c_str()};
+    Result r(run(kRaiseMode, params));
+    if (!ok(conn_, r, PGRES_COMMAND_OK, kRaiseMode.name)) return false;
+    raised = std::string_view(PQcmdTuples(r.get())) == "1";
+    return true;
+  }
+  std::optional<std::int64_t> readModeScore(std::int32_t appId, const std::string& phoneId,
+                                            std::int32_t mode) override {
+    const std::string a = std::to_string(appId), m = std::to_string(mode);
+    const char* params[] = {a.c_str(), phoneId.c_str(), m.c_str()};
+    Result r(run(kReadMode, params));
+    if (!ok(conn_, r, PGRES_TUPLES_OK, kReadMode.name) || PQntuples(r.get()) != 1)
+      return std::nullopt;
+    return std::stoll(PQgetvalue(r.get(), 0, 0));
+  }
   bool lost() const override { return PQstatus(conn_) != CONNECTION_OK; }
 
  private:
@@ -279,9 +321,9 @@ std::unique_ptr<ProgressStore> openPostgresStore(const std::string& conninfo, in
     Result lock(PQexec(conn, "SELECT pg_advisory_xact_lock(7538)"));
     ready = ok(conn, lock, PGRES_TUPLES_OK, "the set-up lock");
   }
-  ready = ready && command(conn, kSchema) && command(conn, "COMMIT");
+  ready = ready && command(conn, kSchema) && command(conn, kModeSchema) && command(conn, "COMMIT");
   if (!ready) {
-    error = "cannot set up the devices table: " + ServerLog::printable(PQerrorMessage(conn), 300);
+    error = "cannot set up the store's tables: " + ServerLog::printable(PQerrorMessage(conn), 300);
     PQfinish(conn);
     return nullptr;
   }

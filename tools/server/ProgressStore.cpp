@@ -181,6 +181,47 @@ UploadOutcome ProgressStore::upload(std::int32_t appId, const std::string& phone
   return out;
 }
 
+UploadOutcome ProgressStore::modeScoreOnce(std::int32_t appId, const std::string& phoneId,
+                                           std::int32_t mode, std::int32_t score, bool& lost) {
+  auto s = session();
+  if (!s) return UploadOutcome::Failed;
+  bool raised = false;
+  std::optional<std::int64_t> kept;
+  const bool ok =
+      s->begin() && s->raiseModeScore(appId, phoneId, mode, score, nowSeconds(), raised) &&
+      (raised || (kept = s->readModeScore(appId, phoneId, mode)).has_value()) && s->commit();
+  if (!ok) {
+    lost = s->lost();
+    s->rollback();
+    return UploadOutcome::Failed;
+  }
+  if (raised) return UploadOutcome::Applied;
+  return *kept > score ? UploadOutcome::Older : UploadOutcome::Duplicate;
+}
+
+UploadOutcome ProgressStore::uploadModeScore(std::int32_t appId, const std::string& phoneId,
+                                             std::int32_t mode, std::int32_t score) {
+  bool lost = false;
+  UploadOutcome out = modeScoreOnce(appId, phoneId, mode, score, lost);
+  // Safe to repeat: a best already kept is not raised again.
+  if (out == UploadOutcome::Failed && lost) out = modeScoreOnce(appId, phoneId, mode, score, lost);
+  return out;
+}
+
+std::optional<std::int64_t> ProgressStore::modeScore(std::int32_t appId, const std::string& phoneId,
+                                                     std::int32_t mode) {
+  auto s = session();
+  if (!s) return std::nullopt;
+  std::optional<std::int64_t> kept;
+  const bool ok =
+      s->begin() && (kept = s->readModeScore(appId, phoneId, mode)).has_value() && s->commit();
+  if (!ok) {
+    s->rollback();
+    return std::nullopt;
+  }
+  return kept;
+}
+
 std::unique_ptr<ProgressStore> openStore(const std::string& database,
                                          const std::filesystem::path& dataDir, int connections,
                                          std::string& error) {

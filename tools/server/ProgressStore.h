@@ -69,6 +69,13 @@ class StoreSession {
   virtual bool writeDevice(std::int32_t appId, const std::string& phoneId, std::int64_t now,
                            const DeviceRow& row) = 0;
   virtual bool touchDevice(std::int32_t appId, const std::string& phoneId, std::int64_t now) = 0;
+  // Keeps `score` as the device's best of `mode` when it beats the kept one (or none is kept);
+  // `raised` tells whether it did. The row stays locked until commit or rollback.
+  virtual bool raiseModeScore(std::int32_t appId, const std::string& phoneId, std::int32_t mode,
+                              std::int32_t score, std::int64_t now, bool& raised) = 0;
+  // The kept best of `mode`, 0 when none; nullopt on a failure.
+  virtual std::optional<std::int64_t> readModeScore(std::int32_t appId, const std::string& phoneId,
+                                                    std::int32_t mode) = 0;
   // The connection was lost (the operation may be tried again on another one).
   virtual bool lost() const { return false; }
 };
@@ -89,6 +96,15 @@ class ProgressStore {
   // of the same device. Anything but Failed is durable when it returns.
   UploadOutcome upload(std::int32_t appId, const std::string& phoneId, const UploadData& sent);
 
+  // Keeps a timed or endless mode's best score of a device: Applied when it beats the kept best
+  // (or is the first), Duplicate when equal, Older when lower (nothing changes then). The
+  // device table is not touched, so the level progress and its new-device gems stay as they are.
+  UploadOutcome uploadModeScore(std::int32_t appId, const std::string& phoneId, std::int32_t mode,
+                                std::int32_t score);
+  // The kept best of a mode, 0 when none; nullopt on a database failure. For tests and tools.
+  std::optional<std::int64_t> modeScore(std::int32_t appId, const std::string& phoneId,
+                                        std::int32_t mode);
+
   // The store in words for the start-up line (no password).
   virtual std::string describe() const = 0;
 
@@ -102,6 +118,8 @@ class ProgressStore {
                                            bool& isNew, bool& lost);
   UploadOutcome uploadOnce(std::int32_t appId, const std::string& phoneId, const UploadData& sent,
                            bool& lost);
+  UploadOutcome modeScoreOnce(std::int32_t appId, const std::string& phoneId, std::int32_t mode,
+                              std::int32_t score, bool& lost);
 };
 
 // One SQLite file: WAL, full sync, prepared statements only.

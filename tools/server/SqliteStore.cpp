@@ -73,6 +73,16 @@ constexpr const char* kSchema =
     " score_string TEXT NOT NULL DEFAULT '',"
     " PRIMARY KEY (app_id, phone_id))";
 
+// The timed and endless modes' best scores, per device of the devices table's identity.
+constexpr const char* kModeSchema =
+    "CREATE TABLE IF NOT EXISTS mode_scores ("
+    " app_id INTEGER NOT NULL,"
+    " phone_id TEXT NOT NULL,"
+    " mode INTEGER NOT NULL,"
+    " best INTEGER NOT NULL,"
+    " updated INTEGER NOT NULL,"
+    " PRIMARY KEY (app_id, phone_id, mode))";
+
 // Group commit. Operations take turns on the one connection; each runs in a savepoint of a
 // transaction that stays open while others wait for their turn, and the last operation of a
 // run (or the 64th) commits it with one sync for all. An operation reports success only
@@ -217,6 +227,28 @@ class SqliteSession final : public StoreSession {
     Statement s(db_, "UPDATE devices SET last_seen = ?3 WHERE app_id = ?1 AND phone_id = ?2");
     return s.bind(1, appId) && s.bind(2, phoneId) && s.bind(3, now) && s.step() == SQLITE_DONE;
   }
+  bool raiseModeScore(std::int32_t appId, const std::string& phoneId, std::int32_t mode,
+                      std::int32_t score, std::int64_t now, bool& raised) override {
+    Statement s(db_,
+                "INSERT INTO mode_scores (app_id, phone_id, mode, best, updated) "
+                "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (app_id, phone_id, mode) DO UPDATE "
+                "SET best = excluded.best, updated = excluded.updated "
+                "WHERE excluded.best > mode_scores.best");
+    if (!s.bind(1, appId) || !s.bind(2, phoneId) || !s.bind(3, mode) || !s.bind(4, score) ||
+        !s.bind(5, now) || s.step() != SQLITE_DONE)
+      return false;
+    raised = sqlite3_changes(db_) == 1;
+    return true;
+  }
+  std::optional<std::int64_t> readModeScore(std::int32_t appId, const std::string& phoneId,
+                                            std::int32_t mode) override {
+    Statement s(db_,
+                "SELECT COALESCE(MAX(best), 0) FROM mode_scores "
+                "WHERE app_id = ?1 AND phone_id = ?2 AND mode = ?3");
+    if (!s.bind(1, appId) || !s.bind(2, phoneId) || !s.bind(3, mode) || s.step() != SQLITE_ROW)
+      return std::nullopt;
+    return s.integer(0);
+  }
 
  private:
   // Takes back this operation's writes only; the others in the batch stay.
@@ -284,7 +316,7 @@ std::unique_ptr<ProgressStore> openSqliteStore(const std::filesystem::path& file
     }
   }
   if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
-      !exec(db, kSchema)) {
+      !exec(db, kSchema) || !exec(db, kModeSchema)) {
     error = file.string() + ": cannot set up the store: " + sqlite3_errmsg(db);
     return nullptr;
   }

@@ -42,8 +42,9 @@ std::string checkEmails(std::string_view v) {
 constexpr FieldRule kRules[] = {
     {"synctype",
      [](std::string_view v) -> std::string {
-       return v == "branddata" || v == "updatedata" ? ""
-                                                    : "neither \"branddata\" nor \"updatedata\"";
+       return v == "branddata" || v == "updatedata" || v == "modescore"
+                  ? ""
+                  : "none of \"branddata\", \"updatedata\" and \"modescore\"";
      }},
     {"appId", checkAppId},
     {"phoneType", checkPhoneType},
@@ -58,8 +59,17 @@ constexpr FieldRule kRules[] = {
     {"Emails", checkEmails},
 };
 
-bool knownField(std::string_view name) {
-  return std::any_of(std::begin(kRules), std::end(kRules),
+// Checked only in a mode best upload; other requests ignore the field as before.
+std::string checkMode(std::string_view v) {
+  const auto mode = parseCount(v);
+  return mode && (*mode == kModeTimed || *mode == kModeEndless)
+             ? ""
+             : "neither 1 (timed) nor 2 (endless)";
+}
+
+bool knownField(std::string_view name, bool modeUpload) {
+  return (modeUpload && name == "mode") ||
+         std::any_of(std::begin(kRules), std::end(kRules),
                      [&](const FieldRule& r) { return name == r.name; });
 }
 
@@ -96,7 +106,7 @@ bool SyncService::usesStore(std::string_view body) {
   const auto form = parseForm(body, error);
   if (!form) return false;
   const auto it = form->find("synctype");
-  return it != form->end() && it->second == "updatedata";
+  return it != form->end() && (it->second == "updatedata" || it->second == "modescore");
 }
 
 bool SyncService::appServed(std::int32_t appId) const {
@@ -132,9 +142,16 @@ HttpReply SyncService::handle(std::string_view method, std::string_view target,
       return HttpReply::text(400, text, text);
     }
   }
+  const auto type = form->find("synctype");
+  const bool modeUpload = type != form->end() && type->second == "modescore";
+  if (modeUpload && form->contains("mode")) {
+    const std::string why = checkMode(form->at("mode"));
+    if (!why.empty())
+      return HttpReply::text(400, "bad field mode: " + why, "bad field mode: " + why);
+  }
   std::string ignored;
   for (const auto& [name, value] : *form) {
-    if (!knownField(name)) ignored += " " + ServerLog::printable(name, 32);
+    if (!knownField(name, modeUpload)) ignored += " " + ServerLog::printable(name, 32);
   }
   const auto need = [&](std::initializer_list<const char*> names) -> std::string {
     for (const char* n : names) {
@@ -161,6 +178,15 @@ HttpReply SyncService::handle(std::string_view method, std::string_view target,
     return HttpReply::text(400, "missing field phoneId", "missing field phoneId");
   }
   const std::string& phoneId = form->at("phoneId");
+  if (modeUpload) {
+    const std::string modeMissing = need({"mode", "score"});
+    if (!modeMissing.empty())
+      return HttpReply::text(400, "missing field " + modeMissing, "missing field " + modeMissing);
+    HttpReply r = modeScoreUpload(appId, phoneId, *parseCount(form->at("mode")),
+                                  *parseCount(form->at("score")));
+    r.note += extra;
+    return r;
+  }
   const std::string uploadMissing = need({"gems", "score", "lStarString", "lScoreString"});
   const bool anyUpload = form->contains("gems") || form->contains("score") ||
                          form->contains("lStarString") || form->contains("lScoreString");
@@ -269,6 +295,27 @@ HttpReply SyncService::progressUpload(std::int32_t appId, const std::string& pho
   return jsonReply(doc, "upload app " + std::to_string(appId) + " device " + deviceTag(phoneId) +
                             " score " + std::to_string(score) + " gems " + std::to_string(gems) +
                             ": " + toString(outcome));
+}
+
+HttpReply SyncService::modeScoreUpload(std::int32_t appId, const std::string& phoneId,
+                                       std::int32_t mode, std::int32_t score) {
+  Json doc;
+  if (!appServed(appId)) {
+    doc["state"] = "error";
+    doc["error_type"] = kErrorUnknownApp;
+    return jsonReply(doc, "mode best: app " + std::to_string(appId) + " is not served");
+  }
+  const UploadOutcome outcome = store_.uploadModeScore(appId, phoneId, mode, score);
+  if (outcome == UploadOutcome::Failed)
+    return HttpReply::text(500, "store unavailable", "mode best: store failed");
+  // A lower best is acknowledged as an older level upload is: the higher one is kept already.
+  doc["state"] = "success";
+  if (!config_.iosid.empty()) doc["iosid"] = config_.iosid;
+  return jsonReply(doc, "mode best app " + std::to_string(appId) + " device " + deviceTag(phoneId) +
+                            " mode " + std::to_string(mode) + " score " + std::to_string(score) +
+                            ": " +
+                            (outcome == UploadOutcome::Older ? "below the kept best, not applied"
+                                                             : toString(outcome)));
 }
 
 }  // namespace orbserver
