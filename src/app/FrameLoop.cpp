@@ -75,6 +75,7 @@ bool FrameLoop::runFrames() {
     if (p_.afterFrame) p_.afterFrame();
     if (p_.events) p_.events->afterFrame();
     if (p_.recorder) p_.recorder->afterFrame(p_.events->digest());
+    if (p_.afterEvents) p_.afterEvents();
     const std::uint64_t digest = p_.digest ? p_.digest() : p_.events ? p_.events->digest() : 0;
     if (replaying() && !p_.replayer->afterFrame(digest, &why_)) {
       rc_ = 4;

@@ -53,6 +53,9 @@ class FrameLoop {
     std::function<void()> afterFrame;
     // A daily game under way runs on its own steps (see DailySession), every frame.
     DailySession* daily = nullptr;
+    // Called after the event log's look at the frame, before the replay's checks: the daily
+    // game's own log hears the board from then on, with or without the event log.
+    std::function<void()> afterEvents;
     // Before each frame, ahead of the replay's input; false ends the loop with rc 2 and why.
     std::function<bool(std::string* why)> beforeFrame;
     // Whether the replay's input and checks run yet (a daily game's recording starts mid-run).

@@ -527,9 +527,11 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
     if (dailySession.active() && dailyBoard) dailyBoard->close();
     return true;
   };
-  parts.afterFrame = [&world, &editFile, &dailySession, &dailyBoard] {
+  parts.afterEvents = [&dailySession, &dailyBoard] {
     dailySession.afterFrame();
     if (dailyBoard) dailyBoard->afterFrame();
+  };
+  parts.afterFrame = [&world, &editFile] {
     if (!editFile) return;
     GameControl* control = GameControl::find(world);
     if (control && control->shownPage<MenuPage>()) {

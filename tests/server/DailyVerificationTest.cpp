@@ -48,7 +48,8 @@ int endScore(const std::string& text) {
 TEST(DailyVerification, TheGamesOwnReplayAcceptsAnHonestRecordingAndRefusesChangedOnes) {
   TempDir dir;
   const std::string today = testsupport::utcToday();
-  const testsupport::DailyGame honest = testsupport::playDaily(dir.path(), today, 3);
+  // Played as a player's game is, without an event log.
+  const testsupport::DailyGame honest = testsupport::playDaily(dir.path(), today, 3, false, false);
   ASSERT_EQ(honest.exitCode, 0) << honest.output;
   ASSERT_FALSE(honest.recording.empty()) << honest.output;
   const int score = endScore(honest.recording);

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "support/ChildProcess.h"
 
@@ -16,16 +17,32 @@ std::string slurp(const std::filesystem::path& file) {
 
 }  // namespace
 
-DailyGame playDaily(const std::filesystem::path& dir, const std::string& day, int seed,
-                    bool again) {
+DailyGame playDaily(const std::filesystem::path& dir, const std::string& day, int seed, bool again,
+                    bool eventLog) {
   const std::filesystem::path data = dir / ("data-" + day + "-" + std::to_string(seed));
   if (!again) std::filesystem::remove_all(data);
   const std::filesystem::path log = data.string() + ".events";
-  const RunResult run = runToEnd(
-      {ORBELLE_GAME_BINARY, "--headless", "--autoplay", "daily", "--date", day, "--seed",
-       std::to_string(seed), "--data-dir", data.string(), "--server-host", "http://127.0.0.1/",
-       "--sync-port", "9", "--content-host", "http://127.0.0.1:9/", "--event-log", log.string()},
-      data.string() + ".out");
+  std::vector<std::string> argv = {ORBELLE_GAME_BINARY,
+                                   "--headless",
+                                   "--autoplay",
+                                   "daily",
+                                   "--date",
+                                   day,
+                                   "--seed",
+                                   std::to_string(seed),
+                                   "--data-dir",
+                                   data.string(),
+                                   "--server-host",
+                                   "http://127.0.0.1/",
+                                   "--sync-port",
+                                   "9",
+                                   "--content-host",
+                                   "http://127.0.0.1:9/"};
+  if (eventLog) {
+    argv.push_back("--event-log");
+    argv.push_back(log.string());
+  }
+  const RunResult run = runToEnd(argv, data.string() + ".out");
   DailyGame g;
   g.exitCode = run.exitCode;
   g.output = run.output;

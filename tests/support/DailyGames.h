@@ -17,8 +17,9 @@ struct DailyGame {
 
 // `orbelle --headless --autoplay daily --date DAY --seed SEED` in a data folder of its own under
 // `dir` (made afresh unless `again`), with nothing answering on the sync and content hosts.
+// With `eventLog`, the game also writes its event log (which must change nothing of the game).
 DailyGame playDaily(const std::filesystem::path& dir, const std::string& day, int seed,
-                    bool again = false);
+                    bool again = false, bool eventLog = true);
 
 // Today's day in UTC, YYYY-MM-DD.
 std::string utcToday();
