@@ -49,6 +49,7 @@ bool FrameLoop::step() {
 bool FrameLoop::runFrames() {
   scene::World& world = p_.world;
   auto replaying = [this] { return p_.replayer && (!p_.replaying || p_.replaying()); };
+  const double began = p_.clock.now();
   for (;;) {
     if ((p_.stop && p_.stop->load()) || (p_.autoplay && p_.autoplay->done()) ||
         (replaying() && p_.replayer->done()))
@@ -94,7 +95,11 @@ bool FrameLoop::runFrames() {
   if (p_.renderer.lastQuadCount() > 0) pageShown_ = true;
   if (p_.audio && !p_.audio->attached() && p_.renderer.framesDrawn() > 0)
     p_.audio->attach(scene::openMixerAudio());
-  if (p_.debug) logStats(p_.clock.now());
+  if (p_.debug) {
+    const double now = p_.clock.now();
+    statsLongest_ = std::max(statsLongest_, now - began);
+    logStats(now);
+  }
   return true;
 }
 
@@ -162,8 +167,10 @@ void FrameLoop::logStats(double now) {
       "frames: ", static_cast<double>(world.frameCount() - statsFrames_) / span, " run/s, ",
       static_cast<double>(renderer.paintedFrames() - statsPainted_) / span, " painted/s, ",
       static_cast<double>(renderer.partialFrames() - statsPartial_) / span,
-      " partial/s (damage only, or nothing to paint)");
+      " partial/s (damage only, or nothing to paint), longest pass ", statsLongest_ * 1000,
+      " ms (frames run and drawn between two waits)");
   statsFrom_ = now;
+  statsLongest_ = 0;
   statsFrames_ = world.frameCount();
   statsPainted_ = renderer.paintedFrames();
   statsPartial_ = renderer.partialFrames();

@@ -96,4 +96,5 @@ class FrameLoop {
   framepacing::Wait plan_{0, false};
   double statsFrom_ = 0;
   std::uint64_t statsFrames_ = 0, statsPainted_ = 0, statsPartial_ = 0;
+  double statsLongest_ = 0;  // seconds
 };
