@@ -45,7 +45,7 @@ for s in "${SOURCES[@]}"; do
   KEY_TEXT+=" $s=$v"
 done
 # Raise this when the recipe below changes what it builds.
-RECIPE=1
+RECIPE=2
 KEY_TEXT+=" recipe=$RECIPE"
 KEY="$(printf '%s' "$KEY_TEXT" | sha256sum | cut -c1-16)"
 PREFIX="$CACHE_ROOT/web-$KEY"

@@ -1,5 +1,9 @@
 #include "scene/DesktopMotion.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "scene/LoadedLibrary.h"
 #include "scene/Log.h"
 
@@ -25,6 +29,14 @@ constexpr const char* kKey = "enable-animations";
 }  // namespace
 
 std::optional<bool> desktopAnimationsEnabled() {
+#ifdef __EMSCRIPTEN__
+  // In a page the browser's own setting answers: the CSS media query prefers-reduced-motion.
+  const int reduce = EM_ASM_INT({
+    return typeof matchMedia ==
+           = "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+  });
+  return reduce == 0;
+#endif
   static LoadedLibrary gio("libgio-2.0.so.0");
   GetDefaultFn getDefault = nullptr;
   LookupFn lookup = nullptr;
