@@ -7,6 +7,7 @@
 
 #include "DailyRecording.h"
 #include "FormFields.h"
+#include "FormPost.h"
 #include "ServerLog.h"
 #include "SyncService.h"
 
@@ -80,11 +81,7 @@ std::string checkSynctype(std::string_view v) {
                                                  : "neither \"dailyupload\" nor \"dailyboard\"";
 }
 
-struct Rule {
-  const char* name;
-  std::string (*check)(std::string_view);
-};
-constexpr Rule kRules[] = {
+constexpr FieldRule kRules[] = {
     {"synctype", checkSynctype}, {"appId", checkAppId}, {"phoneType", checkPhoneType},
     {"phoneId", checkPhoneId},   {"PName", checkName},  {"date", checkDate},
     {"score", checkCount},
@@ -147,25 +144,9 @@ HttpReply DailyService::handle(std::string_view method, std::string_view,
     r.headers.emplace_back("Allow", "POST");
     return r;
   }
-  const std::string_view mime = contentType.substr(0, contentType.find(';'));
-  if (!mime.empty() && mime != "application/x-www-form-urlencoded") {
-    return HttpReply::text(415, "expected application/x-www-form-urlencoded",
-                           "content type " + ServerLog::printable(contentType, 60));
-  }
-  if (body.size() > kMaxDailyBodyBytes)
-    return HttpReply::text(413, "form too large", "form too large");
-  std::string error;
-  const auto fields = parseForm(body, error);
-  if (!fields) return HttpReply::text(400, "bad form: " + error, "bad form: " + error);
-  for (const Rule& rule : kRules) {
-    const auto it = fields->find(rule.name);
-    if (it == fields->end()) continue;
-    const std::string why = rule.check(it->second);
-    if (!why.empty()) {
-      const std::string text = std::string("bad field ") + rule.name + ": " + why;
-      return HttpReply::text(400, text, text);
-    }
-  }
+  auto posted = readPostedForm(contentType, body, kMaxDailyBodyBytes, kRules);
+  if (auto* refused = std::get_if<HttpReply>(&posted)) return std::move(*refused);
+  const FormFields* fields = &std::get<FormFields>(posted);
   for (const char* need : {"synctype", "appId", "phoneType", "date"}) {
     if (!fields->contains(need))
       return HttpReply::text(400, std::string("missing field ") + need,

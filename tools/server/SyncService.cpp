@@ -11,6 +11,7 @@
 
 #include "ContentFiles.h"
 #include "FormFields.h"
+#include "FormPost.h"
 #include "ServerLog.h"
 
 namespace orbserver {
@@ -25,11 +26,6 @@ HttpReply jsonReply(const Json& doc, std::string note) {
   r.note = std::move(note);
   return r;
 }
-
-struct FieldRule {
-  const char* name;
-  std::string (*check)(std::string_view);
-};
 
 std::string checkName(std::string_view v) {
   return checkFreeText(v, 128);
@@ -122,26 +118,9 @@ HttpReply SyncService::handle(std::string_view method, std::string_view target,
     return r;
   }
   if (target != "/") return HttpReply::text(404, "not found", "the sync service lives at \"/\"");
-  const std::string_view mime = contentType.substr(0, contentType.find(';'));
-  if (!mime.empty() && mime != "application/x-www-form-urlencoded") {
-    return HttpReply::text(415, "expected application/x-www-form-urlencoded",
-                           "content type " + ServerLog::printable(contentType, 60));
-  }
-  if (body.size() > kMaxSyncBodyBytes)
-    return HttpReply::text(413, "form too large", "form too large");
-
-  std::string error;
-  const auto form = parseForm(body, error);
-  if (!form) return HttpReply::text(400, "bad form: " + error, "bad form: " + error);
-  for (const FieldRule& rule : kRules) {
-    const auto it = form->find(rule.name);
-    if (it == form->end()) continue;
-    const std::string why = rule.check(it->second);
-    if (!why.empty()) {
-      const std::string text = std::string("bad field ") + rule.name + ": " + why;
-      return HttpReply::text(400, text, text);
-    }
-  }
+  auto posted = readPostedForm(contentType, body, kMaxSyncBodyBytes, kRules);
+  if (auto* refused = std::get_if<HttpReply>(&posted)) return std::move(*refused);
+  const FormFields* form = &std::get<FormFields>(posted);
   const auto type = form->find("synctype");
   const bool modeUpload = type != form->end() && type->second == "modescore";
   if (modeUpload && form->contains("mode")) {
