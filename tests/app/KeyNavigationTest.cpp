@@ -85,6 +85,20 @@ class KeyNavigation : public mainpage_test::BoardScene {
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0], n);
   }
+  // Menu → modes page by keys: down past START, Help and High Score to MODES, then Enter.
+  ModesPage* modesByKeys() {
+    MenuPage* menu = shown<MenuPage>();
+    if (!menu) {
+      ADD_FAILURE() << "no menu";
+      return nullptr;
+    }
+    for (int i = 0; i < 4; ++i) key(scene::Key::Down);
+    EXPECT_EQ(input.navigator().focused(), &menu->ModesButton->node());
+    key(scene::Key::Enter);
+    expectPressedOn(&menu->ModesButton->node());
+    hw.run(0.8);
+    return shown<ModesPage>();
+  }
   // Menu → map by keys, then level 1 by keys, until its field has slid in.
   MainPage* boardByKeys() {
     key(scene::Key::Enter);
@@ -570,14 +584,7 @@ namespace {
 // The modes by keys alone: the menu's fourth button, a mode's button, the board, and the end
 // window's two buttons.
 TEST_F(KeyNavigation, KeysReachTheModesAndTheEndOfAModeGame) {
-  MenuPage* menu = shown<MenuPage>();
-  ASSERT_NE(menu, nullptr);
-  for (int i = 0; i < 4; ++i) key(scene::Key::Down);  // START, Help, High Score, Modes
-  EXPECT_EQ(input.navigator().focused(), &menu->ModesButton->node());
-  key(scene::Key::Enter);
-  expectPressedOn(&menu->ModesButton->node());
-  hw.run(0.8);
-  ModesPage* modes = shown<ModesPage>();
+  ModesPage* modes = modesByKeys();
   ASSERT_NE(modes, nullptr);
   // Enter alone takes the first mode; the arrows reach the second, Daily and Back.
   key(scene::Key::Down);
@@ -618,14 +625,7 @@ TEST_F(KeyNavigation, KeysReachTheModesAndTheEndOfAModeGame) {
 // The modes page and the daily game by keys: MODES from the menu, the arrows down to DAILY,
 // Enter on it, and the end window's two buttons.
 TEST_F(KeyNavigation, KeysReachTheModesPageTheDailyGameAndItsEndWindow) {
-  MenuPage* menu = shown<MenuPage>();
-  ASSERT_NE(menu, nullptr);
-  for (int i = 0; i < 4; ++i) key(scene::Key::Down);
-  EXPECT_EQ(input.navigator().focused(), &menu->ModesButton->node());
-  key(scene::Key::Enter);
-  expectPressedOn(&menu->ModesButton->node());
-  hw.run(0.8);
-  ModesPage* modes = shown<ModesPage>();
+  ModesPage* modes = modesByKeys();
   ASSERT_NE(modes, nullptr);
   for (int i = 0; i < 3; ++i) key(scene::Key::Down);
   ASSERT_EQ(input.navigator().focused(), &modes->Daily->node());
