@@ -31,9 +31,10 @@ constexpr const char* kKey = "enable-animations";
 std::optional<bool> desktopAnimationsEnabled() {
 #ifdef __EMSCRIPTEN__
   // In a page the browser's own setting answers: the CSS media query prefers-reduced-motion.
+  // (No "===" here: the preprocessor splits it into "== =".)
   const int reduce = EM_ASM_INT({
-    return typeof matchMedia ==
-           = "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+    if (typeof matchMedia != "function") return 0;
+    return matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
   });
   return reduce == 0;
 #endif
