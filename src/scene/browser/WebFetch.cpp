@@ -59,6 +59,36 @@ struct WebClient::Impl {
     t.fetch = nullptr;
   }
 
+  // Hands a GET (no form) or a form POST to the page's fetch, with the client's limits.
+  void start(const std::shared_ptr<WebRequest>& request, const WebLimits& limits,
+             const char* method, const WebFormFields* form) {
+    auto t = std::make_unique<Transfer>();
+    t->request = request;
+    t->maxBody = limits.maxBodyBytes;
+    t->lastActivity = std::chrono::steady_clock::now();
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, method);
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(limits.totalTimeout.count());
+    if (form) {
+      t->body = formEncode(*form);
+      attr.requestHeaders = t->headers;
+      attr.requestData = t->body.data();
+      attr.requestDataSize = t->body.size();
+    }
+    attr.onsuccess = &onSuccess;
+    attr.onerror = &onError;
+    attr.onprogress = &onProgress;
+    attr.userData = t.get();
+    t->fetch = emscripten_fetch(&attr, request->url_.c_str());
+    if (!t->fetch) {
+      request->refuse("cannot start a transfer");
+      return;
+    }
+    transfers.push_back(std::move(t));
+  }
+
   void finish(Transfer& t, const WebLimits& limits, std::string error) {
     WebRequest& request = *t.request;
     request.status_ = t.fetch ? static_cast<long>(t.fetch->status) : 0;
@@ -119,25 +149,7 @@ std::shared_ptr<WebRequest> WebClient::get(std::string_view url, AllowFile allow
     impl_->files.push_back(request);
     return request;
   }
-  auto t = std::make_unique<Impl::Transfer>();
-  t->request = request;
-  t->maxBody = limits_.maxBodyBytes;
-  t->lastActivity = std::chrono::steady_clock::now();
-  emscripten_fetch_attr_t attr;
-  emscripten_fetch_attr_init(&attr);
-  std::strcpy(attr.requestMethod, "GET");
-  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-  attr.timeoutMSecs = static_cast<unsigned long>(limits_.totalTimeout.count());
-  attr.onsuccess = &Impl::onSuccess;
-  attr.onerror = &Impl::onError;
-  attr.onprogress = &Impl::onProgress;
-  attr.userData = t.get();
-  t->fetch = emscripten_fetch(&attr, request->url_.c_str());
-  if (!t->fetch) {
-    request->refuse("cannot start a transfer");
-    return request;
-  }
-  impl_->transfers.push_back(std::move(t));
+  impl_->start(request, limits_, "GET", nullptr);
   return request;
 }
 
@@ -148,29 +160,7 @@ std::shared_ptr<WebRequest> WebClient::post(std::string_view url, const WebFormF
     request->refuse(std::move(why));
     return request;
   }
-  auto t = std::make_unique<Impl::Transfer>();
-  t->request = request;
-  t->maxBody = limits_.maxBodyBytes;
-  t->lastActivity = std::chrono::steady_clock::now();
-  t->body = formEncode(fields);
-  emscripten_fetch_attr_t attr;
-  emscripten_fetch_attr_init(&attr);
-  std::strcpy(attr.requestMethod, "POST");
-  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-  attr.timeoutMSecs = static_cast<unsigned long>(limits_.totalTimeout.count());
-  attr.requestHeaders = t->headers;
-  attr.requestData = t->body.data();
-  attr.requestDataSize = t->body.size();
-  attr.onsuccess = &Impl::onSuccess;
-  attr.onerror = &Impl::onError;
-  attr.onprogress = &Impl::onProgress;
-  attr.userData = t.get();
-  t->fetch = emscripten_fetch(&attr, request->url_.c_str());
-  if (!t->fetch) {
-    request->refuse("cannot start a transfer");
-    return request;
-  }
-  impl_->transfers.push_back(std::move(t));
+  impl_->start(request, limits_, "POST", &fields);
   return request;
 }
 
