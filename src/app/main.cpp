@@ -196,16 +196,23 @@ int runHost(FrameLoop& loop, scene::World& world, const std::function<int()>& fi
 #endif
 }
 
-int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launched) {
-  // Pictures are decoded into large buffers and let go once their textures are made; with a
-  // fixed threshold those always come from (and go back to) the system instead of staying in
-  // the heap as holes once malloc has raised its own threshold.
+// This program's own file, for the helpers it starts; empty when it cannot be read.
+std::string selfPath() {
+  std::error_code ec;
+  std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  return ec ? std::string() : self;
+}
+
+// Pictures are decoded into large buffers and let go once their textures are made; with a
+// fixed threshold those always come from (and go back to) the system instead of staying in
+// the heap as holes once malloc has raised its own threshold.
+void keepPicturesOutOfTheHeap() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (parsed.exitCode) return *parsed.exitCode;
-  AppOptions opt = parsed.options;
-  scene::Log::setDebug(opt.debug);
-  // Said before anything starts, so a player without a desktop reads one line, not a log.
+}
+
+// A display and the built-in resources, said before anything starts, so a player without a
+// desktop or an installed game reads one line, not a log. The exit code when one is missing.
+std::optional<int> checkDisplayAndResources(const AppOptions& opt) {
   if (const std::string why =
           opt.headless || opt.checkLevels || !opt.makePack.empty() ? "" : scene::missingDisplay();
       !why.empty()) {
@@ -223,400 +230,572 @@ int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launche
                  scene::describeResourceSearch().c_str());
     return 1;
   }
-  if (!opt.makePack.empty()) return PackMaker::run(opt.makePack);
-  // The window's kept placement, and the first page's pictures decoding on a thread of their
-  // own while the game and its window start: the launch picture first, straight at the size
-  // the window will show it if the kept placement says (else the screen's own), then the
-  // menu's.
-  const std::string windowFile = windowsettings::defaultPath();
-  std::optional<scene::WindowPlacement> placement;
-  if (!opt.headless && !opt.checkLevels) {
-    placement = windowsettings::load(windowFile);
-    const scene::ScreenSize out = placement && !placement->fullscreen
-                                      ? scene::ScreenSize{placement->width, placement->height}
-                                      : opt.screen;
-    const scene::Viewport vp = scene::letterbox(opt.screen, out.width, out.height);
-    scene::prefetchPictureToFit(prefabs::kLaunchPicture, static_cast<int>(vp.w),
-                                static_cast<int>(vp.h));
-    scene::prefetchPictures(prefabs::startupPictures());
+  return std::nullopt;
+}
+
+// One run of the game: runGame calls its set-up steps in order, the loop runs, and finish()
+// takes the run down. A step that ends the run returns the process's exit code. Members are
+// declared in the order the steps make them, so the run's end (early or not) takes them down
+// in the reverse one: the session (host activity and its channel) before the world, the world
+// (and with it every component) before the store.
+class GameRun {
+ public:
+  GameRun(AppOptions options, std::string argv0, std::chrono::steady_clock::time_point launched)
+      : opt_(std::move(options)), argv0_(std::move(argv0)), launched_(launched) {}
+
+  std::optional<int> runOtherProgram();
+  void prefetchFirstPage();
+  void startProcessServices();
+  std::optional<int> prepareRecording();
+  std::optional<int> openEventLogFile();
+  std::optional<int> openStorage();
+  void makeWorld();
+  void startSound();
+  std::optional<int> startRecorder();
+  std::optional<int> registerPages();
+  void choosePacing();
+  void startGame();
+  void startEventLog();
+  void startDaily();
+  void startAutoplay();
+  void runFramesBeforeTheWindow();
+  std::optional<int> openWindow();
+  void startInput();
+  void makeLoop();
+  // The desktop runs the frames until the game ends; the browser hands them to the page.
+  int run() {
+    return runHost(*loop_, *world_, [this] { return finish(); });
   }
-  if (opt.checkLevels) {
-    std::error_code ec;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    return LevelChecker::run(
-        {*opt.checkLevels, opt.plays, opt.seed.value_or(1), ec ? std::string(argv[0]) : self});
-  }
-  // Before the store, the world, the web client and the window start threads of their own.
-  QuitSignals quitSignals(gStop);
+
+ private:
+  void makeDailyBoard();
+  FrameLoop::Parts loopParts();
+  bool beforeFrame(std::string* why);
+  bool beginDailyReplay(std::string* why);
+  int finish();
+  void quitWorld();
+  int checkRecording(int rc, std::string why);
+  int checkDailyReplay(int rc, std::string* why);
+  int writeOutputs(int rc);
+  void closeWindowAndSound();
+
+  AppOptions opt_;
+  const std::string argv0_;
+  const std::chrono::steady_clock::time_point launched_;
+  const std::string windowFile_ = windowsettings::defaultPath();
+  std::optional<scene::WindowPlacement> placement_;
+  std::optional<QuitSignals> quitSignals_;
+  Recording header_;
+  std::optional<Recording> replay_;
+  bool recorded_ = false;
+  std::unique_ptr<FreshDataFolder> fresh_;
+  std::unique_ptr<std::FILE, CloseFile> eventFile_;
+  std::unique_ptr<AppStorage> storage_;
+  std::unique_ptr<scene::World> world_;
+  std::optional<ClockProvider> clockProvider_;
+  std::unique_ptr<DesktopSession> session_;
+  std::shared_ptr<scene::DeferredAudio> audio_;
+  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<Replayer> replayer_;
+  bool windowed_ = false, unpaced_ = false, stepped_ = false;
+  // --edit: the editor as soon as the menu is up.
+  std::optional<std::string> editFile_;
+  std::shared_ptr<EventLog> events_;
+  bool dailyReplay_ = false;
+  std::unique_ptr<DailyBoard> dailyBoard_;
+  std::unique_ptr<DailySession> dailySession_;
+  std::optional<DailyHooks> dailyHooks_;
+  bool dailyBegun_ = false;
+  uint64_t dailyStill_ = 0;  // frames the first page has been still, before a replayed daily game
+  std::unique_ptr<Autoplay> autoplay_;
+  std::unique_ptr<scene::RealClock> clock_;
+  uint64_t frames_ = 0;
+  std::unique_ptr<scene::Window> window_;
+  std::unique_ptr<scene::NullRenderer> nullRenderer_;
+  std::unique_ptr<DesktopInput> input_;
+  std::chrono::steady_clock::time_point started_;
+  std::unique_ptr<FrameLoop> loop_;
+};
+
+// The programs beside the game: the level pack maker and the level checker.
+std::optional<int> GameRun::runOtherProgram() {
+  if (!opt_.makePack.empty()) return PackMaker::run(opt_.makePack);
+  if (!opt_.checkLevels) return std::nullopt;
+  const std::string self = selfPath();
+  return LevelChecker::run(
+      {*opt_.checkLevels, opt_.plays, opt_.seed.value_or(1), self.empty() ? argv0_ : self});
+}
+
+// The window's kept placement, and the first page's pictures decoding on a thread of their
+// own while the game and its window start: the launch picture first, straight at the size
+// the window will show it if the kept placement says (else the screen's own), then the
+// menu's.
+void GameRun::prefetchFirstPage() {
+  if (opt_.headless) return;
+  placement_ = windowsettings::load(windowFile_);
+  const scene::ScreenSize out = placement_ && !placement_->fullscreen
+                                    ? scene::ScreenSize{placement_->width, placement_->height}
+                                    : opt_.screen;
+  const scene::Viewport vp = scene::letterbox(opt_.screen, out.width, out.height);
+  scene::prefetchPictureToFit(prefabs::kLaunchPicture, static_cast<int>(vp.w),
+                              static_cast<int>(vp.h));
+  scene::prefetchPictures(prefabs::startupPictures());
+}
+
+// Before the store, the world, the web client and the window start threads of their own.
+void GameRun::startProcessServices() {
+  quitSignals_.emplace(gStop);
   // libcurl and the libraries under it stay out of the game: transfers run in this same
   // program started as a helper, which lives only while there is something to fetch.
-  {
-    std::error_code ec;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (!ec && !self.empty()) scene::setWebHelper(scene::spawnWebHelper({self, kWebHelperFlag}));
-  }
+  if (const std::string self = selfPath(); !self.empty())
+    scene::setWebHelper(scene::spawnWebHelper({self, kWebHelperFlag}));
+}
 
-  // A recorded game and its replay start alike: the recorded seed, screen and local clock, no
-  // saved data, no network, one frame clock step per frame.
-  Recording header;
-  std::optional<Recording> replay;
-  if (!opt.replay.empty()) {
-    const std::optional<std::string> text = scene::readText(opt.replay, kRecordingCap);
-    if (!text) return fail("--replay: cannot read " + opt.replay);
+// A recorded game and its replay start alike: the recorded seed, screen and local clock, no
+// saved data, no network, one frame clock step per frame.
+std::optional<int> GameRun::prepareRecording() {
+  if (!opt_.replay.empty()) {
+    const std::optional<std::string> text = scene::readText(opt_.replay, kRecordingCap);
+    if (!text) return fail("--replay: cannot read " + opt_.replay);
     std::string why;
-    replay = Recording::parse(*text, &why);
-    if (!replay) return fail("--replay " + opt.replay + ": " + why);
-    if (replay->fps != kFps) return fail("--replay: only recordings at 60 frames a second");
-    if (!replay->daily.empty() && replay->version != ORBELLE_VERSION)
-      return fail("--replay " + opt.replay + ": recorded by version " +
-                  (replay->version.empty() ? std::string("unknown") : replay->version) +
+    replay_ = Recording::parse(*text, &why);
+    if (!replay_) return fail("--replay " + opt_.replay + ": " + why);
+    if (replay_->fps != kFps) return fail("--replay: only recordings at 60 frames a second");
+    if (!replay_->daily.empty() && replay_->version != ORBELLE_VERSION)
+      return fail("--replay " + opt_.replay + ": recorded by version " +
+                  (replay_->version.empty() ? std::string("unknown") : replay_->version) +
                   " of the game, not " + ORBELLE_VERSION);
-    header.seed = replay->seed;
-    header.clock = replay->clock;
-    opt.screen = replay->screen;
-    opt.developer = replay->developer;
-  } else if (!opt.record.empty()) {
-    header.seed = opt.seed ? *opt.seed : std::random_device{}();
-    header.screen = opt.screen;
-    header.fps = kFps;
-    header.clock = scene::localDateTime();
-    header.developer = opt.developer;
+    header_.seed = replay_->seed;
+    header_.clock = replay_->clock;
+    opt_.screen = replay_->screen;
+    opt_.developer = replay_->developer;
+  } else if (!opt_.record.empty()) {
+    header_.seed = opt_.seed ? *opt_.seed : std::random_device{}();
+    header_.screen = opt_.screen;
+    header_.fps = kFps;
+    header_.clock = scene::localDateTime();
+    header_.developer = opt_.developer;
   }
-  const bool recorded = replay || !opt.record.empty();
-  std::unique_ptr<FreshDataFolder> fresh;
-  if (recorded) {
-    std::string why;
-    fresh = FreshDataFolder::make(opt.dataDir, &why);
-    if (!fresh) return fail(why);
-    opt.dataDir = fresh->path();
-    opt.seed = header.seed;
-    opt.serverHost = opt.contentHost = kOfflineHost;
-  }
-  std::unique_ptr<std::FILE, CloseFile> eventFile;
-  if (!opt.eventLog.empty()) {
-    eventFile.reset(std::fopen(opt.eventLog.c_str(), "w"));
-    if (!eventFile) return fail("--event-log: cannot write " + opt.eventLog);
-  }
+  recorded_ = replay_ || !opt_.record.empty();
+  if (!recorded_) return std::nullopt;
+  std::string why;
+  fresh_ = FreshDataFolder::make(opt_.dataDir, &why);
+  if (!fresh_) return fail(why);
+  opt_.dataDir = fresh_->path();
+  opt_.seed = header_.seed;
+  opt_.serverHost = opt_.contentHost = kOfflineHost;
+  return std::nullopt;
+}
 
-  // Declared in this order so they end in the reverse one: the session (host activity and
-  // its channel) before the world, the world (and with it every component) before the store.
+std::optional<int> GameRun::openEventLogFile() {
+  if (opt_.eventLog.empty()) return std::nullopt;
+  eventFile_.reset(std::fopen(opt_.eventLog.c_str(), "w"));
+  if (!eventFile_) return fail("--event-log: cannot write " + opt_.eventLog);
+  return std::nullopt;
+}
+
+// The data folder, held by this game alone, and the store in it.
+std::optional<int> GameRun::openStorage() {
   std::string inUse;
-  const std::unique_ptr<AppStorage> storage = AppStorage::open(opt, &inUse);
-  if (!storage) return inUse.empty() ? 1 : folderInUse(opt, inUse);
-  scene::World world;
-  world.setScreenSize(opt.screen);
-  if (opt.seed) world.random().seed(*opt.seed);
-  ClockProvider clockProvider;
-  if (recorded) {
-    const scene::LocalDateTime start = header.clock;
+  storage_ = AppStorage::open(opt_, &inUse);
+  if (!storage_) return inUse.empty() ? 1 : folderInUse(opt_, inUse);
+  return std::nullopt;
+}
+
+// The world, its random source and local clock, and the session that hands the settings to
+// the game and installs the desktop's host activity.
+void GameRun::makeWorld() {
+  world_ = std::make_unique<scene::World>();
+  scene::World& world = *world_;
+  world.setScreenSize(opt_.screen);
+  if (opt_.seed) world.random().seed(*opt_.seed);
+  clockProvider_.emplace();
+  if (recorded_) {
+    const scene::LocalDateTime start = header_.clock;
     scene::setLocalDateTimeProvider([&world, start] { return laterBy(start, world.time()); });
   }
-  DesktopSession session(world, *storage, opt);
-  if (!opt.date.empty() && !recorded) {
-    const daily::Day d = *daily::parse(opt.date);
+  session_ = std::make_unique<DesktopSession>(world, *storage_, opt_);
+  if (!opt_.date.empty() && !recorded_) {
+    const daily::Day d = *daily::parse(opt_.date);
     scene::setUtcDateTimeProvider([d] { return scene::LocalDateTime{d.year, d.month, d.day, 12}; });
   }
+}
 
+void GameRun::startSound() {
   scene::setDesktopIdentity(ORBELLE_APP_ID, "Orbelle");
   // The sound device opens once the first frame is on screen; the music asked for before that
   // starts then.
-  std::shared_ptr<scene::DeferredAudio> audio;
-  if (!opt.headless) audio = std::make_shared<scene::DeferredAudio>();
-  scene::setAudioBackend(audio);  // null: the silent backend
+  if (!opt_.headless) audio_ = std::make_shared<scene::DeferredAudio>();
+  scene::setAudioBackend(audio_);  // null: the silent backend
+}
 
-  std::unique_ptr<Recorder> recorder;
-  if (!opt.record.empty()) {
+std::optional<int> GameRun::startRecorder() {
+  if (!opt_.record.empty()) {
     std::string why;
-    recorder = Recorder::open(opt.record, header, world, &why);
-    if (!recorder) return fail("--record: " + why);
+    recorder_ = Recorder::open(opt_.record, header_, *world_, &why);
+    if (!recorder_) return fail("--record: " + why);
   }
-  std::unique_ptr<Replayer> replayer;
-  if (replay) replayer = std::make_unique<Replayer>(world, *replay);
+  if (replay_) replayer_ = std::make_unique<Replayer>(*world_, *replay_);
+  return std::nullopt;
+}
 
-  prefabs::setOfferedLinks({!opt.links.moreGames.empty(), !opt.links.store.empty()});
-  prefabs::registerGameScene(world);
-  if (!prefabs::gameSceneComplete(world)) {
+std::optional<int> GameRun::registerPages() {
+  prefabs::setOfferedLinks({!opt_.links.moreGames.empty(), !opt_.links.store.empty()});
+  prefabs::registerGameScene(*world_);
+  if (!prefabs::gameSceneComplete(*world_)) {
     scene::Log::error("a page of the game has no template; nothing to play");
     return 1;
   }
-  prefabs::registerDesktopOverlays(world, prefabs::gameLayers());
-  prefabs::registerKeyCursor(world);
+  prefabs::registerDesktopOverlays(*world_, prefabs::gameLayers());
+  prefabs::registerKeyCursor(*world_);
+  return std::nullopt;
+}
 
-  // Unpaced (headless with an end: a frame count, autoplay or a replay): nothing sleeps and
-  // nothing is drawn, frames run as fast as they compute. Stepped: the frame clock moves one step
-  // a frame, and a web request ends in the frame after it was made, so the game does not depend
-  // on how fast the machine or the network is. A headless game with no end keeps real time
-  // rather than spin a core for ever.
-  const bool windowed = !opt.headless;
+// Unpaced (headless with an end: a frame count, autoplay or a replay): nothing sleeps and
+// nothing is drawn, frames run as fast as they compute. Stepped: the frame clock moves one step
+// a frame, and a web request ends in the frame after it was made, so the game does not depend
+// on how fast the machine or the network is. A headless game with no end keeps real time
+// rather than spin a core for ever.
+void GameRun::choosePacing() {
+  windowed_ = !opt_.headless;
   // Less motion when asked for, or when the desktop of a window has its animations off. A
   // headless run has no desktop to ask.
-  Motion::reduced = opt.reducedMotion;
-  if (!Motion::reduced && windowed && !replayer && !recorder) {
+  Motion::reduced = opt_.reducedMotion;
+  if (!Motion::reduced && windowed_ && !replayer_ && !recorder_) {
     const std::optional<bool> animations = scene::desktopAnimationsEnabled();
     Motion::reduced = animations && !*animations;
   }
   if (Motion::reduced) scene::Log::info("motion: reduced (no field shake, short page slides)");
-  const bool unpaced = !windowed && (opt.autoplay || opt.autoplayDaily || replayer || opt.frames);
-  const bool stepped = unpaced || recorder;
-  if (stepped) {
+  unpaced_ = !windowed_ && (opt_.autoplay || opt_.autoplayDaily || replayer_ || opt_.frames);
+  stepped_ = unpaced_ || recorder_;
+  if (stepped_) {
     scene::WebLimits limits;
     limits.lockstep = true;
-    platform::setWebLimits(world, limits);
+    platform::setWebLimits(*world_, limits);
   }
-  world.instantiate(prefabs::kGameSceneTemplate);
+}
+
+// The game's root, and the editor's folder and level checker.
+void GameRun::startGame() {
+  world_->instantiate(prefabs::kGameSceneTemplate);
   // The editor saves new levels in the data folder and checks them with this program.
   EditorPage::DefaultFolder =
-      ((opt.dataDir.empty() ? scene::DataFolder::defaultPath() : opt.dataDir) + "/levels");
-  {
-    std::error_code ec;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (!ec && !self.empty()) EditorPage::StartCheck = BackgroundCheck::starter(self);
-  }
-  // --edit: the editor as soon as the menu is up.
-  std::optional<std::string> editFile = opt.edit;
+      ((opt_.dataDir.empty() ? scene::DataFolder::defaultPath() : opt_.dataDir) + "/levels");
+  if (const std::string self = selfPath(); !self.empty())
+    EditorPage::StartCheck = BackgroundCheck::starter(self);
+  editFile_ = opt_.edit;
+}
 
-  std::shared_ptr<EventLog> events;
-  if (eventFile || recorder || replayer) {
-    std::FILE* f = eventFile.get();
-    // Flushed line by line: a game that dies leaves its log up to there.
-    events = std::make_shared<EventLog>(world, [f](const std::string& line) {
-      if (f && std::fprintf(f, "%s\n", line.c_str()) > 0) std::fflush(f);
-    });
-  }
-  // The daily game: its session always; its recording, upload and leaderboard in a game of the
-  // player's own (a recorded or replayed one is offline and has its recording already).
-  const bool dailyReplay = replay && !replay->daily.empty();
-  std::unique_ptr<DailyBoard> dailyBoard;
-  if (!recorded) {
-    dailyBoard = std::make_unique<DailyBoard>(
-        world, session.activity(),
-        DailyBoard::Setup{
-            PhoneInterface::adaptationHost(GameData::ServerHost, GameData::SyncServicePort) +
-                "/daily",
-            storage->dataFolder() + "/daily"});
-  }
-  DailySession::Setup dailySetup;
-  dailySetup.version = ORBELLE_VERSION;
-  dailySetup.screen = opt.screen;
-  dailySetup.developer = opt.developer;
-  if (dailyBoard) {
-    DailyBoard* b = dailyBoard.get();
+void GameRun::startEventLog() {
+  if (!eventFile_ && !recorder_ && !replayer_) return;
+  std::FILE* f = eventFile_.get();
+  // Flushed line by line: a game that dies leaves its log up to there.
+  events_ = std::make_shared<EventLog>(*world_, [f](const std::string& line) {
+    if (f && std::fprintf(f, "%s\n", line.c_str()) > 0) std::fflush(f);
+  });
+}
+
+// The daily game: its session always; its recording, upload and leaderboard in a game of the
+// player's own (a recorded or replayed one is offline and has its recording already).
+void GameRun::startDaily() {
+  dailyReplay_ = replay_ && !replay_->daily.empty();
+  if (!recorded_) makeDailyBoard();
+  DailySession::Setup setup;
+  setup.version = ORBELLE_VERSION;
+  setup.screen = opt_.screen;
+  setup.developer = opt_.developer;
+  if (dailyBoard_) {
+    DailyBoard* b = dailyBoard_.get();
     // The folder is made with the first daily game's recording.
-    dailySetup.recordPath = [b](const std::string& day) {
+    setup.recordPath = [b](const std::string& day) {
       const std::string path = b->recordingPath(day);
       scene::createFolder(std::filesystem::path(path).parent_path().string());
       return path;
     };
   }
-  DailySession dailySession(
-      world, dailySetup, [&dailyBoard](const std::string& day, int score, const std::string& text) {
-        if (dailyBoard) dailyBoard->submit(day, score, text);
+  dailySession_ = std::make_unique<DailySession>(
+      *world_, setup, [this](const std::string& day, int score, const std::string& text) {
+        if (dailyBoard_) dailyBoard_->submit(day, score, text);
       });
-  DailyHooks dailyHooks;
-  dailygame::setHooks({[&dailySession](const std::string& day) { dailySession.request(day); },
-                       [&dailyBoard](const std::string& day) {
-                         if (dailyBoard) dailyBoard->show(day);
+  dailyHooks_.emplace();
+  dailygame::setHooks({[this](const std::string& day) { dailySession_->request(day); },
+                       [this](const std::string& day) {
+                         if (dailyBoard_) dailyBoard_->show(day);
                        }});
-  bool dailyBegun = false;
-  uint64_t dailyStill = 0;  // frames the first page has been still, before a replayed daily game
+}
 
-  std::unique_ptr<Autoplay> autoplay;
-  if (opt.autoplayDaily) {
+void GameRun::makeDailyBoard() {
+  dailyBoard_ = std::make_unique<DailyBoard>(
+      *world_, session_->activity(),
+      DailyBoard::Setup{
+          PhoneInterface::adaptationHost(GameData::ServerHost, GameData::SyncServicePort) +
+              "/daily",
+          storage_->dataFolder() + "/daily"});
+}
+
+void GameRun::startAutoplay() {
+  auto print = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  if (opt_.autoplayDaily) {
     Autoplay::Options o;
-    o.seed = opt.seed.value_or(1);
+    o.seed = opt_.seed.value_or(1);
     o.daily = true;
-    autoplay = std::make_unique<Autoplay>(world, o, [](const std::string& line) {
-      std::printf("%s\n", line.c_str());
-      std::fflush(stdout);
-    });
-    autoplay->onDailyBusy([&dailyBoard] { return dailyBoard && dailyBoard->busy(); });
-  } else if (opt.autoplay) {
-    Autoplay::Options o{opt.autoplay->first, opt.autoplay->second, opt.seed.value_or(1)};
-    o.rounds = opt.rounds;
-    o.mode = opt.autoplayMode;
-    autoplay = std::make_unique<Autoplay>(world, o, [](const std::string& line) {
-      std::printf("%s\n", line.c_str());
-      std::fflush(stdout);
-    });
-    if (recorder) autoplay->onLevelChosen([&recorder](int level) { recorder->levelChosen(level); });
+    autoplay_ = std::make_unique<Autoplay>(*world_, o, print);
+    autoplay_->onDailyBusy([this] { return dailyBoard_ && dailyBoard_->busy(); });
+  } else if (opt_.autoplay) {
+    Autoplay::Options o{opt_.autoplay->first, opt_.autoplay->second, opt_.seed.value_or(1)};
+    o.rounds = opt_.rounds;
+    o.mode = opt_.autoplayMode;
+    autoplay_ = std::make_unique<Autoplay>(*world_, o, print);
+    if (recorder_) autoplay_->onLevelChosen([this](int level) { recorder_->levelChosen(level); });
   }
-  // The clock counts from the launch. The first two frames run before the window opens (the
-  // first starts the game's controller, which makes the start-up timer; the second starts the
-  // timer), so that timer runs while the display is set up.
-  scene::RealClock clock(launched);
-  uint64_t frames = 0;
-  if (windowed && !stepped && !autoplay && !replayer && !opt.frames)
-    for (int i = 0; i < 2; ++i) {
-      world.runFrame(clock.now());
-      if (events) events->afterFrame();
-      ++frames;
-    }
+}
 
-  std::unique_ptr<scene::Window> window;
-  if (!opt.headless) {
+// The clock counts from the launch. The first two frames run before the window opens (the
+// first starts the game's controller, which makes the start-up timer; the second starts the
+// timer), so that timer runs while the display is set up.
+void GameRun::runFramesBeforeTheWindow() {
+  clock_ = std::make_unique<scene::RealClock>(launched_);
+  if (!windowed_ || stepped_ || autoplay_ || replayer_ || opt_.frames) return;
+  for (int i = 0; i < 2; ++i) {
+    world_->runFrame(clock_->now());
+    if (events_) events_->afterFrame();
+    ++frames_;
+  }
+}
+
+std::optional<int> GameRun::openWindow() {
+  if (!opt_.headless) {
     const std::string icon = scene::resourcePath("art/app_icon.png").value_or("");
     // The menu's background until the game's first page is up; the night sky, dimmed, in the
     // bars beside the game when the window's shape is not the game's.
-    window = scene::Window::open({"Orbelle", opt.screen, opt.renderer, placement, icon,
-                                  prefabs::kLaunchPicture, "art/ui/letterbox.png"});
-    if (!window) {
+    window_ = scene::Window::open({"Orbelle", opt_.screen, opt_.renderer, placement_, icon,
+                                   prefabs::kLaunchPicture, "art/ui/letterbox.png"});
+    if (!window_) {
       std::fprintf(stderr, "orbelle: no window could be opened. %s\n", kRunAdvice);
       scene::setAudioBackend(nullptr);
       return 1;
     }
   }
-  if (window) {
-    scene::Window* w = window.get();
+  if (window_) {
+    scene::Window* w = window_.get();
     w->setStopFlag(&gStop);
-    world.setWaker([w] { w->wake(); });
-    quitSignals.setWaker([w] { w->wake(); });
+    world_->setWaker([w] { w->wake(); });
+    quitSignals_->setWaker([w] { w->wake(); });
   }
-  scene::NullRenderer nullRenderer(opt.screen);
-  scene::Renderer& renderer = window ? static_cast<scene::Renderer&>(*window) : nullRenderer;
+  nullRenderer_ = std::make_unique<scene::NullRenderer>(opt_.screen);
+  return std::nullopt;
+}
 
-  // Keys and controllers for a player at the window; never while the game plays by itself.
-  std::unique_ptr<DesktopInput> input;
-  if (window && !autoplay && !replayer) {
-    input = std::make_unique<DesktopInput>(world, [&window] { window->toggleFullscreen(); });
-    window->setInputListener([&input](const scene::InputEvent& e) { input->handle(e); });
+// Keys and controllers for a player at the window; never while the game plays by itself.
+void GameRun::startInput() {
+  if (window_ && !autoplay_ && !replayer_) {
+    input_ = std::make_unique<DesktopInput>(*world_, [this] { window_->toggleFullscreen(); });
+    window_->setInputListener([this](const scene::InputEvent& e) { input_->handle(e); });
   }
-  const auto started = std::chrono::steady_clock::now();
-  auto elapsed = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  };
+  started_ = std::chrono::steady_clock::now();
+}
 
-  FrameLoop::Parts parts{world, renderer, clock};
-  parts.window = window.get();
-  parts.audio = audio.get();
-  parts.input = input.get();
-  parts.autoplay = autoplay.get();
-  parts.replayer = replayer.get();
-  parts.recorder = recorder.get();
-  parts.events = events.get();
+void GameRun::makeLoop() {
+  loop_ = std::make_unique<FrameLoop>(loopParts());
+}
+
+FrameLoop::Parts GameRun::loopParts() {
+  scene::Renderer& renderer = window_ ? static_cast<scene::Renderer&>(*window_)
+                                      : static_cast<scene::Renderer&>(*nullRenderer_);
+  FrameLoop::Parts parts{*world_, renderer, *clock_};
+  parts.window = window_.get();
+  parts.audio = audio_.get();
+  parts.input = input_.get();
+  parts.autoplay = autoplay_.get();
+  parts.replayer = replayer_.get();
+  parts.recorder = recorder_.get();
+  parts.events = events_.get();
   parts.stop = &gStop;
-  parts.frames = opt.frames.value_or(0);
-  parts.framesRun = frames;
-  parts.unpaced = unpaced;
-  parts.stepped = stepped;
-  parts.debug = opt.debug;
+  parts.frames = opt_.frames.value_or(0);
+  parts.framesRun = frames_;
+  parts.unpaced = unpaced_;
+  parts.stepped = stepped_;
+  parts.debug = opt_.debug;
   // The page's animation frames call the loop; nothing may sleep in them.
   parts.waiting = scene::kBrowser ? FrameLoop::Waiting::Poll : FrameLoop::Waiting::Sleep;
-  parts.daily = &dailySession;
+  parts.daily = dailySession_.get();
   // A replayed daily game's recording starts with the daily game: until then the program starts
   // up as any other, then the daily game begins as it did when it was played.
-  parts.replaying = [&] { return !dailyReplay || dailyBegun; };
-  if (dailyReplay) parts.digest = [&dailySession] { return dailySession.digest(); };
-  parts.beforeFrame = [&](std::string* why) {
-    if (dailyReplay && !dailyBegun) {
-      GameControl* c = GameControl::find(world);
-      dailyStill = c && c->CurGameView && !c->PreGameView ? dailyStill + 1 : 0;
-      const bool due = static_cast<double>(world.frameCount() + 1) * kFrame > replay->start ||
-                       world.frameCount() >= kDailyPreludeFrames;
-      if (dailyStill > kDailySettleFrames && due) {
-        if (!dailySession.beginReplay(*replay, why)) return false;
-        replayer->setFrameOrigin(dailySession.frameOrigin());
-        dailyBegun = true;
-      } else if (world.frameCount() > kDailyPreludeFrames + 1200) {
-        *why = "the game did not come up to start the daily game";
-        return false;
-      }
-    }
-    dailySession.beforeFrame();
-    session.activity().holdMessages(dailySession.active());
-    // Nothing lies over a daily game's board that its replay would not have.
-    if (dailySession.active() && dailyBoard) dailyBoard->close();
-    return true;
+  parts.replaying = [this] { return !dailyReplay_ || dailyBegun_; };
+  if (dailyReplay_) parts.digest = [this] { return dailySession_->digest(); };
+  parts.beforeFrame = [this](std::string* why) { return beforeFrame(why); };
+  parts.afterEvents = [this] {
+    dailySession_->afterFrame();
+    if (dailyBoard_) dailyBoard_->afterFrame();
   };
-  parts.afterEvents = [&dailySession, &dailyBoard] {
-    dailySession.afterFrame();
-    if (dailyBoard) dailyBoard->afterFrame();
-  };
-  parts.afterFrame = [&world, &editFile] {
-    if (!editFile) return;
-    GameControl* control = GameControl::find(world);
+  parts.afterFrame = [this] {
+    if (!editFile_) return;
+    GameControl* control = GameControl::find(*world_);
     if (control && control->shownPage<MenuPage>()) {
-      control->GoToPage(GameControl::EDIT_INDEX, scene::makeParams({{"File", *editFile}}));
-      editFile.reset();
+      control->GoToPage(GameControl::EDIT_INDEX, scene::makeParams({{"File", *editFile_}}));
+      editFile_.reset();
     }
   };
-  FrameLoop loop(std::move(parts));
-  // Everything after the last frame, in order: the sound, the quit, the last upload, the
-  // files the run writes, the window.
-  auto finish = [&]() -> int {
-    int rc = loop.rc();
-    std::string why = loop.why();
-    // The sound stops now; its device takes a few buffers to close, meanwhile the game saves.
-    if (audio) audio->closeInBackground();
-    // Components hear of the quit first (the game flushes its progress); the store is still open.
-    world.quit();
-    EditorPage::StartCheck = nullptr;
-    if (events) events->quit();
-    // The quit's progress upload is under way: let it go out instead of dropping it with the
-    // process, for a few seconds at most. A recorded game is offline and ends as recorded.
-    if (!recorded) {
-      scene::WebClient& web = platform::webClient(world);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-      while (web.pendingCount() > 0 && std::chrono::steady_clock::now() < until) {
-        web.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    if (recorder && !recorder->finish(events->digest())) {
-      std::fprintf(stderr, "orbelle: --record: %s was not written whole\n", opt.record.c_str());
-      rc = 1;
-    }
-    if (replayer) {
-      std::string note;
-      if (rc == 0 &&
-          !replayer->finish(dailyReplay ? dailySession.digest() : events->digest(), &why, &note))
-        rc = 4;
-      // A daily game's replay says what it played: the server takes the day and score from here.
-      if (rc == 0 && dailyReplay) {
-        const Recording::Event* end = replay->end();
-        if (!end || !dailySession.endScore() || dailySession.endFrame() != end->frame) {
-          why = "the daily game did not end where its recording does";
-          rc = 4;
-        } else if (end->score != *dailySession.endScore()) {
-          why = "the daily game ended on " + std::to_string(*dailySession.endScore()) +
-                " points, not the recorded " + std::to_string(end->score);
-          rc = 4;
-        } else {
-          std::printf("daily: %s score %d\n", replay->daily.c_str(), *dailySession.endScore());
-        }
-      }
-      if (!note.empty()) std::fprintf(stderr, "replay: %s\n", note.c_str());
-      if (rc != 0)
-        std::fprintf(stderr, "replay: %s\n", why.c_str());
-      else
-        std::printf("replay: %llu frames, the recorded game\n",
-                    static_cast<unsigned long long>(world.frameCount()));
-    }
-    if (eventFile && (std::fflush(eventFile.get()) != 0 || std::ferror(eventFile.get()))) {
-      std::fprintf(stderr, "orbelle: --event-log: %s was not written whole\n",
-                   opt.eventLog.c_str());
-      rc = 1;
-    }
+  return parts;
+}
 
-    if (!opt.screenshot.empty()) {
-      scene::OffscreenRenderer shot(world.screenSize());
-      shot.draw(world);
-      if (!shot.ok() || !shot.savePng(opt.screenshot)) rc = 1;
-    }
-    if (autoplay) {
-      std::printf("%s\n", autoplay->summary(elapsed()).c_str());
-      if (rc == 0) rc = autoplay->exitCode();
-    }
-    if (window) windowsettings::save(windowFile, window->placement());
-    input.reset();
-    world.setWaker(nullptr);
-    quitSignals.setWaker(nullptr);
-    window.reset();
-    // The device closes here, not after the world and the store are gone.
-    scene::setAudioBackend(nullptr);
-    audio.reset();
-    return rc;
-  };
-  return runHost(loop, world, finish);
+bool GameRun::beforeFrame(std::string* why) {
+  if (dailyReplay_ && !dailyBegun_ && !beginDailyReplay(why)) return false;
+  dailySession_->beforeFrame();
+  session_->activity().holdMessages(dailySession_->active());
+  // Nothing lies over a daily game's board that its replay would not have.
+  if (dailySession_->active() && dailyBoard_) dailyBoard_->close();
+  return true;
+}
+
+// A replayed daily game begins once the first page has been still a while and the recorded
+// start is due; false when it cannot begin.
+bool GameRun::beginDailyReplay(std::string* why) {
+  scene::World& world = *world_;
+  GameControl* c = GameControl::find(world);
+  dailyStill_ = c && c->CurGameView && !c->PreGameView ? dailyStill_ + 1 : 0;
+  const bool due = static_cast<double>(world.frameCount() + 1) * kFrame > replay_->start ||
+                   world.frameCount() >= kDailyPreludeFrames;
+  if (dailyStill_ > kDailySettleFrames && due) {
+    if (!dailySession_->beginReplay(*replay_, why)) return false;
+    replayer_->setFrameOrigin(dailySession_->frameOrigin());
+    dailyBegun_ = true;
+  } else if (world.frameCount() > kDailyPreludeFrames + 1200) {
+    *why = "the game did not come up to start the daily game";
+    return false;
+  }
+  return true;
+}
+
+// Everything after the last frame, in order: the sound, the quit, the last upload, the
+// files the run writes, the window.
+int GameRun::finish() {
+  quitWorld();
+  int rc = checkRecording(loop_->rc(), loop_->why());
+  rc = writeOutputs(rc);
+  closeWindowAndSound();
+  return rc;
+}
+
+void GameRun::quitWorld() {
+  // The sound stops now; its device takes a few buffers to close, meanwhile the game saves.
+  if (audio_) audio_->closeInBackground();
+  // Components hear of the quit first (the game flushes its progress); the store is still open.
+  world_->quit();
+  EditorPage::StartCheck = nullptr;
+  if (events_) events_->quit();
+  // The quit's progress upload is under way: let it go out instead of dropping it with the
+  // process, for a few seconds at most. A recorded game is offline and ends as recorded.
+  if (recorded_) return;
+  scene::WebClient& web = platform::webClient(*world_);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (web.pendingCount() > 0 && std::chrono::steady_clock::now() < until) {
+    web.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The recording written whole, the replay gone the recorded way.
+int GameRun::checkRecording(int rc, std::string why) {
+  if (recorder_ && !recorder_->finish(events_->digest())) {
+    std::fprintf(stderr, "orbelle: --record: %s was not written whole\n", opt_.record.c_str());
+    rc = 1;
+  }
+  if (!replayer_) return rc;
+  std::string note;
+  if (rc == 0 &&
+      !replayer_->finish(dailyReplay_ ? dailySession_->digest() : events_->digest(), &why, &note))
+    rc = 4;
+  if (rc == 0 && dailyReplay_) rc = checkDailyReplay(rc, &why);
+  if (!note.empty()) std::fprintf(stderr, "replay: %s\n", note.c_str());
+  if (rc != 0)
+    std::fprintf(stderr, "replay: %s\n", why.c_str());
+  else
+    std::printf("replay: %llu frames, the recorded game\n",
+                static_cast<unsigned long long>(world_->frameCount()));
+  return rc;
+}
+
+// A daily game's replay says what it played: the server takes the day and score from here.
+int GameRun::checkDailyReplay(int rc, std::string* why) {
+  const Recording::Event* end = replay_->end();
+  if (!end || !dailySession_->endScore() || dailySession_->endFrame() != end->frame) {
+    *why = "the daily game did not end where its recording does";
+    return 4;
+  }
+  if (end->score != *dailySession_->endScore()) {
+    *why = "the daily game ended on " + std::to_string(*dailySession_->endScore()) +
+           " points, not the recorded " + std::to_string(end->score);
+    return 4;
+  }
+  std::printf("daily: %s score %d\n", replay_->daily.c_str(), *dailySession_->endScore());
+  return rc;
+}
+
+// The event log's last lines, the screenshot, autoplay's summary.
+int GameRun::writeOutputs(int rc) {
+  if (eventFile_ && (std::fflush(eventFile_.get()) != 0 || std::ferror(eventFile_.get()))) {
+    std::fprintf(stderr, "orbelle: --event-log: %s was not written whole\n", opt_.eventLog.c_str());
+    rc = 1;
+  }
+  if (!opt_.screenshot.empty()) {
+    scene::OffscreenRenderer shot(world_->screenSize());
+    shot.draw(*world_);
+    if (!shot.ok() || !shot.savePng(opt_.screenshot)) rc = 1;
+  }
+  if (autoplay_) {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    std::printf("%s\n", autoplay_->summary(elapsed).c_str());
+    if (rc == 0) rc = autoplay_->exitCode();
+  }
+  return rc;
+}
+
+void GameRun::closeWindowAndSound() {
+  if (window_) windowsettings::save(windowFile_, window_->placement());
+  input_.reset();
+  world_->setWaker(nullptr);
+  quitSignals_->setWaker(nullptr);
+  window_.reset();
+  // The device closes here, not after the world and the store are gone.
+  scene::setAudioBackend(nullptr);
+  audio_.reset();
+}
+
+// The order of a run: the options, the programs beside the game, the process's services,
+// the data folder, the world and its services, the pages, the window, the loop; the end
+// (GameRun::finish and the members' own ends) in the reverse order.
+int runGame(int argc, char** argv, std::chrono::steady_clock::time_point launched) {
+  keepPicturesOutOfTheHeap();
+  const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed.exitCode) return *parsed.exitCode;
+  scene::Log::setDebug(parsed.options.debug);
+  if (std::optional<int> rc = checkDisplayAndResources(parsed.options)) return *rc;
+  GameRun run(parsed.options, argv[0], launched);
+  if (std::optional<int> rc = run.runOtherProgram()) return *rc;
+  run.prefetchFirstPage();
+  run.startProcessServices();
+  if (std::optional<int> rc = run.prepareRecording()) return *rc;
+  if (std::optional<int> rc = run.openEventLogFile()) return *rc;
+  if (std::optional<int> rc = run.openStorage()) return *rc;
+  run.makeWorld();
+  run.startSound();
+  if (std::optional<int> rc = run.startRecorder()) return *rc;
+  if (std::optional<int> rc = run.registerPages()) return *rc;
+  run.choosePacing();
+  run.startGame();
+  run.startEventLog();
+  run.startDaily();
+  run.startAutoplay();
+  run.runFramesBeforeTheWindow();
+  if (std::optional<int> rc = run.openWindow()) return *rc;
+  run.startInput();
+  run.makeLoop();
+  return run.run();
 }
 
 }  // namespace
