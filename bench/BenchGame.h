@@ -7,37 +7,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/HeadlessGame.h"
 #include "board/GameConfig.h"
 #include "board/MainPage.h"
-#include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "display/GameButton.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelPage.h"
-#include "platform/UHttp.h"
-#include "prefabs/GameScene.h"
 #include "scene/Device.h"
-#include "scene/Host.h"
+#include "scene/Files.h"
 #include "scene/Log.h"
 #include "scene/Node.h"
-#include "scene/Prefs.h"
 #include "scene/TestDriver.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
 
 namespace benchgame {
-
-inline void resetStatics() {
-  GameData::ResetForTests();
-  GameConfig::ResetForTests();
-  LevelConfig::ResetForTests();
-  GameControl::GAME_STATE = 0;
-  scene::setLocalDateTimeProvider({});
-}
 
 // Every fresh game warns that it is offline; those lines would drown the table. Errors show.
 inline void quietLog() {
@@ -51,45 +39,27 @@ inline void quietLog() {
   (void)once;
 }
 
-// The whole game, offline, in a headless world on a fake clock: the way a player reaches a
-// board (menu, START, the map, a level).
+// A data folder of its own for each game of the run.
+inline std::filesystem::path freshFolder() {
+  quietLog();
+  static int made = 0;
+  return std::filesystem::temp_directory_path() /
+         ("orbelle-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+}
+
+// The whole game, offline, in a headless world on a fake clock, on its menu: the way a player
+// reaches a board (menu, START, the map, a level).
 class Game {
  public:
-  explicit Game(uint64_t seed) {
-    quietLog();
-    resetStatics();
-    static int made = 0;
-    data_ = std::filesystem::temp_directory_path() /
-            ("orbelle-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
-    world_ = std::make_unique<scene::HeadlessWorld>();
-    GameData::SetPreferenceStore(&prefs_);
-    GameData::SetRandom(&hw().world().random());
-    // Nothing listens on the discard port: the game stays offline.
-    GameData::SyncServicePort = "9";
-    GameData::SetContentHost("http://127.0.0.1:9/");
-    std::filesystem::create_directories(data_ / "Resources");
-    UHttp::SetDataFolder(data_.string());
-    scene::setHostActivity(&host_);
+  explicit Game(uint64_t seed) : game_({freshFolder()}) {
     hw().world().random().seed(seed);
-    prefabs::registerGameScene(hw().world());
-    hw().world().instantiate(prefabs::kGameSceneTemplate);
+    game_.start();
     hw().run(0.3);
   }
-  ~Game() {
-    // The world goes first: its components may still write to the store and the host.
-    world_.reset();
-    scene::setHostActivity(nullptr);
-    GameData::GameInterface.reset();
-    resetStatics();
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
-  }
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
 
-  scene::HeadlessWorld& hw() { return *world_; }
+  scene::HeadlessWorld& hw() { return game_.hw; }
 
-  GameControl* control() const { return GameControl::find(world_->world()); }
+  GameControl* control() const { return game_.control(); }
   template <class Page>
   Page* shown() const {
     GameControl* c = control();
@@ -118,7 +88,8 @@ class Game {
   bool useLevelFile(int n, const std::string& name, const std::string& text) {
     toMap();
     if (static_cast<int>(GameConfig::levelList.size()) < n) return false;
-    if (!scene::writeText((data_ / "Resources" / (name + ".txt")).string(), text)) return false;
+    if (!scene::writeText((game_.data / "Resources" / (name + ".txt")).string(), text))
+      return false;
     LevelUO& entry = GameConfig::levelList[static_cast<size_t>(n - 1)];
     entry.Check = false;
     entry.isResources = false;
@@ -127,10 +98,7 @@ class Game {
   }
 
  private:
-  scene::MemoryPreferences prefs_;
-  scene::RecordingHost host_;
-  std::unique_ptr<scene::HeadlessWorld> world_;
-  std::filesystem::path data_;
+  HeadlessGame game_;
 };
 
 }  // namespace benchgame

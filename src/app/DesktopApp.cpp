@@ -1,7 +1,5 @@
 #include "app/DesktopApp.h"
 
-#include "data/GameData.h"
-#include "platform/UHttp.h"
 #include "scene/Files.h"
 #include "scene/Log.h"
 #include "scene/World.h"
@@ -36,31 +34,18 @@ AppStorage::AppStorage(std::string folder, std::unique_ptr<scene::FolderLock> lo
   scene::Log::info("data folder: ", folder_);
   prefs_ = std::make_unique<scene::SqlitePreferences>(folder_ + "/" +
                                                       scene::SqlitePreferences::kFileName);
-  GameData::SetPreferenceStore(prefs_.get());
-  UHttp::SetDataFolder(folder_);
-}
-
-AppStorage::~AppStorage() {
-  GameData::SetPreferenceStore(nullptr);
+  store_.emplace(*prefs_, folder_);
 }
 
 DesktopSession::DesktopSession(scene::World& world, const AppStorage& storage,
                                const AppOptions& options, DesktopActivity::Hooks hooks)
     : channel_(world), leaderboard_(storage.dataFolder() + "/" + LocalLeaderboard::kFileName) {
-  GameData::SetRandom(&world.random());
-  GameData::SetScreenPixels(options.screen.width, options.screen.height);
-  // The game's developer switch clears saved progress, so plain --debug only adds log lines.
-  if (options.developer) GameData::SetDebug(true);
-  if (options.debug) scene::Log::setDebug(true);
-  if (!options.serverHost.empty()) GameData::SetServerHost(options.serverHost);
-  if (!options.syncPort.empty()) GameData::SyncServicePort = options.syncPort;
-  if (!options.contentHost.empty()) GameData::SetContentHost(options.contentHost);
   activity_ = std::make_unique<DesktopActivity>(world, channel_, leaderboard_, options.links,
                                                 std::move(hooks));
-  scene::setHostActivity(activity_.get());
-}
-
-DesktopSession::~DesktopSession() {
-  if (scene::hostActivity() == activity_.get()) scene::setHostActivity(nullptr);
-  GameData::SetRandom(nullptr);
+  GameSettings settings;
+  settings.hosts = {options.serverHost, options.syncPort, options.contentHost};
+  settings.screen = options.screen;
+  settings.developer = options.developer;
+  settings.debug = options.debug;
+  services_.emplace(world, *activity_, settings);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/DesktopActivity.h"
+#include "app/GameServices.h"
 #include "app/LocalLeaderboard.h"
 #include "app/Options.h"
 #include "scene/FolderLock.h"
@@ -14,10 +16,9 @@ namespace scene {
 class World;
 }
 
-// What the game keeps on disk: the data folder (made if missing), held by this game alone, the
-// preference store in it handed to GameData, and the loader's cache folder under it. Made
-// before the world and gone after it, so every write of the game, up to the last one at quit,
-// reaches the store.
+// What the game keeps on disk: the data folder (made if missing), held by this game alone, and
+// the preference store in it, handed to the game as its GameStore. Made before the world and
+// gone after it, so every write of the game, up to the last one at quit, reaches the store.
 class AppStorage {
  public:
   // Null when the data folder cannot be made (logged), or when another game holds it: then
@@ -25,7 +26,6 @@ class AppStorage {
   static std::unique_ptr<AppStorage> open(const AppOptions& options, std::string* inUse = nullptr);
   // What a second start on `folder` tells the player; holder is the other game's process id.
   static std::string folderInUseText(const std::string& folder, const std::string& holder);
-  ~AppStorage();
   AppStorage(const AppStorage&) = delete;
   AppStorage& operator=(const AppStorage&) = delete;
 
@@ -38,16 +38,16 @@ class AppStorage {
   // Taken before the store opens and let go after it has closed.
   std::unique_ptr<scene::FolderLock> lock_;
   std::unique_ptr<scene::SqlitePreferences> prefs_;
+  std::optional<GameStore> store_;
 };
 
-// Everything tied to one world: the game's settings from the command line, the engine's random
-// source and screen handed to GameData, the desktop activity installed as the game's host, and
-// the channel its answers travel on. Ends before the world does.
+// Everything tied to one world: the desktop activity, the channel its answers travel on, and
+// the game's services with the settings from the command line and that activity as the
+// game's host. Ends before the world does.
 class DesktopSession {
  public:
   DesktopSession(scene::World& world, const AppStorage& storage, const AppOptions& options,
                  DesktopActivity::Hooks hooks = DesktopActivity::desktopHooks());
-  ~DesktopSession();
   DesktopSession(const DesktopSession&) = delete;
   DesktopSession& operator=(const DesktopSession&) = delete;
 
@@ -58,4 +58,5 @@ class DesktopSession {
   scene::HostChannel channel_;
   LocalLeaderboard leaderboard_;
   std::unique_ptr<DesktopActivity> activity_;
+  std::optional<GameServices> services_;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/HeadlessGame.h"
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
 #include "platform/UHttp.h"
@@ -24,50 +25,13 @@
 
 namespace testsupport {
 
-class OfflineGame {
+class OfflineGame : public HeadlessGame {
  public:
   explicit OfflineGame(const std::string& tag) : OfflineGame(tag, std::filesystem::path()) {}
-  // With a folder: one device met again at each launch. Its saved data is a SQLite store in the
-  // folder, as the desktop host keeps it, beside the cache; the folder stays when the game ends.
-  OfflineGame(const std::string& tag, const std::filesystem::path& device) {
-    if (!device.empty()) {
-      keep_ = true;
-      std::filesystem::create_directories(device);
-      kept_ = std::make_unique<scene::SqlitePreferences>(
-          (device / scene::SqlitePreferences::kFileName).string());
-    }
-    GameData::SetPreferenceStore(keep_ ? static_cast<scene::PreferenceStore*>(kept_.get())
-                                       : &prefs);
-    GameData::SetRandom(&hw.world().random());
-    // Nothing listens on the discard port: the start-up requests fail at once, as offline.
-    GameData::SyncServicePort = "9";
-    GameData::SetContentHost("http://127.0.0.1:9/");
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A parameterised test's name holds a '/', which would leave a parent folder behind.
-    std::string name = test ? test->name() : "run";
-    std::replace(name.begin(), name.end(), '/', '_');
-    data = keep_ ? device
-                 : std::filesystem::temp_directory_path() /
-                       ("orbelle-" + tag + "-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::create_directories(data / "Resources");
-    UHttp::SetDataFolder(data.string());
-    scene::setHostActivity(&host);
-    prefabs::registerGameScene(hw.world());
-  }
-  ~OfflineGame() {
-    scene::setHostActivity(nullptr);
-    GameData::GameInterface.reset();
-    if (keep_) return;
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-  }
-  OfflineGame(const OfflineGame&) = delete;
-  OfflineGame& operator=(const OfflineGame&) = delete;
+  // With a folder: one device met again at each launch (see HeadlessGame::Setup::keep).
+  OfflineGame(const std::string& tag, const std::filesystem::path& device)
+      : HeadlessGame({device.empty() ? testFolder(tag) : device, !device.empty()}) {}
 
-  // Instantiates the game's root; register anything else (overlays) before.
-  void start() { hw.world().instantiate(prefabs::kGameSceneTemplate); }
-
-  GameControl* control() const { return GameControl::find(hw.world()); }
   // The page on screen once its slide has ended and it has been set up.
   template <class Page>
   Page* shown() const {
@@ -80,19 +44,16 @@ class OfflineGame {
     hw.tap({p.x, p.y});
   }
 
-  // Before the world: the store and the host outlive its teardown, and the statics are reset
-  // after it.
-  GlobalsReset globals;
-  scene::MemoryPreferences prefs;  // the store unless a device folder was given
-
  private:
-  bool keep_ = false;
-  std::unique_ptr<scene::SqlitePreferences> kept_;
-
- public:
-  scene::RecordingHost host;
-  scene::HeadlessWorld hw;
-  std::filesystem::path data;
+  // A folder of this test's own under the temporary one.
+  static std::filesystem::path testFolder(const std::string& tag) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    // A parameterised test's name holds a '/', which would leave a parent folder behind.
+    std::string name = test ? test->name() : "run";
+    std::replace(name.begin(), name.end(), '/', '_');
+    return std::filesystem::temp_directory_path() /
+           ("orbelle-" + tag + "-" + std::to_string(::getpid()) + "-" + name);
+  }
 };
 
 }  // namespace testsupport
