@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "scene/Camera.h"
-#include "scene/Drawable.h"
-#include "scene/Files.h"
-#include "scene/Node.h"
-#include "scene/RenderOffscreen.h"
-#include "scene/World.h"
+#include "scene/core/Camera.h"
+#include "scene/core/Drawable.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/render/RenderOffscreen.h"
+#include "scene/storage/Files.h"
 
 namespace {
 

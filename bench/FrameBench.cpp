@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "display/BaseSprite.h"
-#include "scene/Node.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Node.h"
+#include "scene/host/TestDriver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/UHttp.h"
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sanitizer/lsan_interface.h>
 
 #include "FuzzSupport.h"
-#include "scene/Image.h"
-#include "scene/ImageDecode.h"
+#include "scene/render/Image.h"
+#include "scene/render/ImageDecode.h"
 
 // SDL keeps its error text in per-thread storage made at the first error and never freed; that
 // first error happens here, outside the leak check, with a BMP whose pixels are missing.

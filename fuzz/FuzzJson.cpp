@@ -5,8 +5,8 @@
 
 #include "board/GameConfig.h"
 #include "levels/LevelCatalog.h"
-#include "scene/Json.h"
-#include "scene/Log.h"
+#include "scene/formats/Json.h"
+#include "scene/system/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {

@@ -12,9 +12,9 @@
 #include "levels/LevelCatalog.h"
 #include "levels/LevelConfig.h"
 #include "platform/UHttp.h"
-#include "scene/Files.h"
-#include "scene/Json.h"
-#include "scene/Prefs.h"
+#include "scene/formats/Json.h"
+#include "scene/storage/Files.h"
+#include "scene/storage/Prefs.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "data/GameData.h"
 #include "levels/LevelConfig.h"
-#include "scene/Log.h"
-#include "scene/Prefs.h"
+#include "scene/storage/Prefs.h"
+#include "scene/system/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static scene::MemoryPreferences prefs;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "scene/Log.h"
+#include "scene/system/Log.h"
 
 namespace fuzz {
 

@@ -16,9 +16,9 @@
 #include "levels/LevelConfig.h"
 #include "platform/PhoneInterface.h"
 #include "platform/SyncService.h"
-#include "scene/Node.h"
-#include "scene/Prefs.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Node.h"
+#include "scene/host/TestDriver.h"
+#include "scene/storage/Prefs.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "scene/Log.h"
-#include "scene/Xml.h"
+#include "scene/formats/Xml.h"
+#include "scene/system/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FloorArt.h"
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 
 namespace {
 

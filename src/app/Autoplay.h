@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "board/GameMode.h"
-#include "scene/Math.h"
-#include "scene/Object.h"
-#include "scene/Random.h"
+#include "scene/core/Math.h"
+#include "scene/core/Object.h"
+#include "scene/core/Random.h"
 
 class GameControl;
 class MainPage;

@@ -8,8 +8,8 @@
 
 #include "app/LevelChecker.h"
 #include "board/LevelRules.h"
-#include "scene/Log.h"
-#include "scene/Platform.h"
+#include "scene/system/Log.h"
+#include "scene/system/Platform.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "display/GameButton.h"
 #include "platform/UHttp.h"
 #include "prefabs/DesktopOverlays.h"
-#include "scene/Files.h"
-#include "scene/Json.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/Web.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/formats/Json.h"
+#include "scene/storage/Files.h"
+#include "scene/system/Log.h"
+#include "scene/web/Web.h"
 
 namespace {
 

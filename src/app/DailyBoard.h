@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 class DesktopActivity;
 namespace scene {

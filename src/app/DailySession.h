@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/Recording.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 class EventLog;
 class MainPage;

@@ -9,12 +9,12 @@
 #include "display/GameButton.h"
 #include "platform/AndroidInterface.h"
 #include "prefabs/DesktopOverlays.h"
-#include "scene/Component.h"
-#include "scene/Device.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/Number.h"
-#include "scene/World.h"
+#include "scene/core/Component.h"
+#include "scene/core/Node.h"
+#include "scene/core/Number.h"
+#include "scene/core/World.h"
+#include "scene/host/Device.h"
+#include "scene/system/Log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "app/DesktopLinks.h"
 #include "app/LocalLeaderboard.h"
-#include "scene/Host.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
+#include "scene/host/Host.h"
 
 namespace scene {
 class Node;

@@ -1,8 +1,8 @@
 #include "app/DesktopApp.h"
 
-#include "scene/Files.h"
-#include "scene/Log.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/storage/Files.h"
+#include "scene/system/Log.h"
 
 std::unique_ptr<AppStorage> AppStorage::open(const AppOptions& options, std::string* inUse) {
   const std::string folder =

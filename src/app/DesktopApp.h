@@ -8,9 +8,9 @@
 #include "app/GameServices.h"
 #include "app/LocalLeaderboard.h"
 #include "app/Options.h"
-#include "scene/FolderLock.h"
-#include "scene/Host.h"
-#include "scene/Prefs.h"
+#include "scene/host/Host.h"
+#include "scene/storage/FolderLock.h"
+#include "scene/storage/Prefs.h"
 
 namespace scene {
 class World;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/KeyboardInput.h"
-#include "scene/Log.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 namespace {
 // A mouse that moved less than this (window pixels) was only nudged, or the window moved

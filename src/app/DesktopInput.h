@@ -5,8 +5,8 @@
 
 #include "app/GamepadInput.h"
 #include "app/InputNavigator.h"
-#include "scene/Input.h"
-#include "scene/Math.h"
+#include "scene/core/Math.h"
+#include "scene/host/Input.h"
 
 namespace scene {
 class World;

@@ -4,8 +4,8 @@
 
 #include "board/CellRules.h"
 #include "board/MainPage.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
 #include "windows/ComlpetedWin.h"

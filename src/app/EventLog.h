@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/BoardObserver.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 class MainPage;
 namespace scene {

@@ -10,11 +10,11 @@
 #include "app/EventLog.h"
 #include "app/Recording.h"
 #include "app/Replay.h"
-#include "scene/Audio.h"
-#include "scene/Log.h"
-#include "scene/Renderer.h"
-#include "scene/Window.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/host/Window.h"
+#include "scene/render/Renderer.h"
+#include "scene/sound/Audio.h"
+#include "scene/system/Log.h"
 
 using framepacing::kFrame;
 

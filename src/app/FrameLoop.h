@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/FramePacing.h"
-#include "scene/Clock.h"
+#include "scene/core/Clock.h"
 
 namespace scene {
 class DeferredAudio;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/World.h"
+#include "scene/core/World.h"
 
 // How the desktop loop paces its frames on a 60 Hz grid: how long it may wait after a frame, and
 // which frames such a wait leaves to run.

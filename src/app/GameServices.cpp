@@ -2,9 +2,9 @@
 
 #include "data/GameData.h"
 #include "platform/UHttp.h"
-#include "scene/Host.h"
-#include "scene/Log.h"
-#include "scene/Prefs.h"
+#include "scene/host/Host.h"
+#include "scene/storage/Prefs.h"
+#include "scene/system/Log.h"
 
 GameStore::GameStore(scene::PreferenceStore& store, const std::string& folder) {
   GameData::SetPreferenceStore(&store);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "scene/World.h"
+#include "scene/core/World.h"
 
 namespace scene {
 class HostActivity;

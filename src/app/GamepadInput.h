@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/NavAction.h"
-#include "scene/Input.h"
+#include "scene/host/Input.h"
 
 // A game controller's meaning, on the keyboard's actions: the d-pad or the left stick moves
 // (past a dead zone, repeating while held), A acts, B or Back goes back, Start pauses, Y asks

@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "app/GameServices.h"
-#include "scene/Host.h"
-#include "scene/Prefs.h"
-#include "scene/TestDriver.h"
+#include "scene/host/Host.h"
+#include "scene/host/TestDriver.h"
+#include "scene/storage/Prefs.h"
 
 class GameControl;
 

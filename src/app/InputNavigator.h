@@ -5,8 +5,8 @@
 
 #include "app/NavAction.h"
 #include "board/FieldIndex.h"
-#include "scene/Math.h"
-#include "scene/Object.h"
+#include "scene/core/Math.h"
+#include "scene/core/Object.h"
 
 class GameButton;
 class GameControl;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/NavAction.h"
-#include "scene/Input.h"
+#include "scene/host/Input.h"
 
 // The keyboard's meaning: arrows move, Enter and Space act, Escape (or Backspace) goes back,
 // H asks for a hint, Page Up / Page Down flip the level map, F11 and Alt+Enter switch

@@ -14,8 +14,8 @@
 #include "board/GameConfig.h"
 #include "board/LevelRules.h"
 #include "levels/LevelCatalog.h"
-#include "scene/Files.h"
-#include "scene/Log.h"
+#include "scene/storage/Files.h"
+#include "scene/system/Log.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "scene/Log.h"
-#include "scene/Spawn.h"
+#include "scene/system/Log.h"
+#include "scene/system/Spawn.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "scene/Files.h"
-#include "scene/Log.h"
-#include "scene/Number.h"
+#include "scene/core/Number.h"
+#include "scene/storage/Files.h"
+#include "scene/system/Log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/Device.h"
+#include "scene/host/Device.h"
 
 // The desktop's own leaderboard: the best submitted high scores with the day each was reached,
 // and the last copy of the level score string handed over with a submission (what a phone's

@@ -7,8 +7,8 @@
 #include "app/LinkOpener.h"
 #include "board/GameConfig.h"
 #include "data/DailyChallenge.h"
-#include "scene/Files.h"
-#include "scene/Number.h"
+#include "scene/core/Number.h"
+#include "scene/storage/Files.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "app/DesktopLinks.h"
 #include "board/GameMode.h"
-#include "scene/Renderer.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/render/Renderer.h"
 
 // The least screen the game is laid out on: the smallest phone screen of its design's day.
 // There a board square is about 38 pixels and a caption letter about 14; any smaller and they

@@ -9,8 +9,8 @@
 #include "app/LevelChecker.h"
 #include "board/GameConfig.h"
 #include "board/LevelRules.h"
-#include "scene/Files.h"
-#include "scene/Json.h"
+#include "scene/formats/Json.h"
+#include "scene/storage/Files.h"
 
 namespace fs = std::filesystem;
 

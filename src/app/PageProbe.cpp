@@ -5,9 +5,9 @@
 #include "board/MainPage.h"
 #include "data/GameData.h"
 #include "display/CoordinateSystem.h"
-#include "scene/Camera.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Camera.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 #include "shell/GameControl.h"
 
 namespace {

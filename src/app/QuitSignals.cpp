@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "scene/Log.h"
-#include "scene/Platform.h"
+#include "scene/system/Log.h"
+#include "scene/system/Platform.h"
 
 namespace {
 // A game started to ignore hang-ups (nohup) keeps ignoring them.

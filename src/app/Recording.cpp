@@ -8,7 +8,7 @@
 #include <set>
 
 #include "board/GameConfig.h"
-#include "scene/Number.h"
+#include "scene/core/Number.h"
 
 namespace {
 

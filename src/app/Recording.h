@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/Device.h"
-#include "scene/Math.h"
-#include "scene/World.h"
+#include "scene/core/Math.h"
+#include "scene/core/World.h"
+#include "scene/host/Device.h"
 
 // A recorded game as text: what the game started from, then what came in from outside, each
 // with the frame before which it arrived, and check digests of the game's event log.

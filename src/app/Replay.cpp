@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 #include "shell/GameControl.h"
 
 namespace fs = std::filesystem;

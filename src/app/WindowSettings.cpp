@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "scene/Files.h"
-#include "scene/Json.h"
-#include "scene/Log.h"
+#include "scene/formats/Json.h"
+#include "scene/storage/Files.h"
+#include "scene/system/Log.h"
 
 namespace windowsettings {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "scene/Window.h"
+#include "scene/host/Window.h"
 
 // The desktop host's own settings, apart from the game's preference store: where the window was
 // and whether it was fullscreen, kept between runs in a small JSON file in the XDG config

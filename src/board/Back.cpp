@@ -1,8 +1,8 @@
 #include "board/Back.h"
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void Back::setM_dets_number(int value) {
   if (value == _m_dets_number) return;

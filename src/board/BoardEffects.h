@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 class BombExplosion;
 class FieldShaker;

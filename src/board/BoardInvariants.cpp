@@ -5,7 +5,7 @@
 
 #include "board/MainPage.h"
 #include "display/Sprite.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 std::vector<std::string> BoardInvariants::check(const MainPage& page) {
   std::vector<std::string> broken;

@@ -20,8 +20,8 @@
 #include "board/FieldIndex.h"
 #include "board/GameConfig.h"
 #include "board/Move.h"
-#include "scene/Log.h"
-#include "scene/Random.h"
+#include "scene/core/Random.h"
+#include "scene/system/Log.h"
 
 // The board's state without a scene: the two grids, the list of valid swaps, the hint and the
 // per-board copies of the constants. The board page owns one and forwards to it.

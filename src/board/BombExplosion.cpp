@@ -1,7 +1,7 @@
 #include "board/BombExplosion.h"
 
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 void BombExplosion::lateUpdate() {
   const float now = static_cast<float>(world().time());

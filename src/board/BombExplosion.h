@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Component.h"
+#include "scene/core/Component.h"
 
 // The blast where a bomb goes off: a 4 × 4 sheet shown cell by cell after each frame's updates,
 // at least `speed` seconds a cell, then the object destroys itself.

@@ -6,7 +6,7 @@
 
 #include "board/CellRules.h"
 #include "display/BaseSprite.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 class BaseBg;
 class PageInterface;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "board/ModeClock.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
 #include "text/UFont.h"
 

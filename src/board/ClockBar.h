@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/BaseSprite.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 class GameScoreScript;
 class ModeClock;

@@ -2,8 +2,8 @@
 
 #include "display/Motion.h"
 #include "display/ScreenAdaptation.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
+#include "scene/system/Log.h"
 #include "shell/PageInterface.h"
 
 void FieldShaker::init(ScreenAdaptation* target, PageInterface* game) {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "display/BaseSprite.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 class PageInterface;
 class ScreenAdaptation;

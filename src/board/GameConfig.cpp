@@ -1,7 +1,7 @@
 #include "board/GameConfig.h"
 
-#include "scene/Log.h"
-#include "scene/Xml.h"
+#include "scene/formats/Xml.h"
+#include "scene/system/Log.h"
 
 std::optional<std::vector<CellData>> GameConfig::getLevelData(std::string_view xml,
                                                               std::string* why) {

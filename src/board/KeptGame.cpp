@@ -8,10 +8,10 @@
 #include "board/GameMode.h"
 #include "board/ModeClock.h"
 #include "data/GameData.h"
-#include "scene/Json.h"
-#include "scene/Log.h"
-#include "scene/Random.h"
-#include "scene/Split.h"
+#include "scene/core/Random.h"
+#include "scene/core/Split.h"
+#include "scene/formats/Json.h"
+#include "scene/system/Log.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "board/GameConfig.h"
 #include "effects/MovieAnim.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void Laser::init(int Type, float xx, float yy, int scaleNum) {
   if (Type != LaserH && Type != LaserV) {

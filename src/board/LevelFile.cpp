@@ -1,7 +1,7 @@
 #include "board/LevelFile.h"
 
 #include "board/GameConfig.h"
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 
 std::string LevelFile::text(const std::vector<CellData>& squares) {
   std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cells>\n";

@@ -4,7 +4,7 @@
 
 #include "board/BoardModel.h"
 #include "board/GameConfig.h"
-#include "scene/Random.h"
+#include "scene/core/Random.h"
 
 namespace {
 

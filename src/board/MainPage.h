@@ -13,9 +13,9 @@
 #include "board/GameMode.h"
 #include "board/KeptGame.h"
 #include "board/ModeClock.h"
-#include "scene/Events.h"
-#include "scene/Object.h"
-#include "scene/Random.h"
+#include "scene/core/Events.h"
+#include "scene/core/Object.h"
+#include "scene/core/Random.h"
 #include "shell/PageInterface.h"
 
 class ClockBar;

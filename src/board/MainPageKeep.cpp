@@ -12,9 +12,9 @@
 #include "board/MainPage.h"
 #include "board/ProgressBar.h"
 #include "effects/PopScore_style.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
 
 std::optional<MainPage::RestState> MainPage::restNow() const {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "scene/Log.h"
+#include "scene/system/Log.h"
 
 void ModeClock::start(int nowMs) {
   started_ = true;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "board/MainPage.h"
-#include "scene/Handlers.h"
+#include "scene/core/Handlers.h"
 
 void MouseEvent::Init(MainPage* _rootMovie) {
   rootMovie = _rootMovie;

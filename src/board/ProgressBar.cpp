@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scene/Handlers.h"
-#include "scene/Node.h"
+#include "scene/core/Handlers.h"
+#include "scene/core/Node.h"
 #include "text/GameScoreScript.h"
 
 void ProgressBar::init() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/BaseSprite.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 class GameScoreScript;
 namespace scene {

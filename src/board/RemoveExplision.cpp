@@ -1,8 +1,8 @@
 #include "board/RemoveExplision.h"
 
-#include "scene/Node.h"
-#include "scene/Routine.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/Routine.h"
+#include "scene/core/World.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Component.h"
+#include "scene/core/Component.h"
 
 // Put on a scene effect that should go by itself: its object is destroyed 1.5 s after start.
 class RemoveExplision : public scene::Component {

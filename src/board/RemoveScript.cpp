@@ -1,6 +1,6 @@
 #include "board/RemoveScript.h"
 
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 void RemoveScript::Dispose() {
   node().destroy();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Component.h"
+#include "scene/core/Component.h"
 
 // For scene animations that end by calling "Dispose": destroys its object.
 class RemoveScript : public scene::Component {

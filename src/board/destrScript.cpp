@@ -1,7 +1,7 @@
 #include "board/destrScript.h"
 
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 void destrScript::enterFrame() {
   if (destroying()) return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Component.h"
+#include "scene/core/Component.h"
 
 // The explosion of one gem: steps a 2 x 5 sprite sheet by texture offset, at most one frame per
 // board tick and at least `speed` seconds apart.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 void digit::enterFrame() {
   if (destroying()) return;

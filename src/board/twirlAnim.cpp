@@ -1,8 +1,8 @@
 #include "board/twirlAnim.h"
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 namespace {
 

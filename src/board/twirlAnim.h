@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/Sprite.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 namespace scene {
 class Node;

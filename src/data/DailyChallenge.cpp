@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "data/GameData.h"
-#include "scene/Device.h"
+#include "scene/host/Device.h"
 
 namespace daily {
 namespace {

@@ -11,11 +11,11 @@
 #include "data/publicMethods.h"
 #include "levels/LevelConfig.h"
 #include "platform/PhoneInterface.h"
-#include "scene/Json.h"
-#include "scene/Log.h"
-#include "scene/Prefs.h"
-#include "scene/Random.h"
-#include "scene/Split.h"
+#include "scene/core/Random.h"
+#include "scene/core/Split.h"
+#include "scene/formats/Json.h"
+#include "scene/storage/Prefs.h"
+#include "scene/system/Log.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/Object.h"
-#include "scene/Prefs.h"
+#include "scene/core/Object.h"
+#include "scene/storage/Prefs.h"
 
 namespace scene {
 class Random;

@@ -1,6 +1,6 @@
 #include "data/publicMethods.h"
 
-#include "scene/Device.h"
+#include "scene/host/Device.h"
 
 int publicMethods::GetTimes() {
   const scene::LocalDateTime t = scene::localDateTime();

@@ -1,6 +1,6 @@
 #include "display/AdapteInterface.h"
 
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 void AdapteInterface::MoveBy(scene::Node& obj, float byNum) {
   scene::Vec3 p = obj.position();

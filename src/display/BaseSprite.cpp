@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "display/CoordinateSystem.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void BaseSprite::setX(float v) {
   _x = v;

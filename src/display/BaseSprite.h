@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "scene/Component.h"
-#include "scene/Params.h"
+#include "scene/core/Component.h"
+#include "scene/core/Params.h"
 
 namespace scene {
 class Node;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Math.h"
+#include "scene/core/Math.h"
 
 // The 480 × 800 design screen (origin top-left, y down) against the engine's world (one unit
 // = 100 design units, origin at the screen centre, y up).

@@ -1,9 +1,9 @@
 #include "display/GameButton.h"
 
 #include "display/Events.h"
-#include "scene/Camera.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Camera.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 void GameButton::start() {
   sr = node().drawable();

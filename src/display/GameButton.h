@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scene/Component.h"
-#include "scene/Events.h"
-#include "scene/Routine.h"
+#include "scene/core/Component.h"
+#include "scene/core/Events.h"
+#include "scene/core/Routine.h"
 
 namespace scene {
 class Drawable;

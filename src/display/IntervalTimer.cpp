@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "scene/Log.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 float IntervalTimer::now() const {
   return static_cast<float>(world().time());

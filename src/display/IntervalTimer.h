@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "scene/Component.h"
-#include "scene/Node.h"
-#include "scene/Params.h"
+#include "scene/core/Component.h"
+#include "scene/core/Node.h"
+#include "scene/core/Params.h"
 
 // Calls named handlers on a target after a time (type 3), repeatedly (type 1), or every frame
 // for a limited time with the elapsed fraction "Percent" followed by a completion (type 2).

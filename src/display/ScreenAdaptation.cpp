@@ -1,9 +1,9 @@
 #include "display/ScreenAdaptation.h"
 
 #include "display/CoordinateSystem.h"
-#include "scene/Camera.h"
-#include "scene/Log.h"
-#include "scene/World.h"
+#include "scene/core/Camera.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void ScreenAdaptation::Adaptation() {
   scene::Camera* camera = node().getComponent<scene::Camera>();

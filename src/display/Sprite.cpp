@@ -1,7 +1,7 @@
 #include "display/Sprite.h"
 
 #include "display/CoordinateSystem.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 void Sprite::ReSetPostion() {
   const scene::Vec3 p = node().position();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/BaseSprite.h"
-#include "scene/Events.h"
+#include "scene/core/Events.h"
 
 // A display object that is also an event dispatcher.
 class Sprite : public BaseSprite, public scene::EventDispatcher {

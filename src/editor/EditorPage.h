@@ -10,9 +10,9 @@
 #include "board/LevelRules.h"
 #include "editor/LevelCheckRun.h"
 #include "editor/LevelDesign.h"
-#include "scene/Component.h"
-#include "scene/Math.h"
-#include "scene/Object.h"
+#include "scene/core/Component.h"
+#include "scene/core/Math.h"
+#include "scene/core/Object.h"
 #include "shell/PageInterface.h"
 
 class GameButton;

@@ -1,8 +1,8 @@
 #include "editor/EditorSquare.h"
 
 #include "editor/EditorPage.h"
-#include "scene/Camera.h"
-#include "scene/World.h"
+#include "scene/core/Camera.h"
+#include "scene/core/World.h"
 
 void EditorSquare::onPointerDown() {
   if (EditorPage* p = page.get(); p && !p->destroying()) p->pressSquare(square);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/Component.h"
-#include "scene/Object.h"
+#include "scene/core/Component.h"
+#include "scene/core/Object.h"
 
 class EditorPage;
 

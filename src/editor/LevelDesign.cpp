@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "board/GameConfig.h"
-#include "scene/Log.h"
+#include "scene/system/Log.h"
 
 static_assert(LevelDesign::kRows == GameConfig::FIELD_ROWS &&
               LevelDesign::kCols == GameConfig::FIELD_COLUMNS);

@@ -1,8 +1,8 @@
 #include "effects/BaseBg.h"
 
 #include "effects/BaseSpriteAnim.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 void BaseBg::runAnim(int type) {
   if (type != 1 && type != 3) return;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "scene/Easing.h"
+#include "scene/core/Easing.h"
 
 // The easing curves tweens follow, one static function per curve name. Every curve but
 // `punch` maps progress `value` (normally 0..1, not clamped unless noted) to a value between

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void BaseSpriteAnim::init(const scene::ParamsPtr& Para) {
   node().setName("BaseSprite" + std::to_string(Base_Id));

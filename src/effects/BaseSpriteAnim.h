@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/BaseSprite.h"
-#include "scene/Params.h"
+#include "scene/core/Params.h"
 
 // An idle animation for a display object: bobbing up and down (type 1), pulsing in size
 // (type 3) or shaking at random intervals (type 4), with a rest between cycles and a pause that

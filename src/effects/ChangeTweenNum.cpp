@@ -1,8 +1,8 @@
 #include "effects/ChangeTweenNum.h"
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void ChangeTweenNum::init(GameScoreScript* target, int tScore, const scene::ParamsPtr& Value) {
   NumEffect::init(target, tScore, Value);

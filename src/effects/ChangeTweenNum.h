@@ -3,7 +3,7 @@
 #include <string>
 
 #include "effects/NumEffect.h"
-#include "scene/Routine.h"
+#include "scene/core/Routine.h"
 
 // Counts the shown value up step by step until the pending amount is used up.
 class ChangeTweenNum : public NumEffect {

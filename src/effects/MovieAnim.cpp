@@ -1,8 +1,8 @@
 #include "effects/MovieAnim.h"
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void MovieAnim::init(int trow, int tcol, bool dSelf, bool loop) {
   if (trow < 1 || tcol < 1) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Component.h"
+#include "scene/core/Component.h"
 
 // A sprite-sheet animation: shows one cell of the sheet by texture offset, stepped by its
 // owner, row by row, optionally looping and optionally destroying itself at the end.

@@ -1,6 +1,6 @@
 #include "effects/NumEffect.h"
 
-#include "scene/Log.h"
+#include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
 
 void NumEffect::init(GameScoreScript* target, int tScore, const scene::ParamsPtr& /*Value*/) {

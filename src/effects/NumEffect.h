@@ -3,8 +3,8 @@
 #include <string>
 
 #include "display/Sprite.h"
-#include "scene/Object.h"
-#include "scene/Params.h"
+#include "scene/core/Object.h"
+#include "scene/core/Params.h"
 
 class GameScoreScript;
 

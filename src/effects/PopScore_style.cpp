@@ -1,8 +1,8 @@
 #include "effects/PopScore_style.h"
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
 
 void PopScore_style::init(int score) {

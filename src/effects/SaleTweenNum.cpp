@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
 
 void SaleTweenNum::init(GameScoreScript* target, int tScore, const scene::ParamsPtr& /*Value*/) {

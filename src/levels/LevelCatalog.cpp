@@ -10,8 +10,8 @@
 #include "board/GameConfig.h"
 #include "data/GameData.h"
 #include "levels/LevelConfig.h"
-#include "scene/Json.h"
-#include "scene/Log.h"
+#include "scene/formats/Json.h"
+#include "scene/system/Log.h"
 
 namespace {
 

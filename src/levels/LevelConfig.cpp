@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "scene/Log.h"
+#include "scene/system/Log.h"
 
 void LevelConfig::init() {
   map = {{"75|180", "182|180", "288|180", "395|180",  //

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/Events.h"
-#include "scene/Object.h"
+#include "scene/core/Events.h"
+#include "scene/core/Object.h"
 #include "shell/PageInterface.h"
 
 class GameButton;

@@ -2,9 +2,9 @@
 
 #include "data/GameData.h"
 #include "levels/LevelConfig.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 #include "text/GameScoreScript.h"
 

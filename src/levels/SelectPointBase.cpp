@@ -1,7 +1,7 @@
 #include "levels/SelectPointBase.h"
 
 #include "levels/LevelConfig.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 #include "shell/GameControl.h"
 
 void SelectPointBase::init(int levelid) {

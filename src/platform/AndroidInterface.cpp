@@ -7,9 +7,9 @@
 #include "board/GameConfig.h"
 #include "data/GameData.h"
 #include "levels/LevelConfig.h"
-#include "scene/Json.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
+#include "scene/formats/Json.h"
+#include "scene/system/Log.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/PhoneInterface.h"
-#include "scene/Handlers.h"
-#include "scene/Host.h"
-#include "scene/Params.h"
+#include "scene/core/Handlers.h"
+#include "scene/core/Params.h"
+#include "scene/host/Host.h"
 
 // The Android bridge: every request is one call of the host activity's "onEvent" with a message
 // name and one argument; the host's answers arrive as named calls with one string on the object

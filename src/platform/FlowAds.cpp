@@ -1,6 +1,6 @@
 #include "platform/FlowAds.h"
 
-#include "scene/Image.h"
+#include "scene/render/Image.h"
 
 #include "board/GameConfig.h"
 #include "data/GameData.h"
@@ -8,10 +8,10 @@
 #include "display/GameButton.h"
 #include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
-#include "scene/Drawable.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Drawable.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 
 std::string FlowAds::PressedKey(const std::string& appId) {

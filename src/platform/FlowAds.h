@@ -4,10 +4,10 @@
 #include <string>
 
 #include "effects/BaseSpriteAnim.h"
-#include "scene/Events.h"
-#include "scene/Image.h"
-#include "scene/Object.h"
-#include "scene/Params.h"
+#include "scene/core/Events.h"
+#include "scene/core/Object.h"
+#include "scene/core/Params.h"
+#include "scene/render/Image.h"
 
 class GameButton;
 class GameControl;

@@ -1,9 +1,9 @@
 #include "platform/IphoneInterface.h"
 
 #include "data/GameData.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void IphoneInterface::init() {
   if (GameCenterObj) return;

@@ -4,7 +4,7 @@
 
 #include "platform/GameCenter.h"
 #include "platform/PhoneInterface.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 // The iOS bridge. It keeps the guards and bookkeeping of its operations but reaches no iOS
 // service.

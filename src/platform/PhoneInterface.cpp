@@ -4,8 +4,8 @@
 
 #include "data/GameData.h"
 #include "platform/SyncService.h"
-#include "scene/Log.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void PhoneInterface::UpdateOnlineConfig() {
   startSync(SyncService::GET_UPDATE(*this));

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "scene/Component.h"
-#include "scene/Events.h"
-#include "scene/Json.h"
-#include "scene/Object.h"
-#include "scene/Routine.h"
+#include "scene/core/Component.h"
+#include "scene/core/Events.h"
+#include "scene/core/Object.h"
+#include "scene/core/Routine.h"
+#include "scene/formats/Json.h"
 
 class GameControl;
 

@@ -6,11 +6,11 @@
 #include "display/Events.h"
 #include "display/GameButton.h"
 #include "platform/UHttp.h"
-#include "scene/Drawable.h"
-#include "scene/Image.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Drawable.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/render/Image.h"
+#include "scene/system/Log.h"
 #include "shell/PageInterface.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/Component.h"
-#include "scene/Object.h"
-#include "scene/Params.h"
+#include "scene/core/Component.h"
+#include "scene/core/Object.h"
+#include "scene/core/Params.h"
 #include "windows/WindowsBase.h"
 
 class GameButton;

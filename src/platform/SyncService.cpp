@@ -13,7 +13,7 @@
 #include "levels/LevelConfig.h"
 #include "platform/PhoneInterface.h"
 #include "platform/UHttp.h"
-#include "scene/Log.h"
+#include "scene/system/Log.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "scene/Json.h"
-#include "scene/Routine.h"
-#include "scene/Web.h"
+#include "scene/core/Routine.h"
+#include "scene/formats/Json.h"
+#include "scene/web/Web.h"
 
 class PhoneInterface;
 

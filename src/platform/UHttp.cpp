@@ -10,12 +10,12 @@
 
 #include "data/GameData.h"
 #include "display/Events.h"
-#include "scene/Files.h"
-#include "scene/ImageDecode.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/Platform.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/render/ImageDecode.h"
+#include "scene/storage/Files.h"
+#include "scene/system/Log.h"
+#include "scene/system/Platform.h"
 
 namespace platform {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "scene/Component.h"
-#include "scene/Events.h"
-#include "scene/Image.h"
-#include "scene/Routine.h"
-#include "scene/Web.h"
+#include "scene/core/Component.h"
+#include "scene/core/Events.h"
+#include "scene/core/Routine.h"
+#include "scene/render/Image.h"
+#include "scene/web/Web.h"
 
 namespace scene {
 class World;

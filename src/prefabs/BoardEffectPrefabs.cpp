@@ -7,8 +7,8 @@
 #include "board/Laser.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/Layout.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 namespace prefabs {
 

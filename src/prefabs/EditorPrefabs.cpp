@@ -11,9 +11,9 @@
 #include "prefabs/PagePrefabs.h"
 #include "prefabs/PopupPrefabs.h"
 #include "prefabs/TextPrefabs.h"
-#include "scene/Drawable.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Drawable.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 #include "text/UFont.h"
 
 namespace prefabs {

@@ -8,8 +8,8 @@
 #include "effects/SaleTweenNum.h"
 #include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 #include "text/GameScoreScript.h"
 
 namespace prefabs {

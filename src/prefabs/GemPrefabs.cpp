@@ -9,8 +9,8 @@
 #include "effects/BaseBg.h"
 #include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 namespace prefabs {
 

@@ -5,9 +5,9 @@
 
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/Layout.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "display/CoordinateSystem.h"
 #include "display/GameButton.h"
 #include "prefabs/TextPrefabs.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 namespace prefabs {
 

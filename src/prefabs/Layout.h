@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "scene/Math.h"
+#include "scene/core/Math.h"
 
 class GameButton;
 namespace scene {

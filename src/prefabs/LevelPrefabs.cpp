@@ -12,9 +12,9 @@
 #include "levels/SelectPointBase.h"
 #include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
-#include "scene/Component.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Component.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 #include "text/GameScoreScript.h"
 #include "text/UFont.h"
 

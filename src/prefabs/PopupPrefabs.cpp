@@ -10,9 +10,9 @@
 #include "platform/UHttp.h"
 #include "prefabs/Layout.h"
 #include "prefabs/WindowPrefabs.h"
-#include "scene/Drawable.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Drawable.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 #include "shell/PageInterface.h"
 
 namespace prefabs {

@@ -7,8 +7,8 @@
 #include "platform/UHttp.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/Layout.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 namespace prefabs {
 

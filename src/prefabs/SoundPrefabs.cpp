@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "scene/Audio.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/sound/Audio.h"
 #include "sound/MusicManage.h"
 #include "sound/SoundManage.h"
 

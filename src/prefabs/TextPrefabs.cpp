@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "prefabs/Layout.h"
-#include "scene/Files.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/storage/Files.h"
+#include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
 #include "text/Num.h"
 #include "text/UFont.h"

@@ -5,8 +5,8 @@
 #include "platform/UHttp.h"
 #include "prefabs/Layout.h"
 #include "prefabs/WindowPrefabs.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 #include "shell/Loading.h"
 #include "shell/UpdateView.h"
 

@@ -4,8 +4,8 @@
 
 #include "board/GameMode.h"
 #include "data/DailyChallenge.h"
-#include "scene/Log.h"
-#include "scene/Params.h"
+#include "scene/core/Params.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 
 namespace dailygame {

@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
-#include "scene/Component.h"
-#include "scene/Events.h"
-#include "scene/Node.h"
-#include "scene/Object.h"
-#include "scene/Params.h"
+#include "scene/core/Component.h"
+#include "scene/core/Events.h"
+#include "scene/core/Node.h"
+#include "scene/core/Object.h"
+#include "scene/core/Params.h"
 
 class FlowAds;
 class IntervalTimer;

@@ -9,9 +9,9 @@
 #include "platform/FlowAds.h"
 #include "platform/IphoneInterface.h"
 #include "platform/UHttp.h"
-#include "scene/Device.h"
-#include "scene/Log.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/host/Device.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 #include "shell/UpdateView.h"
 

@@ -4,9 +4,9 @@
 
 #include "display/GameButton.h"
 #include "display/ScreenAdaptation.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "data/GameData.h"
 #include "display/GameButton.h"
 #include "display/ScreenAdaptation.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 #include "text/GameScoreScript.h"
 

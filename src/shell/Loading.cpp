@@ -1,7 +1,7 @@
 #include "shell/Loading.h"
 
 #include "display/CoordinateSystem.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 void Loading::init(float x, float y) {
   SetFlashPostion(CoordinateSystem::WorldXToFlashX(x * 100),

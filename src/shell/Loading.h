@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/Sprite.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 
 // The spinning wait indicator.
 class Loading : public Sprite {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/Events.h"
-#include "scene/Object.h"
-#include "scene/Params.h"
+#include "scene/core/Events.h"
+#include "scene/core/Object.h"
+#include "scene/core/Params.h"
 #include "shell/PageInterface.h"
 
 class GameButton;

@@ -9,9 +9,9 @@
 #include "platform/PhoneInterface.h"
 #include "platform/Popup.h"
 #include "platform/UHttp.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 
 void PageInterface::OnInit(GameControl& game, int index) {

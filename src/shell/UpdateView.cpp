@@ -5,9 +5,9 @@
 #include "display/ScreenAdaptation.h"
 #include "levels/LevelCatalog.h"
 #include "platform/UHttp.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 #include "shell/Loading.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "display/BaseSprite.h"
-#include "scene/Events.h"
-#include "scene/Object.h"
+#include "scene/core/Events.h"
+#include "scene/core/Object.h"
 
 class GameControl;
 class Loading;

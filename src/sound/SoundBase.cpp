@@ -1,9 +1,9 @@
 #include "sound/SoundBase.h"
 
-#include "scene/Audio.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/sound/Audio.h"
+#include "scene/system/Log.h"
 
 void SoundBase::start() {
   DalayTime = 0.02f;

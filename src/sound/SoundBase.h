@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "display/Sprite.h"
-#include "scene/Object.h"
+#include "scene/core/Object.h"
 #include "sound/SoundUO.h"
 
 namespace scene {

@@ -1,7 +1,7 @@
 #include "sound/SoundManage.h"
 
-#include "scene/Audio.h"
-#include "scene/Log.h"
+#include "scene/sound/Audio.h"
+#include "scene/system/Log.h"
 
 void SoundManage::PlaySound(int SoundId, float v, float wait) {
   const std::string* clip = nullptr;

@@ -5,9 +5,9 @@
 #include "effects/ChangeTweenNum.h"
 #include "effects/NumEffect.h"
 #include "effects/SaleTweenNum.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "text/Num.h"
 
 void GameScoreScript::init() {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "display/BaseSprite.h"
-#include "scene/Object.h"
-#include "scene/Params.h"
+#include "scene/core/Object.h"
+#include "scene/core/Params.h"
 
 class Num;
 class NumEffect;

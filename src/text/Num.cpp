@@ -1,8 +1,8 @@
 #include "text/Num.h"
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void Num::init(std::string type, bool showZero, float size, const std::string& sortName,
                int sortid) {

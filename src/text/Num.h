@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/Component.h"
-#include "scene/Object.h"
+#include "scene/core/Component.h"
+#include "scene/core/Object.h"
 
 namespace scene {
 class Node;

@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 
 void UFont::init(int sytle, std::string Txt, std::string sortName, int sortId) {
   Sytle = sytle;

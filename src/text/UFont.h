@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Component.h"
+#include "scene/core/Component.h"
 
 // A caption drawn with the bitmap font: one glyph object per character, side by side, the row
 // centred horizontally on the parent.

@@ -2,8 +2,8 @@
 
 #include "data/GameData.h"
 #include "display/GameButton.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
+#include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
 
 void ComlpetedWin::init(int level) {

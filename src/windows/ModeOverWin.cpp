@@ -1,8 +1,8 @@
 #include "windows/ModeOverWin.h"
 
 #include "display/GameButton.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
+#include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "data/GameData.h"
 #include "display/GameButton.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 void OverWin::init(int level) {
   m_level = level;

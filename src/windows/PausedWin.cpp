@@ -2,7 +2,7 @@
 
 #include "data/GameData.h"
 #include "display/GameButton.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 void PausedWin::init() {
   AddLabel(UFont_link, Txt.get(), "View Our Teams other Games!", "win", 3);

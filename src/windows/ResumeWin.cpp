@@ -1,7 +1,7 @@
 #include "windows/ResumeWin.h"
 
 #include "display/GameButton.h"
-#include "scene/Node.h"
+#include "scene/core/Node.h"
 
 void ResumeWin::init(const std::string& question, int score) {
   AddLabel(UFont_link, Title.get(), question, "win", 3);

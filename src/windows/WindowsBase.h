@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "display/AdapteInterface.h"
-#include "scene/Object.h"
-#include "scene/Params.h"
+#include "scene/core/Object.h"
+#include "scene/core/Params.h"
 
 class PageInterface;
 class GameButton;

@@ -1,8 +1,8 @@
 #include "windows/newRecordWin.h"
 
 #include "board/GameConfig.h"
-#include "scene/Log.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/system/Log.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
 #include "sound/SoundManage.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scene/Routine.h"
+#include "scene/core/Routine.h"
 #include "windows/WindowsBase.h"
 
 // "New Record" over the board: plays its sound, stays 1.5 s after it has entered, then leaves

@@ -10,10 +10,10 @@
 #include "data/GameData.h"
 #include "levels/LevelConfig.h"
 #include "platform/UHttp.h"
-#include "scene/Files.h"
-#include "scene/Host.h"
-#include "scene/Prefs.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/host/Host.h"
+#include "scene/storage/Files.h"
+#include "scene/storage/Prefs.h"
 #include "services/ServiceTestSupport.h"
 
 namespace {

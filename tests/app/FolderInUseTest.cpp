@@ -14,9 +14,9 @@
 #include "app/DesktopApp.h"
 #include "data/GameData.h"
 #include "platform/UHttp.h"
-#include "scene/Files.h"
-#include "scene/FolderLock.h"
-#include "scene/Prefs.h"
+#include "scene/storage/Files.h"
+#include "scene/storage/FolderLock.h"
+#include "scene/storage/Prefs.h"
 #include "services/ServiceTestSupport.h"
 #include "support/ChildProcess.h"
 

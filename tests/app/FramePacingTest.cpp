@@ -12,7 +12,7 @@
 #include "display/IntervalTimer.h"
 #include "effects/BaseBg.h"
 #include "scene/Probe.h"
-#include "scene/TestDriver.h"
+#include "scene/host/TestDriver.h"
 
 using framepacing::kFrame;
 using framepacing::Pacer;

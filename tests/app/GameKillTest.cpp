@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "data/GameData.h"
-#include "scene/Files.h"
-#include "scene/FolderLock.h"
-#include "scene/Json.h"
-#include "scene/Prefs.h"
+#include "scene/formats/Json.h"
+#include "scene/storage/Files.h"
+#include "scene/storage/FolderLock.h"
+#include "scene/storage/Prefs.h"
 #include "server/ServerTestSupport.h"
 #include "support/LevelStrings.h"
 

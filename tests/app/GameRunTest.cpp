@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "board/KeptGame.h"
-#include "scene/Files.h"
-#include "scene/Prefs.h"
+#include "scene/storage/Files.h"
+#include "scene/storage/Prefs.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/LocalLeaderboard.h"
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 #include "services/ServiceTestSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/DesktopIdentity.h"
-#include "scene/Files.h"
+#include "scene/host/DesktopIdentity.h"
+#include "scene/storage/Files.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "app/Recording.h"
 #include "app/Replay.h"
-#include "scene/Files.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/storage/Files.h"
 
 namespace fs = std::filesystem;
 using Kind = Recording::Event::Kind;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/WindowSettings.h"
-#include "scene/Files.h"
-#include "scene/Window.h"
+#include "scene/host/Window.h"
+#include "scene/storage/Files.h"
 #include "support/LogCapture.h"
 
 namespace {

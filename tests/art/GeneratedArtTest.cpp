@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Image.h"
+#include "scene/render/Image.h"
 
 namespace {
 

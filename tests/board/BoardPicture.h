@@ -27,7 +27,7 @@
 #include "board/FieldIndex.h"
 #include "board/GameConfig.h"
 #include "board/Move.h"
-#include "scene/Random.h"
+#include "scene/core/Random.h"
 
 inline void PrintTo(const FieldIndex& f, std::ostream* os) {
   *os << "(" << f.I << "," << f.J << ")";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/KeptGame.h"
-#include "scene/Random.h"
+#include "scene/core/Random.h"
 
 namespace {
 

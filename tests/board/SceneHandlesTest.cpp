@@ -4,9 +4,9 @@
 #include "board/BoardModel.h"
 #include "board/Cell.h"
 #include "board/CellRules.h"
-#include "scene/Component.h"
-#include "scene/Object.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Component.h"
+#include "scene/core/Object.h"
+#include "scene/host/TestDriver.h"
 
 namespace {
 

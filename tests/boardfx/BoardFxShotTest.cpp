@@ -7,7 +7,7 @@
 #include <string>
 
 #include "boardfx/BoardFxScene.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/render/RenderOffscreen.h"
 #include "support/Screenshots.h"
 
 using boardfx_test::BoardFxScene;

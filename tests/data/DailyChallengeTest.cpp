@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/DailyChallenge.h"
-#include "scene/Device.h"
+#include "scene/host/Device.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "data/GameData.h"
 #include "levels/LevelConfig.h"
 #include "platform/PhoneInterface.h"
-#include "scene/Device.h"
-#include "scene/Log.h"
-#include "scene/Node.h"
-#include "scene/Prefs.h"
-#include "scene/Random.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/Random.h"
+#include "scene/core/World.h"
+#include "scene/host/Device.h"
+#include "scene/storage/Prefs.h"
+#include "scene/system/Log.h"
 
 namespace data_test {
 

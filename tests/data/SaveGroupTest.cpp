@@ -10,7 +10,7 @@
 #include "data/GameData.h"
 #include "data/GameDataFixture.h"
 #include "platform/SyncService.h"
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 #include "services/ServiceTestSupport.h"
 #include "support/LogCapture.h"
 

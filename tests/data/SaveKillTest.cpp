@@ -15,9 +15,9 @@
 #include "data/GameData.h"
 #include "data/GameDataFixture.h"
 #include "levels/LevelConfig.h"
-#include "scene/Json.h"
-#include "scene/Log.h"
-#include "scene/Prefs.h"
+#include "scene/formats/Json.h"
+#include "scene/storage/Prefs.h"
+#include "scene/system/Log.h"
 #include "services/ServiceTestSupport.h"
 #include "support/LevelStrings.h"
 

@@ -3,8 +3,8 @@
 #include "display/Events.h"
 #include "display/GameButton.h"
 #include "effects/BaseEase.h"
-#include "scene/Camera.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Camera.h"
+#include "scene/host/TestDriver.h"
 
 using scene::HeadlessWorld;
 using scene::Node;

@@ -13,8 +13,8 @@
 #include "display/IntervalTimer.h"
 #include "display/Sprite.h"
 #include "scene/Probe.h"
-#include "scene/Routine.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Routine.h"
+#include "scene/host/TestDriver.h"
 
 using scene::Component;
 using scene::HeadlessWorld;

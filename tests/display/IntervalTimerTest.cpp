@@ -2,7 +2,7 @@
 
 #include "display/IntervalTimer.h"
 #include "scene/Probe.h"
-#include "scene/TestDriver.h"
+#include "scene/host/TestDriver.h"
 
 using scene::HeadlessWorld;
 using scene::Node;

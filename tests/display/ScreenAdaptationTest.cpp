@@ -2,8 +2,8 @@
 
 #include "display/CoordinateSystem.h"
 #include "display/ScreenAdaptation.h"
-#include "scene/Camera.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Camera.h"
+#include "scene/host/TestDriver.h"
 
 namespace {
 

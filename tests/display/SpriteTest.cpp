@@ -6,7 +6,7 @@
 #include "display/BaseSprite.h"
 #include "display/Sprite.h"
 #include "scene/Probe.h"
-#include "scene/TestDriver.h"
+#include "scene/host/TestDriver.h"
 #include "support/LogCapture.h"
 
 using scene::HeadlessWorld;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/BackgroundCheck.h"
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 
 namespace editor_test {
 namespace {

@@ -9,7 +9,7 @@
 #include "board/GameConfig.h"
 #include "board/LevelFile.h"
 #include "levels/LevelCatalog.h"
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 
 namespace editor_test {
 namespace {

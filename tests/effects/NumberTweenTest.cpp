@@ -9,7 +9,7 @@
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/Probe.h"
-#include "scene/TestDriver.h"
+#include "scene/host/TestDriver.h"
 #include "support/LogCapture.h"
 #include "text/GameScoreScript.h"
 

@@ -10,7 +10,7 @@
 #include "effects/PopScore_style.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/TextPrefabs.h"
-#include "scene/TestDriver.h"
+#include "scene/host/TestDriver.h"
 #include "text/GameScoreScript.h"
 
 using scene::Node;

@@ -7,7 +7,7 @@
 
 #include "board/destrScript.h"
 #include "gems/GemScene.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/render/RenderOffscreen.h"
 #include "support/Screenshots.h"
 
 using gems_test::GemScene;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "levelmap/LevelMapScene.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/render/RenderOffscreen.h"
 #include "support/Screenshots.h"
 
 namespace {

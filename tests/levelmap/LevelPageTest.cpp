@@ -8,7 +8,7 @@
 #include "display/GameButton.h"
 #include "levelmap/LevelMapScene.h"
 #include "platform/UHttp.h"
-#include "scene/Tween.h"
+#include "scene/core/Tween.h"
 #include "text/GameScoreScript.h"
 
 using levelmap_test::LevelMapScene;

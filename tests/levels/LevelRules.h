@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/GameConfig.h"
-#include "scene/Xml.h"
+#include "scene/formats/Xml.h"
 
 namespace level_rules {
 

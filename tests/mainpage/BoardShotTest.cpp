@@ -4,7 +4,7 @@
 
 #include "board/MainPage.h"
 #include "mainpage/BoardScene.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/render/RenderOffscreen.h"
 #include "support/Screenshots.h"
 
 namespace {

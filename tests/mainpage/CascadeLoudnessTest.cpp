@@ -11,9 +11,9 @@
 
 #include "board/MainPage.h"
 #include "mainpage/BoardScene.h"
-#include "scene/Audio.h"
-#include "scene/Camera.h"
-#include "scene/VoiceMixer.h"
+#include "scene/core/Camera.h"
+#include "scene/sound/Audio.h"
+#include "scene/sound/VoiceMixer.h"
 
 namespace {
 

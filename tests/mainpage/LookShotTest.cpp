@@ -11,8 +11,8 @@
 #include "board/Cell.h"
 #include "board/MainPage.h"
 #include "mainpage/BoardScene.h"
-#include "scene/Camera.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/core/Camera.h"
+#include "scene/render/RenderOffscreen.h"
 #include "shell/HelpPage.h"
 #include "support/Screenshots.h"
 

@@ -15,7 +15,7 @@
 #include "levels/LevelIcon.h"
 #include "levels/SelectPointBase.h"
 #include "mainpage/BoardScene.h"
-#include "scene/Handlers.h"
+#include "scene/core/Handlers.h"
 #include "support/LogCapture.h"
 #include "text/GameScoreScript.h"
 #include "windows/ComlpetedWin.h"

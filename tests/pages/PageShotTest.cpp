@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pages/PageScene.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/render/RenderOffscreen.h"
 #include "support/Screenshots.h"
 
 using pages_test::PageScene;

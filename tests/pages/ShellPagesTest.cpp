@@ -8,8 +8,8 @@
 
 #include "display/GameButton.h"
 #include "pages/PageScene.h"
-#include "scene/Prefs.h"
-#include "scene/Random.h"
+#include "scene/core/Random.h"
+#include "scene/storage/Prefs.h"
 #include "shell/HelpPage.h"
 #include "shell/HighPage.h"
 #include "shell/MenuPage.h"

@@ -11,10 +11,10 @@
 #include "platform/AndroidInterface.h"
 #include "platform/GameCenter.h"
 #include "platform/IphoneInterface.h"
-#include "scene/Host.h"
-#include "scene/Node.h"
-#include "scene/Prefs.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Node.h"
+#include "scene/host/Host.h"
+#include "scene/host/TestDriver.h"
+#include "scene/storage/Prefs.h"
 #include "support/LogCapture.h"
 
 namespace {

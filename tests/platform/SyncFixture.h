@@ -17,10 +17,10 @@
 #include "levels/LevelConfig.h"
 #include "platform/AndroidInterface.h"
 #include "platform/UHttp.h"
-#include "scene/Host.h"
-#include "scene/Node.h"
-#include "scene/Prefs.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Node.h"
+#include "scene/host/Host.h"
+#include "scene/host/TestDriver.h"
+#include "scene/storage/Prefs.h"
 #include "services/LoopbackServer.h"
 
 namespace sync_test {

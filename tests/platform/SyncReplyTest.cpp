@@ -8,7 +8,7 @@
 #include "platform/PhoneInterface.h"
 #include "platform/SyncFixture.h"
 #include "platform/SyncService.h"
-#include "scene/Json.h"
+#include "scene/formats/Json.h"
 #include "support/LogCapture.h"
 
 namespace {

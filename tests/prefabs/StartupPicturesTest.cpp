@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "prefabs/PagePrefabs.h"
-#include "scene/Drawable.h"
-#include "scene/Node.h"
+#include "scene/core/Drawable.h"
+#include "scene/core/Node.h"
 #include "shell/MenuPage.h"
 #include "support/OfflineGame.h"
 

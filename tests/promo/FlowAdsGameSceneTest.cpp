@@ -12,9 +12,9 @@
 #include "platform/UHttp.h"
 #include "prefabs/GameScene.h"
 #include "promo/PromoScene.h"
-#include "scene/Host.h"
-#include "scene/Prefs.h"
-#include "scene/TestDriver.h"
+#include "scene/host/Host.h"
+#include "scene/host/TestDriver.h"
+#include "scene/storage/Prefs.h"
 #include "services/ServiceTestSupport.h"
 #include "shell/GameControl.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "promo/PromoScene.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/render/RenderOffscreen.h"
 
 namespace {
 

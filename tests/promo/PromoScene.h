@@ -11,8 +11,8 @@
 #include "platform/FlowAds.h"
 #include "platform/UHttp.h"
 #include "prefabs/PromoPrefabs.h"
-#include "scene/Image.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/render/Image.h"
+#include "scene/render/RenderOffscreen.h"
 #include "services/ServiceTestSupport.h"
 #include "support/Screenshots.h"
 

@@ -5,7 +5,7 @@
 
 #include "data/publicMethods.h"
 #include "prompts/PromptScene.h"
-#include "scene/Random.h"
+#include "scene/core/Random.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "prompts/PromptScene.h"
-#include "scene/Camera.h"
-#include "scene/Drawable.h"
+#include "scene/core/Camera.h"
+#include "scene/core/Drawable.h"
 #include "services/LoopbackServer.h"
 #include "shell/MenuPage.h"
 

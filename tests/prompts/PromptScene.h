@@ -14,7 +14,7 @@
 #include "prefabs/PopupPrefabs.h"
 #include "prefabs/WindowPrefabs.h"
 #include "promo/PromoScene.h"
-#include "scene/Device.h"
+#include "scene/host/Device.h"
 #include "services/ServiceTestSupport.h"
 #include "windows/WindowsBase.h"
 

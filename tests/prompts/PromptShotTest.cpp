@@ -5,8 +5,8 @@
 #include <string>
 
 #include "prompts/PromptScene.h"
-#include "scene/Camera.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/core/Camera.h"
+#include "scene/render/RenderOffscreen.h"
 #include "support/Screenshots.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "scene/Audio.h"
-#include "scene/Files.h"
+#include "scene/sound/Audio.h"
+#include "scene/storage/Files.h"
 #include "services/ServiceTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/LogCapture.h"

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "scene/Audio.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/sound/Audio.h"
 #include "support/LogCapture.h"
 
 namespace {

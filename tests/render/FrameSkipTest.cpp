@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "scene/Drawable.h"
-#include "scene/Node.h"
-#include "scene/Renderer.h"
-#include "scene/World.h"
+#include "scene/core/Drawable.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/render/Renderer.h"
 
 namespace {
 

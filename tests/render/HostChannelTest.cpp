@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "scene/Component.h"
-#include "scene/Host.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Component.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/host/Host.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "render/RenderTestScene.h"
-#include "scene/Drawable.h"
+#include "scene/core/Drawable.h"
 #include "support/LogCapture.h"
 
 using scene::Color;

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "scene/Camera.h"
-#include "scene/Component.h"
-#include "scene/Node.h"
-#include "scene/World.h"
+#include "scene/core/Camera.h"
+#include "scene/core/Component.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/RenderTestScene.h"
-#include "scene/PicturePrefetch.h"
+#include "scene/render/PicturePrefetch.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "scene/Camera.h"
-#include "scene/Files.h"
-#include "scene/Image.h"
-#include "scene/Node.h"
-#include "scene/RenderOffscreen.h"
-#include "scene/World.h"
+#include "scene/core/Camera.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/render/Image.h"
+#include "scene/render/RenderOffscreen.h"
+#include "scene/storage/Files.h"
 
 // A 100 x 100 screen looking at world -1..1 on both axes: 50 pixels per unit, the origin at
 // pixel (50, 50), world y up.

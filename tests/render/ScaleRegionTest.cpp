@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "scene/Files.h"
-#include "scene/Image.h"
-#include "scene/RenderResample.h"
+#include "scene/render/Image.h"
+#include "scene/render/RenderResample.h"
+#include "scene/storage/Files.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "scene/Files.h"
-#include "scene/Image.h"
-#include "scene/Node.h"
-#include "scene/RenderResample.h"
-#include "scene/RenderSdl.h"
-#include "scene/Renderer.h"
-#include "scene/World.h"
+#include "scene/core/Node.h"
+#include "scene/core/World.h"
+#include "scene/render/Image.h"
+#include "scene/render/RenderResample.h"
+#include "scene/render/RenderSdl.h"
+#include "scene/render/Renderer.h"
+#include "scene/storage/Files.h"
 #include "support/LogCapture.h"
 
 namespace {

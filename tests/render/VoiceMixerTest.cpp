@@ -1,4 +1,4 @@
-#include "scene/VoiceMixer.h"
+#include "scene/sound/VoiceMixer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 #include "services/ServiceTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/WavFile.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "scene/Window.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/host/Window.h"
 #include "services/ServiceTestSupport.h"
 #include "support/ChildProcess.h"
 

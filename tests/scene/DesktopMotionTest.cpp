@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "scene/DesktopMotion.h"
+#include "scene/host/DesktopMotion.h"
 
 namespace {
 

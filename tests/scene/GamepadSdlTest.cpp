@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "scene/Input.h"
-#include "scene/InputSdl.h"
+#include "scene/host/Input.h"
+#include "scene/host/InputSdl.h"
 
 namespace {
 

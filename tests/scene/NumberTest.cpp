@@ -1,4 +1,4 @@
-#include "scene/Number.h"
+#include "scene/core/Number.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "scene/Probe.h"
-#include "scene/TestDriver.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/host/TestDriver.h"
 
 using scene::HeadlessWorld;
 using scene::Node;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/Component.h"
-#include "scene/Node.h"
+#include "scene/core/Component.h"
+#include "scene/core/Node.h"
 
 // A component that records what reached it, with two named handlers.
 class Probe : public scene::Component {

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "effects/BaseEase.h"
-#include "scene/Events.h"
 #include "scene/Probe.h"
-#include "scene/TestDriver.h"
-#include "scene/World.h"
+#include "scene/core/Events.h"
+#include "scene/core/World.h"
+#include "scene/host/TestDriver.h"
 
 using scene::HeadlessWorld;
 using scene::Node;

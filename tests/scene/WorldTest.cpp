@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "scene/Probe.h"
-#include "scene/TestDriver.h"
-#include "scene/World.h"
+#include "scene/core/World.h"
+#include "scene/host/TestDriver.h"
 #include "support/LogCapture.h"
 
 using scene::HeadlessWorld;

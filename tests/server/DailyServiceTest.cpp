@@ -14,7 +14,7 @@
 #include "DailyRecording.h"
 #include "DailyService.h"
 #include "DailyStore.h"
-#include "scene/Web.h"
+#include "scene/web/Web.h"
 #include "server/ServerTestSupport.h"
 
 namespace server_test {

@@ -9,7 +9,7 @@
 
 #include "DailyService.h"
 #include "DailyStore.h"
-#include "scene/Web.h"
+#include "scene/web/Web.h"
 #include "server/ServerTestSupport.h"
 #include "support/DailyGames.h"
 

@@ -7,7 +7,7 @@
 #include "FormFields.h"
 #include "ProgressStore.h"
 #include "SyncConfig.h"
-#include "scene/Web.h"
+#include "scene/web/Web.h"
 
 namespace server_test {
 namespace {

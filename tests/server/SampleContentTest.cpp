@@ -11,8 +11,8 @@
 #include "data/GameDataFixture.h"
 #include "levels/LevelCatalog.h"
 #include "levels/LevelRules.h"
-#include "scene/Files.h"
-#include "scene/Xml.h"
+#include "scene/formats/Xml.h"
+#include "scene/storage/Files.h"
 #include "server/ServerTestSupport.h"
 
 namespace server_test {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "scene/Web.h"
+#include "scene/web/Web.h"
 #include "server/ServerTestSupport.h"
 
 namespace server_test {

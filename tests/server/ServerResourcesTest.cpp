@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Web.h"
+#include "scene/web/Web.h"
 #include "server/ServerProcess.h"
 
 namespace server_test {

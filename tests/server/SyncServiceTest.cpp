@@ -14,7 +14,7 @@
 #include "data/GameData.h"
 #include "data/GameDataFixture.h"
 #include "platform/SyncService.h"
-#include "scene/Web.h"
+#include "scene/web/Web.h"
 #include "server/ServerTestSupport.h"
 
 namespace server_test {

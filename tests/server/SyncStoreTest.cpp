@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ProgressStore.h"
-#include "scene/Web.h"
+#include "scene/web/Web.h"
 #include "server/PostgresCluster.h"
 #include "server/ServerProcess.h"
 #include "server/ServerTestSupport.h"

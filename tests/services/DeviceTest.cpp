@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scene/Device.h"
-#include "scene/Files.h"
+#include "scene/host/Device.h"
+#include "scene/storage/Files.h"
 #include "services/ServiceTestSupport.h"
 
 using services_test::TempDir;

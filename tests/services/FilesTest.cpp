@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "scene/Files.h"
+#include "scene/storage/Files.h"
 #include "services/ServiceTestSupport.h"
 
 using services_test::LogCapture;

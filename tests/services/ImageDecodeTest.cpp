@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/Image.h"
-#include "scene/ImageDecode.h"
+#include "scene/render/Image.h"
+#include "scene/render/ImageDecode.h"
 #include "support/PictureFormats.h"
 
 using scene::decodeImage;

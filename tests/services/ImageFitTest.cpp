@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "scene/Image.h"
-#include "scene/ImageDecode.h"
+#include "scene/render/Image.h"
+#include "scene/render/ImageDecode.h"
 #include "support/PictureFormats.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "scene/Files.h"
-#include "scene/Image.h"
+#include "scene/render/Image.h"
+#include "scene/storage/Files.h"
 #include "services/ServiceTestSupport.h"
 
 using scene::decodePng;

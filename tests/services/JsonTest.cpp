@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "scene/Json.h"
+#include "scene/formats/Json.h"
 
 using scene::JsonStatus;
 using scene::JsonType;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/Files.h"
-#include "scene/Prefs.h"
+#include "scene/storage/Files.h"
+#include "scene/storage/Prefs.h"
 #include "services/ServiceTestSupport.h"
 
 using scene::MemoryPreferences;

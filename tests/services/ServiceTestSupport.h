@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Log.h"
+#include "scene/system/Log.h"
 
 namespace services_test {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "scene/Web.h"
+#include "scene/web/Web.h"
 #include "services/LoopbackServer.h"
 
 using namespace std::chrono_literals;

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "scene/Files.h"
-#include "scene/Web.h"
+#include "scene/storage/Files.h"
+#include "scene/web/Web.h"
 #include "services/LoopbackServer.h"
 #include "services/ServiceTestSupport.h"
 

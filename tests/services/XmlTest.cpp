@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "scene/Xml.h"
+#include "scene/formats/Xml.h"
 
 using scene::parseXmlInt;
 using scene::XmlDocument;

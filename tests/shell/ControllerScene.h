@@ -5,8 +5,8 @@
 #include "display/IntervalTimer.h"
 #include "display/ScreenAdaptation.h"
 #include "effects/BaseEase.h"
-#include "scene/Camera.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Camera.h"
+#include "scene/host/TestDriver.h"
 #include "shell/GameControl.h"
 
 // The scene the controller's start-up needs: a camera with its adaptation, the start-up timer,

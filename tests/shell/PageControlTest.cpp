@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "effects/BaseEase.h"
-#include "scene/Camera.h"
-#include "scene/TestDriver.h"
+#include "scene/core/Camera.h"
+#include "scene/host/TestDriver.h"
 #include "shell/GameControl.h"
 #include "shell/Loading.h"
 #include "shell/PageInterface.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "prefabs/SoundPrefabs.h"
-#include "scene/Audio.h"
-#include "scene/TestDriver.h"
+#include "scene/host/TestDriver.h"
+#include "scene/sound/Audio.h"
 #include "sound/MusicManage.h"
 #include "sound/SoundManage.h"
 

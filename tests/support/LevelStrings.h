@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/Json.h"
-#include "scene/Split.h"
+#include "scene/core/Split.h"
+#include "scene/formats/Json.h"
 
 namespace testsupport {
 

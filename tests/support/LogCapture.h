@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/Log.h"
+#include "scene/system/Log.h"
 
 // Collects log lines while alive.
 class LogCapture {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "scene/World.h"
+#include "scene/core/World.h"
 #include "support/GameGlobals.h"
 
 // SDL's video start on X11 opens the session bus for the screensaver and input method, and

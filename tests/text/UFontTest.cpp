@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "prefabs/TextPrefabs.h"
-#include "scene/Files.h"
-#include "scene/TestDriver.h"
+#include "scene/host/TestDriver.h"
+#include "scene/storage/Files.h"
 #include "support/LogCapture.h"
 #include "text/UFont.h"
 

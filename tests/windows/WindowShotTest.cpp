@@ -8,7 +8,7 @@
 
 #include "display/GameButton.h"
 #include "levels/LevelConfig.h"
-#include "scene/RenderOffscreen.h"
+#include "scene/render/RenderOffscreen.h"
 #include "support/Screenshots.h"
 #include "text/UFont.h"
 #include "windows/ComlpetedWin.h"
