@@ -23,8 +23,8 @@
 #include "scene/host/TestDriver.h"
 #include "scene/render/Image.h"
 #include "scene/storage/Prefs.h"
-#include "services/ServiceTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/ServiceTestSupport.h"
 
 namespace {
 

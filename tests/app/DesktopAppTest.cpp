@@ -14,7 +14,7 @@
 #include "scene/host/Host.h"
 #include "scene/storage/Files.h"
 #include "scene/storage/Prefs.h"
-#include "services/ServiceTestSupport.h"
+#include "support/ServiceTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/EventLog.h"
+#include "board/BoardScene.h"
 #include "board/MainPage.h"
-#include "mainpage/BoardScene.h"
 #include "windows/PausedWin.h"
 
 namespace {

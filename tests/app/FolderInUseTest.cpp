@@ -17,8 +17,8 @@
 #include "scene/storage/Files.h"
 #include "scene/storage/FolderLock.h"
 #include "scene/storage/Prefs.h"
-#include "services/ServiceTestSupport.h"
 #include "support/ChildProcess.h"
+#include "support/ServiceTestSupport.h"
 
 namespace fs = std::filesystem;
 using scene::FolderLock;

@@ -11,8 +11,8 @@
 
 #include "display/IntervalTimer.h"
 #include "effects/BaseBg.h"
-#include "scene/Probe.h"
 #include "scene/host/TestDriver.h"
+#include "support/Probe.h"
 
 using framepacing::kFrame;
 using framepacing::Pacer;

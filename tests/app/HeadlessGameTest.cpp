@@ -11,9 +11,9 @@
 #include "platform/UHttp.h"
 #include "scene/host/Host.h"
 #include "scene/storage/Prefs.h"
-#include "services/ServiceTestSupport.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
+#include "support/ServiceTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include "app/LocalLeaderboard.h"
 #include "scene/storage/Files.h"
-#include "services/ServiceTestSupport.h"
+#include "support/ServiceTestSupport.h"
 
 namespace {
 

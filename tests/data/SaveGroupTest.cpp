@@ -11,8 +11,8 @@
 #include "data/GameDataFixture.h"
 #include "platform/SyncService.h"
 #include "scene/storage/Files.h"
-#include "services/ServiceTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/ServiceTestSupport.h"
 
 namespace data_test {
 namespace {

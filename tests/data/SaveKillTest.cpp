@@ -18,8 +18,8 @@
 #include "scene/formats/Json.h"
 #include "scene/storage/Prefs.h"
 #include "scene/system/Log.h"
-#include "services/ServiceTestSupport.h"
 #include "support/LevelStrings.h"
+#include "support/ServiceTestSupport.h"
 
 namespace data_test {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "display/IntervalTimer.h"
 #include "display/Sprite.h"
-#include "scene/Probe.h"
 #include "scene/core/Routine.h"
 #include "scene/host/TestDriver.h"
+#include "support/Probe.h"
 
 using scene::Component;
 using scene::HeadlessWorld;

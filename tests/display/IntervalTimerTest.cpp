@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "display/IntervalTimer.h"
-#include "scene/Probe.h"
 #include "scene/host/TestDriver.h"
+#include "support/Probe.h"
 
 using scene::HeadlessWorld;
 using scene::Node;

@@ -5,9 +5,9 @@
 
 #include "display/BaseSprite.h"
 #include "display/Sprite.h"
-#include "scene/Probe.h"
 #include "scene/host/TestDriver.h"
 #include "support/LogCapture.h"
+#include "support/Probe.h"
 
 using scene::HeadlessWorld;
 using scene::Node;

@@ -8,9 +8,9 @@
 #include "effects/SaleTweenNum.h"
 #include "prefabs/EffectPrefabs.h"
 #include "prefabs/TextPrefabs.h"
-#include "scene/Probe.h"
 #include "scene/host/TestDriver.h"
 #include "support/LogCapture.h"
+#include "support/Probe.h"
 #include "text/GameScoreScript.h"
 
 using scene::Node;

@@ -29,10 +29,10 @@
 #include "scene/storage/Files.h"
 #include "scene/web/Web.h"
 #include "server/ServerTestSupport.h"
-#include "services/LoopbackServer.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
 #include "shell/UpdateView.h"
+#include "support/LoopbackServer.h"
 #include "support/OfflineGame.h"
 
 namespace {

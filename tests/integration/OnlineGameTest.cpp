@@ -22,10 +22,10 @@
 #include "scene/storage/Files.h"
 #include "scene/web/Web.h"
 #include "server/ServerTestSupport.h"
-#include "services/LoopbackServer.h"
 #include "shell/GameControl.h"
 #include "shell/MenuPage.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackServer.h"
 #include "support/OfflineGame.h"
 
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 
 #include <thread>
 
-#include "services/LoopbackServer.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackServer.h"
 #include "support/OfflineGame.h"
 
 namespace integration_test {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "server/ServerTestSupport.h"
-#include "services/LoopbackServer.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

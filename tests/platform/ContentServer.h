@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 // A content server on 127.0.0.1 and a free port: fixed bodies by path, 404 for the rest, and a
 // record of every path asked for.

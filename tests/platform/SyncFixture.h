@@ -21,7 +21,7 @@
 #include "scene/host/Host.h"
 #include "scene/host/TestDriver.h"
 #include "scene/storage/Prefs.h"
-#include "services/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 namespace sync_test {
 

@@ -7,7 +7,7 @@
 #include "platform/PhoneInterface.h"
 #include "platform/SyncFixture.h"
 #include "platform/SyncService.h"
-#include "services/LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "scene/host/TestDriver.h"
 #include "scene/render/Image.h"
 #include "scene/storage/Files.h"
-#include "services/LoopbackServer.h"
-#include "services/ServiceTestSupport.h"
+#include "support/LoopbackServer.h"
+#include "support/ServiceTestSupport.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
