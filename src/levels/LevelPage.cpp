@@ -190,6 +190,15 @@ void LevelPage::flipPage(const std::string& type) {
     return;
   }
   flipReady = false;
+  scene::Node* page = startNewPage(*road);
+  if (!page || !choosePage(*page, type)) return;
+  fillPage(*page);
+  showFlipButtons();
+  lockPageIfClosed(*page);
+  finishFlip(*road, type);
+}
+
+scene::Node* LevelPage::startNewPage(scene::Node& road) {
   // A page still on its way out from an earlier flip goes now.
   if (!BeforeSelectObj_ary.empty() || beforepageObject) {
     disposeList(BeforeSelectObj_ary);
@@ -198,36 +207,39 @@ void LevelPage::flipPage(const std::string& type) {
   beforepageObject = curentpageObject;
   BeforeSelectObj_ary = std::move(SelectObj_ary);
   SelectObj_ary.clear();
-  scene::Node* page = world().instantiate(empty_link, road);
+  scene::Node* page = world().instantiate(empty_link, &road);
   if (!page) {
     scene::Log::error("flipPage===no holder template===", empty_link);
-    return;
+    return nullptr;
   }
   curentpageObject = page;
+  return page;
+}
+
+bool LevelPage::choosePage(scene::Node& page, const std::string& type) {
   const float W = CoordinateSystem::Game_Width;
   std::string info;
   if (type == "init") {
     info = getMapInfo(LevelConfig::current_level);
   } else if (type == "next") {
-    page->setPosition({W, 0, 0});
+    page.setPosition({W, 0, 0});
     info = getMapInfo(end_id + 1);
   } else {
     info = getMapInfo(start_id - 1);
-    page->setPosition({-W, 0, 0});
+    page.setPosition({-W, 0, 0});
   }
   const std::vector<std::string_view> parts = scene::splitOn(info, '|');
   if (parts.size() != 3 || !toInt(parts[0], map_id) || !toInt(parts[1], start_id) ||
       !toInt(parts[2], end_id)) {
     scene::Log::error("flipPage===bad map info===", info);
-    return;
+    return false;
   }
-  const int total = LevelConfig::total_level;
   prevEnable = start_id > 1;
-  nextEnable = end_id < total;
+  nextEnable = end_id < LevelConfig::total_level;
+  return true;
+}
 
-  const float clip = ScreenAdaptation::clip_height;
-  const int before = LevelConfig::before_level;
-  const int current = LevelConfig::current_level;
+void LevelPage::fillPage(scene::Node& page) {
   const bool validPage = map_id >= 0 && static_cast<size_t>(map_id) < LevelConfig::map.size();
   if (!validPage) scene::Log::warn("flipPage===no map page===", map_id);
   const LevelConfig::Page empty;
@@ -235,77 +247,95 @@ void LevelPage::flipPage(const std::string& type) {
       validPage ? LevelConfig::map[static_cast<size_t>(map_id)] : empty;
   for (size_t i = 0; i < strings.size(); ++i) {
     const int levelid = start_id + static_cast<int>(i);
-    if (levelid > total) continue;
-    const std::vector<std::string_view> nums = scene::splitOn(strings[i], '|');
-    std::vector<float> v(nums.size());
-    bool ok = nums.size() >= 2;
-    for (size_t k = 0; ok && k < nums.size(); ++k) ok = toFloat(nums[k], v[k]);
-    if (!ok) {
-      scene::Log::warn("flipPage===bad position===", strings[i]);
+    if (levelid > LevelConfig::total_level) continue;
+    placeLevel(page, levelid, strings[i]);
+  }
+}
+
+void LevelPage::placeLevel(scene::Node& page, int levelid, const std::string& positions) {
+  const std::vector<std::string_view> nums = scene::splitOn(positions, '|');
+  std::vector<float> v(nums.size());
+  bool ok = nums.size() >= 2;
+  for (size_t k = 0; ok && k < nums.size(); ++k) ok = toFloat(nums[k], v[k]);
+  if (!ok) {
+    scene::Log::warn("flipPage===bad position===", positions);
+    return;
+  }
+  const float clip = ScreenAdaptation::clip_height;
+  for (size_t k = 0; k + 1 < v.size(); k += 2) {
+    const bool first = k == 0;
+    scene::Node* n = world().instantiate(first ? selectThume_link : selectPoint_link, &page);
+    SelectPointBase* obj = nullptr;
+    if (n) {
+      obj = first ? n->getComponent<LevelSelectThume>() : n->getComponent<SelectPointBase>();
+    }
+    if (!obj) {
+      scene::Log::error("flipPage===no map object===", levelid);
+      if (n) n->destroy();
+      if (first) break;
       continue;
     }
-    for (size_t k = 0; k + 1 < v.size(); k += 2) {
-      const bool first = k == 0;
-      scene::Node* n = world().instantiate(first ? selectThume_link : selectPoint_link, page);
-      SelectPointBase* obj = nullptr;
-      if (n) {
-        obj = first ? n->getComponent<LevelSelectThume>() : n->getComponent<SelectPointBase>();
-      }
-      if (!obj) {
-        scene::Log::error("flipPage===no map object===", levelid);
-        if (n) n->destroy();
-        if (first) break;
-        continue;
-      }
-      const float z = n->localPosition().z;
-      n->setLocalPosition({(v[k] - 240) / 100, (400 - v[k + 1]) / 100 + clip, z});
-      obj->Game = Control;
-      if (!first) {
-        obj->init(levelid + 1);
-        SelectObj_ary.emplace_back(obj);
-        continue;
-      }
-      auto* thumb = static_cast<LevelSelectThume*>(obj);
-      thumb->init(levelid);
+    const float z = n->localPosition().z;
+    n->setLocalPosition({(v[k] - 240) / 100, (400 - v[k + 1]) / 100 + clip, z});
+    obj->Game = Control;
+    if (!first) {
+      obj->init(levelid + 1);
       SelectObj_ary.emplace_back(obj);
-      if (!faceShow) {
-        if (before != -1 && levelid == before && current == before + 1 && start_id <= current &&
-            current <= end_id) {
-          before_pos = static_cast<int>(SelectObj_ary.size());
-          placeIcon(*n);
-        } else if (levelid == current &&
-                   !(current == before + 1 && start_id <= before && before <= end_id)) {
-          placeIcon(*n);
-        }
-      }
-      if (levelid == current) current_pos = static_cast<int>(SelectObj_ary.size());
-      if (levelid == total) break;
+      continue;
     }
+    static_cast<LevelSelectThume*>(obj)->init(levelid);
+    SelectObj_ary.emplace_back(obj);
+    markThumbnail(*n, levelid);
+    if (levelid == LevelConfig::current_level) {
+      current_pos = static_cast<int>(SelectObj_ary.size());
+    }
+    // The last level gets no road dots after it.
+    if (levelid == LevelConfig::total_level) break;
   }
+}
 
+void LevelPage::markThumbnail(const scene::Node& thumb, int levelid) {
+  if (faceShow) return;
+  const int before = LevelConfig::before_level;
+  const int current = LevelConfig::current_level;
+  if (before != -1 && levelid == before && current == before + 1 && start_id <= current &&
+      current <= end_id) {
+    before_pos = static_cast<int>(SelectObj_ary.size());
+    placeIcon(thumb);
+  } else if (levelid == current &&
+             !(current == before + 1 && start_id <= before && before <= end_id)) {
+    placeIcon(thumb);
+  }
+}
+
+void LevelPage::showFlipButtons() {
   if (GameButton* b = flipPrev.get()) b->node().setActive(prevEnable);
   if (GameButton* b = flipNext.get()) b->node().setActive(nextEnable);
   if (GameButton* b = EditorButton.get()) b->node().setActive(!nextEnable);
+}
 
-  if (LevelConfig::unlock_level < start_id) {
-    if (scene::Node* lock = world().instantiate(PageLock_link, page)) {
-      lock->setLocalPosition({0, clip, lock->localPosition().z});
-      scene::Vec3 p = lock->position();
-      p.z = PAGE_LOCK_Z;
-      lock->setPosition(p);
-    } else {
-      scene::Log::warn("flipPage===no page lock template===", PageLock_link);
-    }
+void LevelPage::lockPageIfClosed(scene::Node& page) {
+  if (LevelConfig::unlock_level >= start_id) return;
+  if (scene::Node* lock = world().instantiate(PageLock_link, &page)) {
+    lock->setLocalPosition({0, ScreenAdaptation::clip_height, lock->localPosition().z});
+    scene::Vec3 p = lock->position();
+    p.z = PAGE_LOCK_Z;
+    lock->setPosition(p);
+  } else {
+    scene::Log::warn("flipPage===no page lock template===", PageLock_link);
   }
+}
 
+void LevelPage::finishFlip(scene::Node& road, const std::string& type) {
   if (type == "init") {
     ChangePageComplete();
     return;
   }
+  const float W = CoordinateSystem::Game_Width;
   scene::TweenOptions o;
   o.time = FLIP_TIME;
   o.onComplete = {this, "ChangePageComplete", nullptr};
-  world().tweens().moveXTo(*road, type == "next" ? -W : W, o);
+  world().tweens().moveXTo(road, type == "next" ? -W : W, o);
 }
 
 void LevelPage::disposeList(std::vector<scene::Ref<SelectPointBase>>& list) {

@@ -84,6 +84,15 @@ class LevelPage : public PageInterface {
   void disposeList(std::vector<scene::Ref<SelectPointBase>>& list);
   void disconnectButtons();
   void placeIcon(const scene::Node& thumb);
+  // The steps of flipPage, in order.
+  scene::Node* startNewPage(scene::Node& road);
+  bool choosePage(scene::Node& page, const std::string& type);
+  void fillPage(scene::Node& page);
+  void placeLevel(scene::Node& page, int levelid, const std::string& positions);
+  void markThumbnail(const scene::Node& thumb, int levelid);
+  void showFlipButtons();
+  void lockPageIfClosed(scene::Node& page);
+  void finishFlip(scene::Node& road, const std::string& type);
   void playButtonSound();
   bool started_ = false;
   scene::ListenerToken prevToken_ = 0;
