@@ -4,6 +4,7 @@
 #include "board/destrScript.h"
 #include "board/digit.h"
 #include "board/twirlAnim.h"
+#include "display/HandlerNames.h"
 #include "effects/BaseBg.h"
 #include "scene/core/Node.h"
 #include "scene/core/Params.h"
@@ -170,7 +171,7 @@ void Cell::dehint() {
   if (!m_hinted) return;
   removeSelector();
   m_hinted = false;
-  tellBoard(kResetHint);
+  tellBoard(pagecall::resetHint);
 }
 
 // --- Commands ----------------------------------------------------------------------------------
@@ -256,7 +257,7 @@ void Cell::startExplosion() {
     }
   }
   if (isBomb() && Game.live())
-    Game->call(kAddBombatPos, scene::makeParams({{"pos", node().position()}}));
+    Game->call(pagecall::addBombatPos, scene::makeParams({{"pos", node().position()}}));
   if (destroying()) return;  // the board let go of this gem from its handler
   if (m_survive) {
     if (m_new_type == GameConfig::BOMB_4X) {
@@ -275,7 +276,7 @@ void Cell::startExplosion() {
     }
     m_type = m_new_type;
   }
-  tellBoard(kAddShaker);
+  tellBoard(pagecall::addShaker);
 }
 
 void Cell::stepExplosion() {
@@ -290,7 +291,7 @@ void Cell::stepExplosion() {
   m_destr.reset();
   m_detonated = false;
   m_detonation_delay = 0;
-  tellBoard(kCellDetonationHandler);
+  tellBoard(pagecall::cellDetonationHandler);
 }
 
 void Cell::moveBy(int dir, float units) {
@@ -322,7 +323,7 @@ void Cell::stepMove() {
   if (!m_return_move) {
     m_moved = false;
     m_move_dir = 0;
-    tellBoard(kCellMoveHandler);
+    tellBoard(pagecall::cellMoveHandler);
   } else {
     move(opposite(m_move_dir), false);
   }
@@ -350,7 +351,7 @@ void Cell::stepFall() {
   m_fall_delay = 0;
   m_fall_val = 0;
   m_fall_step = m_start_fall_step;
-  tellBoard(kCellFallHandler);
+  tellBoard(pagecall::cellFallHandler);
 }
 
 void Cell::playDestr() {

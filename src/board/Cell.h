@@ -22,22 +22,11 @@ class Node;
 // the per-tick state machine for swaps, falls and explosions. The board calls enterFrame() once
 // per tick, so gems advance in step with the board and stop while it is paused.
 //
-// The board page is reached through the weak handle `Game` only, by the named handlers below;
+// The board page is reached through the weak handle `Game` only, by the named handlers of
+// display/HandlerNames.h;
 // a gem without a board (or whose board is gone) animates the same and reports to nobody.
 class Cell : public BaseSprite, public CellPredicates<Cell> {
  public:
-  // Handlers the board page offers its gems, called by name on the page's object.
-  static constexpr std::string_view kCellMoveHandler = "cellMoveHandler";
-  static constexpr std::string_view kCellDetonationHandler = "cellDetonationHandler";
-  static constexpr std::string_view kCellFallHandler = "cellFallHandler";
-  static constexpr std::string_view kResetHint = "resetHint";
-  static constexpr std::string_view kAddShaker = "addShaker";
-  // Takes a table whose "pos" is the blast's world position (engine units).
-  static constexpr std::string_view kAddBombatPos = "addBombatPos";
-  static constexpr std::array<std::string_view, 6> BoardHandlers = {
-      kCellMoveHandler, kCellDetonationHandler, kCellFallHandler, kResetHint,
-      kAddShaker,       kAddBombatPos};
-
   // Look indexes in Cell_link: 0 … 6 colours 1 … 7, then the three bombs.
   static constexpr int VIEW_BOMB = 7;
   static constexpr int VIEW_BOMB_2X = 8;

@@ -1,5 +1,6 @@
 #include "board/FieldShaker.h"
 
+#include "display/HandlerNames.h"
 #include "display/Motion.h"
 #include "display/ScreenAdaptation.h"
 #include "scene/core/Node.h"
@@ -18,7 +19,7 @@ void FieldShaker::enterframe() {
   if (f > TOTAL_FRAMES) {
     RemoveEnterFrame();
     if (PageInterface* game = m_game.get(); game && !game->destroying())
-      game->call(kReleaseShaker,
+      game->call(pagecall::releaseShaker,
                  scene::makeParams({{std::string(kShakerKey), scene::ObjectRef(this)}}));
     // Nobody took it back: it still must not linger.
     if (!destroying()) Dispose();

@@ -16,8 +16,7 @@ class FieldShaker : public BaseSprite {
   static constexpr int TOTAL_FRAMES = 10;
   static constexpr int LIM1_FRAME = 3;
   static constexpr int LIM2_FRAME = 8;
-  // The board page's handler that lets a finished shaker go; the table's "shaker" is this.
-  static constexpr std::string_view kReleaseShaker = "releaseShaker";
+  // The table's key for the shaker in the board page's pagecall::releaseShaker.
   static constexpr std::string_view kShakerKey = "shaker";
 
   scene::Ref<PageInterface> m_game;

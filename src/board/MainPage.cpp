@@ -8,6 +8,7 @@
 #include "board/MouseEvent.h"
 #include "board/ProgressBar.h"
 #include "display/CoordinateSystem.h"
+#include "display/HandlerNames.h"
 #include "display/Sprite.h"
 #include "effects/PopScore_style.h"
 #include "scene/core/Camera.h"
@@ -193,18 +194,18 @@ void MainPage::Dispose() {
 const scene::HandlerTable* MainPage::handlers() const {
   static const scene::HandlerTable table(
       PageInterface::handlers(),
-      {scene::handler<&MainPage::cellMoveHandler>(Cell::kCellMoveHandler),
-       scene::handler<&MainPage::cellDetonationHandler>(Cell::kCellDetonationHandler),
-       scene::handler<&MainPage::cellFallHandler>(Cell::kCellFallHandler),
-       scene::handler<&MainPage::resetHint>(Cell::kResetHint),
-       scene::handler<&MainPage::addShaker>(Cell::kAddShaker),
-       scene::handler<&MainPage::addBombatPosHandle>(Cell::kAddBombatPos),
-       scene::handler<&MainPage::releaseShakerHandle>(FieldShaker::kReleaseShaker),
-       scene::handler<&MainPage::HandleResumeHandle>(wincall::HandleResume),
-       scene::handler<&MainPage::CloseOverWin>(wincall::CloseOverWin),
-       scene::handler<&MainPage::CloseCompletedHandle>(wincall::CloseCompletedHandle),
-       scene::handler<&MainPage::closeNewRecord>(wincall::closeNewRecord),
-       scene::handler<&MainPage::CloseModeOverWinHandle>(wincall::CloseModeOverWin),
-       scene::handler<&MainPage::appearance>(kAppearance)});
+      {scene::handler<&MainPage::cellMoveHandler>(pagecall::cellMoveHandler),
+       scene::handler<&MainPage::cellDetonationHandler>(pagecall::cellDetonationHandler),
+       scene::handler<&MainPage::cellFallHandler>(pagecall::cellFallHandler),
+       scene::handler<&MainPage::resetHint>(pagecall::resetHint),
+       scene::handler<&MainPage::addShaker>(pagecall::addShaker),
+       scene::handler<&MainPage::addBombatPosHandle>(pagecall::addBombatPos),
+       scene::handler<&MainPage::releaseShakerHandle>(pagecall::releaseShaker),
+       scene::handler<&MainPage::HandleResumeHandle>(pagecall::HandleResume),
+       scene::handler<&MainPage::CloseOverWin>(pagecall::CloseOverWin),
+       scene::handler<&MainPage::CloseCompletedHandle>(pagecall::CloseCompletedHandle),
+       scene::handler<&MainPage::closeNewRecord>(pagecall::closeNewRecord),
+       scene::handler<&MainPage::CloseModeOverWinHandle>(pagecall::CloseModeOverWin),
+       scene::handler<&MainPage::appearance>(pagecall::appearance)});
   return &table;
 }

@@ -49,10 +49,6 @@ class MainPage : public PageInterface {
  public:
   using Board = BoardModel<scene::Ref<Cell>, scene::Ref<Back>>;
 
-  // Every name the gems, shakers and windows call on this page.
-  static constexpr std::string_view kAppearance = "appearance";
-  static constexpr std::string_view kReleaseShaker = "releaseShaker";
-
   Board board;
   // The game this board plays; set by OnInit from the table.
   GameMode mode = GameMode::Level;

@@ -10,6 +10,7 @@
 #include "data/GameData.h"
 #include "display/Events.h"
 #include "display/GameButton.h"
+#include "display/HandlerNames.h"
 #include "display/ScreenAdaptation.h"
 #include "display/Sprite.h"
 #include "levels/LevelConfig.h"
@@ -231,7 +232,7 @@ void MainPage::initGame(const std::vector<CellData>& levelData) {
     return;
   }
   field->setY(field->y() - kSlideFrom);
-  onEnterFrame(std::string(kAppearance));
+  onEnterFrame(std::string(pagecall::appearance));
 
   if (ProgressBar* bar = m_Progress.get()) {
     bar->init();

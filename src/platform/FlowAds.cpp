@@ -1,5 +1,6 @@
 #include "platform/FlowAds.h"
 
+#include "display/HandlerNames.h"
 #include "scene/render/Image.h"
 
 #include "board/GameConfig.h"
@@ -149,8 +150,9 @@ void FlowAds::setImageShown(bool on) {
 
 const scene::HandlerTable* FlowAds::handlers() const {
   static const scene::HandlerTable table(
-      BaseSpriteAnim::handlers(), {scene::handler<&FlowAds::Init>("Init"),
-                                   scene::handler<&FlowAds::ShowFlowAdsHandler>("ShowFlowAds"),
-                                   scene::handler<&FlowAds::HideFlowAds>("HideFlowAds")});
+      BaseSpriteAnim::handlers(),
+      {scene::handler<&FlowAds::Init>("Init"),
+       scene::handler<&FlowAds::ShowFlowAdsHandler>(pagecall::ShowFlowAds),
+       scene::handler<&FlowAds::HideFlowAds>(pagecall::HideFlowAds)});
   return &table;
 }

@@ -6,6 +6,7 @@
 #include "data/GameData.h"
 #include "display/Events.h"
 #include "display/GameButton.h"
+#include "display/HandlerNames.h"
 #include "display/ScreenAdaptation.h"
 #include "levels/LevelCatalog.h"
 #include "platform/PhoneInterface.h"
@@ -257,7 +258,7 @@ void MenuPage::Dispose() {
 const scene::HandlerTable* MenuPage::handlers() const {
   static const scene::HandlerTable table(
       ShellPage::handlers(),
-      {scene::handler<&MenuPage::KeptGameAnswerHandle>(wincall::KeptGameAnswer)});
+      {scene::handler<&MenuPage::KeptGameAnswerHandle>(pagecall::KeptGameAnswer)});
   return &table;
 }
 

@@ -13,15 +13,6 @@
 class GameButton;
 class ResumeWin;
 
-// Names the shell pages call by string: the prompts on their own page (the prompt handlers
-// arrive with the prompt pop-up) and the promotion icon. The prompts get {"value": bool}, the
-// icon {"x", "y"} in design units.
-namespace pagecall {
-inline constexpr std::string_view showTuijianApp = "showTuijianApp";
-inline constexpr std::string_view ShowPopUpRate = "ShowPopUpRate";
-inline constexpr std::string_view ShowFlowAds = "ShowFlowAds";
-}  // namespace pagecall
-
 // What the menu, help and high-score pages share: the row of round buttons (social page,
 // ranking, sound, music with their crosses) and the page-base handlers behind them.
 class ShellPage : public PageInterface {

@@ -6,6 +6,7 @@
 #include "board/GameConfig.h"
 #include "data/GameData.h"
 #include "data/publicMethods.h"
+#include "display/HandlerNames.h"
 #include "platform/PhoneInterface.h"
 #include "platform/Popup.h"
 #include "platform/UHttp.h"
@@ -221,7 +222,7 @@ void PageInterface::showTuijianAppHandle(const scene::ParamsPtr& params) {
 const scene::HandlerTable* PageInterface::handlers() const {
   static const scene::HandlerTable table(
       AdapteInterface::handlers(),
-      {scene::handler<&PageInterface::ShowPopUpRateHandle>("ShowPopUpRate"),
-       scene::handler<&PageInterface::showTuijianAppHandle>("showTuijianApp")});
+      {scene::handler<&PageInterface::ShowPopUpRateHandle>(pagecall::ShowPopUpRate),
+       scene::handler<&PageInterface::showTuijianAppHandle>(pagecall::showTuijianApp)});
   return &table;
 }

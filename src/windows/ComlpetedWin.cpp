@@ -2,6 +2,7 @@
 
 #include "data/GameData.h"
 #include "display/GameButton.h"
+#include "display/HandlerNames.h"
 #include "scene/core/Node.h"
 #include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
@@ -47,7 +48,7 @@ void ComlpetedWin::MoreHandle() {
 }
 
 void ComlpetedWin::WindowsOut(const std::string& /*Type*/) {
-  CallGame(wincall::CloseCompletedHandle);
+  CallGame(pagecall::CloseCompletedHandle);
 }
 
 void ComlpetedWin::Dispose() {

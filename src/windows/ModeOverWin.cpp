@@ -1,6 +1,7 @@
 #include "windows/ModeOverWin.h"
 
 #include "display/GameButton.h"
+#include "display/HandlerNames.h"
 #include "scene/core/Node.h"
 #include "scene/system/Log.h"
 #include "text/GameScoreScript.h"
@@ -51,5 +52,5 @@ void ModeOverWin::BackHandle() {
 }
 
 void ModeOverWin::WindowsOut(const std::string& Type) {
-  CallGame(wincall::CloseModeOverWin, scene::makeParams({{"Type", Type}}));
+  CallGame(pagecall::CloseModeOverWin, scene::makeParams({{"Type", Type}}));
 }

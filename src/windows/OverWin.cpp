@@ -2,6 +2,7 @@
 
 #include "data/GameData.h"
 #include "display/GameButton.h"
+#include "display/HandlerNames.h"
 #include "scene/core/Node.h"
 
 void OverWin::init(int level) {
@@ -39,7 +40,7 @@ void OverWin::MoreHandle() {
 }
 
 void OverWin::WindowsOut(const std::string& /*Type*/) {
-  CallGame(wincall::CloseOverWin);
+  CallGame(pagecall::CloseOverWin);
 }
 
 void OverWin::Dispose() {

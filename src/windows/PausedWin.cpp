@@ -2,6 +2,7 @@
 
 #include "data/GameData.h"
 #include "display/GameButton.h"
+#include "display/HandlerNames.h"
 #include "scene/core/Node.h"
 
 void PausedWin::init() {
@@ -35,7 +36,7 @@ void PausedWin::MoreHandle() {
 }
 
 void PausedWin::WindowsOut(const std::string& Type) {
-  CallGame(wincall::HandleResume, scene::makeParams({{"Type", Type}}));
+  CallGame(pagecall::HandleResume, scene::makeParams({{"Type", Type}}));
 }
 
 void PausedWin::Dispose() {

@@ -1,6 +1,7 @@
 #include "windows/ResumeWin.h"
 
 #include "display/GameButton.h"
+#include "display/HandlerNames.h"
 #include "scene/core/Node.h"
 
 void ResumeWin::init(const std::string& question, int score) {
@@ -27,5 +28,5 @@ void ResumeWin::DiscardHandle() {
 }
 
 void ResumeWin::WindowsOut(const std::string& Type) {
-  CallGame(wincall::KeptGameAnswer, scene::makeParams({{"Type", Type}}));
+  CallGame(pagecall::KeptGameAnswer, scene::makeParams({{"Type", Type}}));
 }

@@ -6,6 +6,7 @@
 #include "data/GameData.h"
 #include "display/Events.h"
 #include "display/GameButton.h"
+#include "display/HandlerNames.h"
 #include "display/ScreenAdaptation.h"
 #include "scene/core/Node.h"
 #include "scene/core/World.h"
@@ -167,14 +168,14 @@ void WindowsBase::ShowFlowAds(float x, float y) {
     scene::Log::debug("WindowsBase==no promotion icon===", Id);
     return;
   }
-  ads->call(wincall::ShowFlowAds, scene::makeParams({{"x", x}, {"y", y}}));
+  ads->call(pagecall::ShowFlowAds, scene::makeParams({{"x", x}, {"y", y}}));
 }
 
 void WindowsBase::HideFlowAds() {
   PageInterface* page = Game.get();
   GameControl* control = page ? page->Control.get() : nullptr;
   if (scene::Node* ads = control ? control->FlowAdsObject.get() : nullptr)
-    ads->call(wincall::HideFlowAds);
+    ads->call(pagecall::HideFlowAds);
 }
 
 int WindowsBase::DrawTenth() {
@@ -184,7 +185,7 @@ int WindowsBase::DrawTenth() {
 void WindowsBase::PickPrompt() {
   const auto no = scene::makeParams({{"value", false}});
   if (DrawTenth() > 3)
-    CallGame(wincall::showTuijianApp, no);
+    CallGame(pagecall::showTuijianApp, no);
   else
-    CallGame(wincall::ShowPopUpRate, no);
+    CallGame(pagecall::ShowPopUpRate, no);
 }

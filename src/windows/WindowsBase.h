@@ -70,21 +70,3 @@ class WindowsBase : public AdapteInterface {
   void OutComplete(const scene::ParamsPtr& params);
   bool leaving_ = false;
 };
-
-// Names the windows call on their owner page and on the promotion icon. HandleResume gets
-// {"Type": string}; the two prompts get {"value": bool}; ShowFlowAds gets {"x", "y"} in design
-// units.
-namespace wincall {
-inline constexpr std::string_view HandleResume = "HandleResume";
-inline constexpr std::string_view CloseOverWin = "CloseOverWin";
-inline constexpr std::string_view CloseCompletedHandle = "CloseCompletedHandle";
-// The end window of a timed or endless game, with {"Type": "again" or "back"}.
-inline constexpr std::string_view CloseModeOverWin = "CloseModeOverWin";
-inline constexpr std::string_view closeNewRecord = "closeNewRecord";
-// The kept-game offer's answer, {"Type": "continue" or "discard"}, to the menu.
-inline constexpr std::string_view KeptGameAnswer = "KeptGameAnswer";
-inline constexpr std::string_view showTuijianApp = "showTuijianApp";
-inline constexpr std::string_view ShowPopUpRate = "ShowPopUpRate";
-inline constexpr std::string_view ShowFlowAds = "ShowFlowAds";
-inline constexpr std::string_view HideFlowAds = "HideFlowAds";
-}  // namespace wincall

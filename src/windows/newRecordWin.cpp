@@ -1,6 +1,7 @@
 #include "windows/newRecordWin.h"
 
 #include "board/GameConfig.h"
+#include "display/HandlerNames.h"
 #include "scene/core/World.h"
 #include "scene/system/Log.h"
 #include "shell/GameControl.h"
@@ -28,5 +29,5 @@ scene::Routine newRecordWin::CloseLater() {
 }
 
 void newRecordWin::WindowsOut(const std::string& /*Type*/) {
-  CallGame(wincall::closeNewRecord);
+  CallGame(pagecall::closeNewRecord);
 }

@@ -2,6 +2,7 @@
 // through its windows.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +10,9 @@
 #include "app/Autoplay.h"
 #include "board/BoardInvariants.h"
 #include "board/BoardScene.h"
-#include "board/FieldShaker.h"
 #include "board/MainPage.h"
 #include "board/ProgressBar.h"
+#include "display/HandlerNames.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelIcon.h"
 #include "levels/SelectPointBase.h"
@@ -21,7 +22,6 @@
 #include "windows/ComlpetedWin.h"
 #include "windows/OverWin.h"
 #include "windows/PausedWin.h"
-#include "windows/WindowsBase.h"
 #include "windows/newRecordWin.h"
 
 namespace {
@@ -65,16 +65,14 @@ TEST_F(BoardScene, AutoplayClearsLevelOneAndNextLevelWalksTheMarkerOn) {
 }
 
 TEST(BoardPageContract, EveryNameCalledOnThePageResolves) {
-  std::vector<std::string_view> names(Cell::BoardHandlers.begin(), Cell::BoardHandlers.end());
-  for (std::string_view n :
-       {FieldShaker::kReleaseShaker, MainPage::kReleaseShaker, MainPage::kAppearance,
-        wincall::HandleResume, wincall::CloseOverWin, wincall::CloseCompletedHandle,
-        wincall::closeNewRecord, wincall::showTuijianApp, wincall::ShowPopUpRate})
-    names.push_back(n);
   scene::HeadlessWorld hw;
   MainPage* page = hw.world().createNode("MainPage")->addComponent<MainPage>();
-  for (std::string_view n : names)
+  for (std::string_view n : pagecall::boardPage)
     EXPECT_NE(page->handlers()->find(n), nullptr) << "'" << n << "' is not a board handler";
+  // And the list is whole: a handler added to the page is added to the list too.
+  const std::set<std::string_view> listed(pagecall::boardPage.begin(), pagecall::boardPage.end());
+  for (std::string_view n : page->handlers()->names())
+    EXPECT_TRUE(listed.count(n)) << "'" << n << "' is missing from pagecall::boardPage";
 }
 
 struct BadLevel {

@@ -30,6 +30,14 @@ class HandlerTable {
     return nullptr;
   }
 
+  // Every name this table and its bases answer to.
+  std::vector<std::string_view> names() const {
+    std::vector<std::string_view> out;
+    for (const HandlerTable* t = this; t; t = t->base_)
+      for (const HandlerEntry& e : t->entries_) out.push_back(e.name);
+    return out;
+  }
+
  private:
   const HandlerTable* base_;
   std::vector<HandlerEntry> entries_;
