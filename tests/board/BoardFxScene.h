@@ -11,6 +11,7 @@
 #include "board/FieldShaker.h"
 #include "board/GameConfig.h"
 #include "board/Laser.h"
+#include "display/HandlerNames.h"
 #include "display/ScreenAdaptation.h"
 #include "prefabs/BoardEffectPrefabs.h"
 #include "prefabs/EffectPrefabs.h"
@@ -52,13 +53,14 @@ class EffectsPage : public PageInterface {
 
   const scene::HandlerTable* handlers() const override {
     static const scene::HandlerTable t(
-        PageInterface::handlers(), {scene::handler<&EffectsPage::addShaker>("addShaker"),
-                                    scene::handler<&EffectsPage::releaseShaker>("releaseShaker"),
-                                    scene::handler<&EffectsPage::addBombatPos>("addBombatPos"),
-                                    scene::handler<&EffectsPage::ignore>("cellMoveHandler"),
-                                    scene::handler<&EffectsPage::ignore>("cellDetonationHandler"),
-                                    scene::handler<&EffectsPage::ignore>("cellFallHandler"),
-                                    scene::handler<&EffectsPage::ignore>("resetHint")});
+        PageInterface::handlers(),
+        {scene::handler<&EffectsPage::addShaker>(pagecall::addShaker),
+         scene::handler<&EffectsPage::releaseShaker>(pagecall::releaseShaker),
+         scene::handler<&EffectsPage::addBombatPos>(pagecall::addBombatPos),
+         scene::handler<&EffectsPage::ignore>(pagecall::cellMoveHandler),
+         scene::handler<&EffectsPage::ignore>(pagecall::cellDetonationHandler),
+         scene::handler<&EffectsPage::ignore>(pagecall::cellFallHandler),
+         scene::handler<&EffectsPage::ignore>(pagecall::resetHint)});
     return &t;
   }
 };

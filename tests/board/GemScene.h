@@ -6,6 +6,7 @@
 
 #include "board/Cell.h"
 #include "board/GameConfig.h"
+#include "display/HandlerNames.h"
 #include "prefabs/GemPrefabs.h"
 #include "scene/core/Handlers.h"
 #include "scene/core/Node.h"
@@ -47,12 +48,12 @@ class BoardProbe : public PageInterface {
   const scene::HandlerTable* handlers() const override {
     static const scene::HandlerTable t(
         PageInterface::handlers(),
-        {scene::handler<&BoardProbe::cellMoveHandler>("cellMoveHandler"),
-         scene::handler<&BoardProbe::cellDetonationHandler>("cellDetonationHandler"),
-         scene::handler<&BoardProbe::cellFallHandler>("cellFallHandler"),
-         scene::handler<&BoardProbe::resetHint>("resetHint"),
-         scene::handler<&BoardProbe::addShaker>("addShaker"),
-         scene::handler<&BoardProbe::addBombatPos>("addBombatPos")});
+        {scene::handler<&BoardProbe::cellMoveHandler>(pagecall::cellMoveHandler),
+         scene::handler<&BoardProbe::cellDetonationHandler>(pagecall::cellDetonationHandler),
+         scene::handler<&BoardProbe::cellFallHandler>(pagecall::cellFallHandler),
+         scene::handler<&BoardProbe::resetHint>(pagecall::resetHint),
+         scene::handler<&BoardProbe::addShaker>(pagecall::addShaker),
+         scene::handler<&BoardProbe::addBombatPos>(pagecall::addBombatPos)});
     return &t;
   }
 };

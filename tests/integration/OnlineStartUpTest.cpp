@@ -21,21 +21,11 @@
 #include "shell/ControllerScene.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
+#include "support/StandInPage.h"
 
 using scene::Node;
 
 namespace {
-
-class Menu : public PageInterface {
- public:
-  static inline int inits = 0;
-  void OnInit(GameControl& game, int index, const scene::ParamsPtr&) override {
-    if (init) return;
-    init = true;
-    PageInterface::OnInit(game, index);
-    ++inits;
-  }
-};
 
 // One launch of the game against the running service; the store outlives it.
 class GameLaunch {
@@ -49,7 +39,7 @@ class GameLaunch {
     GameData::SyncServicePort = std::to_string(syncPort);
     UHttp::SetDataFolder(dataDir);
     scene::setHostActivity(&host);
-    buildControllerScene<AndroidInterface, Menu>(hw.world());
+    buildControllerScene<AndroidInterface, testsupport::StandInPage>(hw.world());
   }
   ~GameLaunch() {
     scene::setHostActivity(nullptr);
@@ -84,12 +74,13 @@ TEST(OnlineStartUp, AFreshDeviceAsksForItsProgressAndTheNextLaunchForTheConfigur
   ASSERT_TRUE(server.ok());
   server_test::TempDir data;
   scene::MemoryPreferences prefs;
-  Menu::inits = 0;
+  std::vector<testsupport::StandInPage::Arrival> menus;
+  testsupport::StandInPage::Record record(menus);
   {
     GameLaunch first(prefs, server.syncPort(), data.path().string());
     ASSERT_TRUE(first.runUntil([&] { return GameData::activate_bool == 1; }))
         << "the service never answered the progress request";
-    EXPECT_EQ(Menu::inits, 1);
+    EXPECT_EQ(menus.size(), 1u);
     EXPECT_EQ(prefs.getInt("activate", 0), 1);
     EXPECT_EQ(GameData::NetAvailable, 1);
   }

@@ -19,31 +19,14 @@
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
 #include "support/SceneHarness.h"
+#include "support/StandInPage.h"
 
 namespace levelmap_test {
 
 inline const std::string kButtonClip = "sound/effect_1.wav";
 
 // What the controller did, in order, with how many sounds had played by then.
-struct Arrival {
-  int index;
-  scene::ParamsPtr table;
-  size_t soundsBefore;
-};
-inline std::vector<Arrival>* arrivals = nullptr;
-inline std::shared_ptr<scene::RecordingAudio> audio;
-
-// Stands for the menu and board pages: records that the controller brought it up.
-class ArrivalPage : public PageInterface {
- public:
-  void OnInit(GameControl& game, int index, const scene::ParamsPtr& table) override {
-    if (init) return;
-    init = true;
-    PageInterface::OnInit(game, index);
-    if (arrivals) arrivals->push_back({index, table, audio ? audio->plays.size() : 0});
-  }
-  void Dispose() override { PageInterface::Dispose(); }
-};
+using Arrival = testsupport::StandInPage::Arrival;
 
 // Progress as the saved data leaves it: unlock, current and before levels, and level scores.
 struct Progress {
@@ -59,19 +42,13 @@ struct LevelMapScene : testsupport::SceneHarness {
   explicit LevelMapScene(scene::ScreenSize screen = {480, 800})
       : SceneHarness({.screen = screen, .adaptation = true}) {
     GameData::SetPreferenceStore(&prefs);
-    levelmap_test::audio = audio;
-    arrivals = &log;
     prefabs::registerLevelPrefabs(w);
     w.registerTemplate("arrival", [](scene::World& world, scene::Node& parent) {
       scene::Node* n = world.createNode("arrival", &parent);
-      n->addComponent<ArrivalPage>();
+      n->addComponent<testsupport::StandInPage>();  // the menu, the board
       return n;
     });
     control->Pages = {"arrival", "arrival", "arrival", "arrival", "arrival"};
-  }
-  ~LevelMapScene() {
-    arrivals = nullptr;
-    levelmap_test::audio.reset();
   }
   LevelMapScene(const LevelMapScene&) = delete;
   LevelMapScene& operator=(const LevelMapScene&) = delete;
@@ -116,6 +93,7 @@ struct LevelMapScene : testsupport::SceneHarness {
 
   scene::MemoryPreferences prefs;
   std::vector<Arrival> log;
+  testsupport::StandInPage::Record record{log, audio};
   LevelPage* page = nullptr;
 };
 

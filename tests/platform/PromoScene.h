@@ -39,15 +39,6 @@ inline std::string iconPng() {
   return std::string(png.begin(), png.end());
 }
 
-// The store pages asked for go into the page journal, so their order against sounds shows.
-class StoreBridge : public PhoneInterface {
- public:
-  void OpenGooglePlay(const std::string& id) override { pages_test::note("OpenGooglePlay " + id); }
-  void OpenAppleAppPage(const std::string& id) override {
-    pages_test::note("OpenAppleAppPage " + id);
-  }
-};
-
 // The page scene with the real promotion icon in place of its probe, a content server that
 // serves the icon's picture, a fresh data folder and the sync service's settings naming an app.
 struct PromoScene {
@@ -71,7 +62,6 @@ struct PromoScene {
     platform::setWebLimits(s.w, limits);
     s.w.setSortingLayers({"Default", std::string(prefabs::kPageLayer), FlowAds::LAYER});
     prefabs::registerPromoPrefabs(s.w);
-    GameData::GameInterface = s.w.createNode("StoreBridge")->addComponent<StoreBridge>();
     place();
   }
   ~PromoScene() { UHttp::SetDataFolder(savedDataFolder); }

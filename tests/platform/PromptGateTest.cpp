@@ -130,7 +130,7 @@ TEST_P(Buttons, TapReportsTheButtonAndTheOwnerActsOnIt) {
     p.page()->ShowPopUpRate(true);
   }
   ASSERT_NE(p.popup(), nullptr);
-  p.s.log.entries.clear();
+  p.s.log.clear();
   ASSERT_TRUE(p.press(c.button));
 
   EXPECT_EQ(GameData::Rated, c.rated);

@@ -222,7 +222,7 @@ TEST(PromptIcon, WithoutItsPictureThePromptStillWorks) {
   p.s.hw.step(3);
   scene::Node* images = p.popup()->node().findDeep("Images");
   EXPECT_NE(images->drawable()->sortingLayer(), winImageload::LAYER) << "the image stays empty";
-  p.s.log.entries.clear();
+  p.s.log.clear();
   ASSERT_TRUE(p.press("view"));
   EXPECT_EQ(p.s.log.count("OpenGooglePlay " + prompts_test::kApp), 1u);
 }

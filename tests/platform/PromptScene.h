@@ -24,16 +24,6 @@ inline const std::string kIcon = "star_drift";
 inline const std::string kApp = "com.maker.stardrift";
 inline const std::string kIconPath = "/images/icon/star_drift.png";
 
-// The store pages asked for, journalled.
-class StoreBridge : public PhoneInterface {
- public:
-  void OpenRatePage() override { pages_test::note("OpenRatePage"); }
-  void OpenGooglePlay(const std::string& id) override { pages_test::note("OpenGooglePlay " + id); }
-  void OpenAppleAppPage(const std::string& id) override {
-    pages_test::note("OpenAppleAppPage " + id);
-  }
-};
-
 // The real pages with the real prompt templates, a content server for the app icon, a fresh
 // data folder and a local clock the test sets. The menu is up; its own prompt request on arrival
 // found the random gate shut (tuijian_Rate 0).
@@ -57,7 +47,6 @@ struct PromptScene {
     s.w.setSortingLayers({"Default", std::string(prefabs::kPageLayer),
                           std::string(prefabs::kWinLayer), winImageload::LAYER});
     prefabs::registerPopupPrefabs(s.w);
-    GameData::GameInterface = s.w.createNode("StoreBridge")->addComponent<StoreBridge>();
     GameData::ServerHost = server.base();
     s.launch();
     // Everything that lets a prompt through, unless a test says otherwise.

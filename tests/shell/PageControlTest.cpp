@@ -8,39 +8,18 @@
 #include "shell/PageInterface.h"
 #include "support/GameGlobals.h"
 #include "support/QuietControl.h"
+#include "support/StandInPage.h"
 
 using scene::HeadlessWorld;
 using scene::Node;
 
 namespace {
 
-struct InitCall {
-  int index;
-  scene::ParamsPtr table;
-};
-
-// A page that records its initialisation, as the real pages do through their own OnInit.
-class TestPage : public PageInterface {
- public:
-  static inline std::vector<InitCall>* calls = nullptr;
-  static inline int disposed = 0;
-  void OnInit(GameControl& game, int index, const scene::ParamsPtr& table) override {
-    if (init) return;
-    init = true;
-    PageInterface::OnInit(game, index);
-    if (calls) calls->push_back({index, table});
-  }
-  void Dispose() override {
-    ++disposed;
-    PageInterface::Dispose();
-  }
-};
+using testsupport::StandInPage;
 
 class PageControl : public ::testing::Test {
  protected:
   PageControl() {
-    TestPage::calls = &calls;
-    TestPage::disposed = 0;
     scene::World& w = hw.world();
     w.setEaseCatalog(&BaseEaseCatalog::instance());
     camera = w.createNode("Main Camera");
@@ -50,7 +29,7 @@ class PageControl : public ::testing::Test {
       const std::string name = "page" + std::to_string(i);
       w.registerTemplate(name, [name](scene::World& world, Node& parent) {
         Node* n = world.createNode(name, &parent);
-        n->addComponent<TestPage>();
+        n->addComponent<StandInPage>();
         return n;
       });
     }
@@ -64,7 +43,6 @@ class PageControl : public ::testing::Test {
     GameControl::GAME_STATE = GameControl::MENU_INDEX;
     control->MoveScene("Come", scene::makeParams());
   }
-  ~PageControl() override { TestPage::calls = nullptr; }
 
   int livePages() const {
     int n = 0;
@@ -76,7 +54,8 @@ class PageControl : public ::testing::Test {
 
   testsupport::GlobalsReset globals;  // before the world, so it also runs after it is gone
   HeadlessWorld hw;
-  std::vector<InitCall> calls;
+  std::vector<StandInPage::Arrival> calls;
+  StandInPage::Record record{calls};
   Node* camera = nullptr;
   GameControl* control = nullptr;
 };
@@ -110,7 +89,7 @@ TEST_F(PageControl, GoToPageSlidesFromTheRightThenDisposesTheOldPage) {
   EXPECT_EQ(level->position().x, 0);
   EXPECT_EQ(camera->position().x, 0);
   EXPECT_EQ(camera->position().z, -10);
-  EXPECT_EQ(TestPage::disposed, 1);
+  EXPECT_EQ(StandInPage::disposed(), 1);
   hw.step();
   EXPECT_EQ(livePages(), 1);
 }
@@ -137,12 +116,12 @@ TEST_F(PageControl, ASecondSwitchDuringASlideLeaksNoPageAndDisposesNoneTwice) {
   control->GoToPage(GameControl::LEVEL_INDEX, nullptr);
   hw.step(1, 0.2);
   control->GoToPage(GameControl::HIGH_INDEX, scene::makeParams({{"k", 1}}));
-  EXPECT_EQ(TestPage::disposed, 1);  // the menu, still sliding out, goes at once
+  EXPECT_EQ(StandInPage::disposed(), 1);  // the menu, still sliding out, goes at once
   hw.step(1, 0.2);
   control->BackToPage(GameControl::MENU_INDEX, nullptr);
-  EXPECT_EQ(TestPage::disposed, 2);
+  EXPECT_EQ(StandInPage::disposed(), 2);
   hw.run(1.0);
-  EXPECT_EQ(TestPage::disposed, 3);
+  EXPECT_EQ(StandInPage::disposed(), 3);
   ASSERT_EQ(calls.size(), 2u);  // only the page that finally arrived is initialised
   EXPECT_EQ(calls[1].index, GameControl::MENU_INDEX);
   EXPECT_EQ(livePages(), 1);
@@ -177,7 +156,7 @@ TEST_F(PageControl, ASwitchDuringASlideArrivesWhenItsOwnSlideEndsWithItsOwnTable
   EXPECT_EQ(help->position().x, 0);
   EXPECT_EQ(camera->position().x, 0);
   EXPECT_EQ(camera->position().z, -10);
-  EXPECT_EQ(TestPage::disposed, 2);  // the menu and the level page
+  EXPECT_EQ(StandInPage::disposed(), 2);  // the menu and the level page
   hw.run(1.0);
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(camera->position().x, 0);
@@ -186,7 +165,7 @@ TEST_F(PageControl, ASwitchDuringASlideArrivesWhenItsOwnSlideEndsWithItsOwnTable
 }
 
 TEST_F(PageControl, ASecondOnInitDoesNothingAndBadRequestsAreIgnored) {
-  TestPage* page = control->CurGameView->getComponent<TestPage>();
+  StandInPage* page = control->CurGameView->getComponent<StandInPage>();
   page->OnInit(*control, 1, scene::makeParams());
   EXPECT_EQ(calls.size(), 1u);
   control->GoToPage(9, nullptr);

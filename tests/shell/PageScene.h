@@ -22,7 +22,9 @@
 #include "shell/MenuPage.h"
 #include "sound/MusicManage.h"
 #include "sound/SoundManage.h"
+#include "support/Journal.h"
 #include "support/SceneHarness.h"
+#include "support/StandInPage.h"
 #include "text/GameScoreScript.h"
 #include "text/Num.h"
 #include "text/UFont.h"
@@ -31,100 +33,12 @@ namespace pages_test {
 
 inline const std::string kButtonClip = "sound/effect_1.wav";
 
-// Everything that reaches the outside world, in the order it happened.
-struct Journal {
-  std::vector<std::string> entries;
-  void add(std::string what) { entries.push_back(std::move(what)); }
-  size_t count(const std::string& what) const {
-    size_t n = 0;
-    for (const auto& e : entries) n += e == what ? 1u : 0u;
-    return n;
-  }
-  // Position of the first entry, or -1.
-  int at(const std::string& what) const {
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i] == what) return static_cast<int>(i);
-    return -1;
-  }
-};
-
-inline Journal* journal = nullptr;
-inline void note(std::string what) {
-  if (journal) journal->add(std::move(what));
-}
-
-// The sound device, journalled: "play <clip>" (with " muted" for a silent one) and
-// "mute <clip> on|off" for a playing voice.
-class JournalAudio final : public scene::NullAudio {
- public:
-  scene::VoiceId play(const std::string& clip, float volume, bool loop, bool muted) override {
-    note("play " + clip + (muted ? " muted" : ""));
-    const scene::VoiceId v = NullAudio::play(clip, volume, loop, muted);
-    clips_[v] = clip;
-    return v;
-  }
-  void setMuted(scene::VoiceId voice, bool muted) override {
-    note("mute " + clips_[voice] + (muted ? " on" : " off"));
-    NullAudio::setMuted(voice, muted);
-  }
-
- private:
-  std::map<scene::VoiceId, std::string> clips_;
-};
+using testsupport::journal;
+using testsupport::Journal;
+using testsupport::note;
 
 inline const std::string kPlayButton = "play " + kButtonClip;
 inline const std::string kPlayButtonMuted = "play " + kButtonClip + " muted";
-
-// Stands in for the pages this suite does not build (level map, board).
-class ProbePage : public PageInterface {
- public:
-  void OnInit(GameControl& game, int index, const scene::ParamsPtr&) override {
-    if (init) return;
-    init = true;
-    PageInterface::OnInit(game, index);
-    note("OnInit " + std::to_string(index));
-  }
-};
-
-// The prompt handlers the pages ask for, added to each real page.
-class PromptProbe : public scene::Component {
- public:
-  void showTuijianApp(const scene::ParamsPtr& p) {
-    note(std::string("showTuijianApp ") + (p && !p->getBool("value", true) ? "false" : "?"));
-  }
-  void ShowPopUpRate(const scene::ParamsPtr& p) {
-    note(std::string("ShowPopUpRate ") + (p && !p->getBool("value", true) ? "false" : "?"));
-  }
-  const scene::HandlerTable* handlers() const override {
-    static const scene::HandlerTable t(
-        nullptr, {scene::handler<&PromptProbe::showTuijianApp>("showTuijianApp"),
-                  scene::handler<&PromptProbe::ShowPopUpRate>("ShowPopUpRate")});
-    return &t;
-  }
-};
-
-class FlowAdsProbe : public scene::Component {
- public:
-  void ShowFlowAds(const scene::ParamsPtr& p) {
-    note("ShowFlowAds " + std::to_string(p ? p->getInt("x") : -1) + "," +
-         std::to_string(p ? p->getInt("y") : -1));
-  }
-  void HideFlowAds() { note("HideFlowAds"); }
-  const scene::HandlerTable* handlers() const override {
-    static const scene::HandlerTable t(nullptr,
-                                       {scene::handler<&FlowAdsProbe::ShowFlowAds>("ShowFlowAds"),
-                                        scene::handler<&FlowAdsProbe::HideFlowAds>("HideFlowAds")});
-    return &t;
-  }
-};
-
-class BridgeProbe : public PhoneInterface {
- public:
-  void ShowLeaderBoard() override { note("ShowLeaderBoard"); }
-  void ShowMoreGame() override { note("ShowMoreGame"); }
-  void ShowFaceBook() override { note("ShowFaceBook"); }
-  void ShowFeedBack() override { note("ShowFeedBack"); }
-};
 
 // The controller with the real menu, help and high-score templates in their slots, probes in
 // the level-map and board slots, both sound players, the promotion icon and a bridge; a camera
@@ -136,7 +50,7 @@ struct PageScene : testsupport::SceneHarness {
       : SceneHarness({.screen = screen,
                       .layers = {"Default", std::string(prefabs::kPageLayer)},
                       .adaptation = true,
-                      .device = std::make_shared<JournalAudio>()}) {
+                      .device = std::make_shared<testsupport::JournalAudio>()}) {
     journal = &log;
     prefabs::registerEffectPrefabs(w);
     prefabs::registerPagePrefabs(w);
@@ -146,10 +60,11 @@ struct PageScene : testsupport::SceneHarness {
     adaptation->init();
     control->Music = w.instantiate(prefabs::kMusicLink, c)->getComponent<MusicManage>();
     scene::Node* ads = w.createNode("FlowAds", c);
-    ads->addComponent<FlowAdsProbe>();
+    ads->addComponent<testsupport::FlowAdsProbe>();
     control->FlowAdsObject = ads;
     control->Pages = {"MenuSlot", "LevelSlot", "HelpSlot", "HighSlot", "MainSlot"};
-    GameData::GameInterface = w.createNode("AndroidManager")->addComponent<BridgeProbe>();
+    GameData::GameInterface =
+        w.createNode("AndroidManager")->addComponent<testsupport::BridgeProbe>();
   }
   ~PageScene() { journal = nullptr; }
   PageScene(const PageScene&) = delete;
@@ -193,7 +108,7 @@ struct PageScene : testsupport::SceneHarness {
       return [slot, link](scene::World& world, scene::Node& parent) -> scene::Node* {
         note("open " + slot);
         scene::Node* n = world.instantiate(link, &parent);
-        if (n) n->addComponent<PromptProbe>();
+        if (n) n->addComponent<testsupport::PromptProbe>();
         return n;
       };
     };
@@ -201,7 +116,7 @@ struct PageScene : testsupport::SceneHarness {
       return [slot](scene::World& world, scene::Node& parent) {
         note("open " + slot);
         scene::Node* n = world.createNode(slot, &parent);
-        n->addComponent<ProbePage>();
+        n->addComponent<testsupport::StandInPage>();  // the level map, the board
         return n;
       };
     };

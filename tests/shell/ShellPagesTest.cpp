@@ -54,7 +54,7 @@ TEST_P(Navigation, ButtonSoundThenTheRequestedPageSlidesIn) {
   Node* leaving = s.page();
   Node* button = s.part(c.button);
   ASSERT_NE(button, nullptr);
-  s.log.entries.clear();
+  s.log.clear();
 
   s.tapOn(*button);
 
@@ -117,7 +117,7 @@ TEST_P(BridgeButtons, ButtonSoundThenTheBridgeOnce) {
   Node* button = s.part(c.button);
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->activeInHierarchy());
-  s.log.entries.clear();
+  s.log.clear();
 
   s.tapOn(*button);
   s.tapOn(*button);
@@ -144,7 +144,7 @@ TEST(ShellPages, UnboundHandlersReachTheBridgeAfterTheButtonSound) {
   s.launch();
   auto* menu = s.pageAs<MenuPage>();
   ASSERT_NE(menu, nullptr);
-  s.log.entries.clear();
+  s.log.clear();
   menu->MoreHandle();
   menu->FeedBackHandle();
   EXPECT_EQ(s.log.entries,
@@ -165,7 +165,7 @@ TEST_P(Toggles, SoundButtonFlipsTheSwitchTheCrossAndTheEffectPlayer) {
   auto* source = s.control->Sound->node().getComponent<scene::AudioSource>();
   ASSERT_NE(source, nullptr);
   EXPECT_FALSE(cross->activeInHierarchy());
-  s.log.entries.clear();
+  s.log.clear();
 
   s.tapOn(*btn);
   EXPECT_FALSE(GameData::sound);
@@ -191,7 +191,7 @@ TEST_P(Toggles, MusicButtonFlipsTheSwitchTheCrossAndMutesTheMusic) {
   ASSERT_NE(cross, nullptr);
   auto* music = s.control->Music->node().getComponent<scene::AudioSource>();
   ASSERT_TRUE(music->isPlaying());
-  s.log.entries.clear();
+  s.log.clear();
 
   s.tapOn(*btn);
   EXPECT_FALSE(GameData::music);
@@ -428,7 +428,7 @@ TEST_P(Arrival, OnePromptAndThePromotionIconOnlyOnce) {
   PageScene s;
   s.launch();
   if (GetParam() != GameControl::MENU_INDEX) {
-    s.log.entries.clear();
+    s.log.clear();
     s.control->GoToPage(GetParam(), nullptr);
     s.hw.run(0.6);
   }

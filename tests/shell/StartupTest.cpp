@@ -14,6 +14,7 @@
 #include "shell/ControllerScene.h"
 #include "shell/GameControl.h"
 #include "shell/PageInterface.h"
+#include "support/StandInPage.h"
 
 #include <filesystem>
 
@@ -36,17 +37,6 @@ class RecordingAndroid : public AndroidInterface {
   }
 };
 
-class MenuProbe : public PageInterface {
- public:
-  static inline std::vector<std::pair<int, size_t>>* inits = nullptr;
-  void OnInit(GameControl& game, int index, const scene::ParamsPtr& table) override {
-    if (init) return;
-    init = true;
-    PageInterface::OnInit(game, index);
-    if (inits) inits->push_back({index, table ? table->size() : 99});
-  }
-};
-
 // One launch of the game on a device whose preference store outlives the launch.
 struct Launch {
   HeadlessWorld hw{{480, 800}};
@@ -58,7 +48,7 @@ struct Launch {
     GameControl::GAME_STATE = 0;
     GameData::SetPreferenceStore(&prefs);
     GameData::SetRandom(&hw.world().random());
-    control = buildControllerScene<RecordingAndroid, MenuProbe>(hw.world());
+    control = buildControllerScene<RecordingAndroid, testsupport::StandInPage>(hw.world());
     hw.world().registerTemplate("update", [this](scene::World& world, Node& parent) {
       ++updateViews;
       return world.createNode("update", &parent);
@@ -73,17 +63,12 @@ struct Launch {
 
 class StartUp : public ::testing::Test {
  protected:
-  StartUp() {
-    RecordingAndroid::calls = &calls;
-    MenuProbe::inits = &inits;
-  }
-  ~StartUp() override {
-    RecordingAndroid::calls = nullptr;
-    MenuProbe::inits = nullptr;
-  }
+  StartUp() { RecordingAndroid::calls = &calls; }
+  ~StartUp() override { RecordingAndroid::calls = nullptr; }
   scene::MemoryPreferences prefs;
   std::vector<std::string> calls;
-  std::vector<std::pair<int, size_t>> inits;
+  std::vector<testsupport::StandInPage::Arrival> inits;
+  testsupport::StandInPage::Record record{inits};
 };
 
 TEST_F(StartUp, FreshInstallShowsTheMenuAsksForProgressAndOpensTheUpdateView) {
@@ -96,7 +81,9 @@ TEST_F(StartUp, FreshInstallShowsTheMenuAsksForProgressAndOpensTheUpdateView) {
   EXPECT_TRUE(inits.empty());
   run.hw.run(0.2, 0.05);
   ASSERT_EQ(inits.size(), 1u);
-  EXPECT_EQ(inits[0], (std::pair<int, size_t>{GameControl::MENU_INDEX, 0}));
+  EXPECT_EQ(inits[0].index, GameControl::MENU_INDEX);
+  ASSERT_TRUE(inits[0].table);
+  EXPECT_EQ(inits[0].table->size(), 0u);
   EXPECT_FALSE(run.control->DelayTimer);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "RequestGameData"), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "UpdateOnlineConfig"), 0);

@@ -39,6 +39,7 @@
 #include "shell/PageInterface.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceTestSupport.h"
+#include "support/StandInPage.h"
 
 using namespace std::chrono_literals;
 using services_test::LoopbackServer;
@@ -57,15 +58,6 @@ class WindowBridge : public AndroidInterface {
   }
   void UpdateOnlineConfig() override {}
   void RequestGameData() override {}
-};
-
-class ProbePage : public PageInterface {
- public:
-  void OnInit(GameControl& game, int index, const scene::ParamsPtr&) override {
-    if (init) return;
-    init = true;
-    PageInterface::OnInit(game, index);
-  }
 };
 
 // A content server that holds its answer until the test opens the gate.
@@ -102,7 +94,7 @@ class UpdateViewTest : public ::testing::Test {
     limits.connectTimeout = 2s;
     limits.stallTimeout = 10s;
     platform::setWebLimits(hw.world(), limits);
-    control = buildControllerScene<WindowBridge, ProbePage>(hw.world());
+    control = buildControllerScene<WindowBridge, testsupport::StandInPage>(hw.world());
     prefabs::registerUpdateViewPrefabs(hw.world());
     control->UpdateView_link = std::string(prefabs::kUpdateViewLink);
   }

@@ -74,14 +74,14 @@ TEST_P(WindowButtons, APlayersTapReportsTheChoiceAfterTheButtonSound) {
   s.tapOn(*button);
   s.hw.run(0.5, kDt);
   EXPECT_EQ(s.log.count(c.report), 0u);
-  EXPECT_EQ(s.log.buttonSounds(), 0u);
+  EXPECT_EQ(s.log.plays(), 0u);
 
   s.tapOn(*button);
   s.hw.run(1, kDt);
   ASSERT_EQ(s.log.count(c.report), 1u);
-  EXPECT_EQ(s.log.buttonSounds(), 1u);
+  EXPECT_EQ(s.log.plays(), 1u);
   // The sound had played when the action reached the board or the bridge.
-  EXPECT_EQ(s.log.find(c.report)->buttonSounds, 1u);
+  EXPECT_EQ(s.log.playsAt(c.report), 1u);
   EXPECT_EQ(win->leaving(), c.closes);
   // Closing windows stay for the board to dispose.
   EXPECT_TRUE(scene::Ref<Node>(&win->node()).live());
@@ -107,7 +107,7 @@ TEST(GameWindows, MoreHandleSoundsThenAsksForTheOtherGames) {
   for (size_t i = 0; i < 3; ++i) {
     more[i]();
     ASSERT_EQ(s.log.count("ShowMoreGame"), i + 1);
-    EXPECT_EQ(s.log.entries.back().buttonSounds, i + 1);
+    EXPECT_EQ(s.log.playsAtLast(), i + 1);
   }
 }
 
@@ -250,8 +250,8 @@ TEST(GameWindows, NewRecordSoundsAndClosesByItselfAfterItsShowTime) {
   auto* win = s.open<newRecordWin>(prefabs::kNewRecordWinLink);
   ASSERT_NE(win, nullptr);
   win->init();
-  ASSERT_EQ(s.log.audio->plays.size(), 1u);
-  EXPECT_EQ(s.log.audio->plays[0].clip, windows_test::kRecordClip);
+  ASSERT_EQ(s.audio->plays.size(), 1u);
+  EXPECT_EQ(s.audio->plays[0].clip, windows_test::kRecordClip);
   EXPECT_FALSE(win->node().getComponentInChildren<GameButton>());
   while (s.log.count("closeNewRecord") == 0 && s.w.time() - opened < 4) s.hw.step(1, 0.01);
   const double lived = s.w.time() - opened;
