@@ -16,30 +16,22 @@
 #include "scene/host/TestDriver.h"
 #include "scene/storage/Prefs.h"
 #include "shell/GameControl.h"
-#include "support/ServiceTestSupport.h"
+#include "support/OfflineGame.h"
 
 namespace {
 
 TEST(FlowAdsGameScene, StartUpReadsTheIconAndTheMenuShowsItOnceItIsIn) {
-  services_test::TempDir tmp;
   ContentServer server;
-  scene::HeadlessWorld hw;
-  scene::MemoryPreferences prefs;
-  scene::RecordingHost host;
-  data_test::ResetStatics();
-  GameControl::GAME_STATE = 0;
-  GameData::SetPreferenceStore(&prefs);
-  GameData::SetRandom(&hw.world().random());
-  GameData::SyncServicePort = "9";  // sync requests fail at once
+  // Offline but for the content, which comes from this server: sync requests fail at once.
+  testsupport::OfflineGame game{"flowads"};
+  scene::HeadlessWorld& hw = game.hw;
+  scene::MemoryPreferences& prefs = game.prefs;
   GameData::SetContentHost(server.base());
   GameData::NetAvailable = 1;
   prefs.setString("flowtujian_icon", promo_test::kIcon);
   prefs.setString("flowtui_appleId", promo_test::kApp);
   server.put(promo_test::kIconPath, promo_test::iconPng());
-  UHttp::SetDataFolder(tmp.file("data"));
-  scene::setHostActivity(&host);
-  prefabs::registerGameScene(hw.world());
-  hw.world().instantiate(prefabs::kGameSceneTemplate);
+  game.start();
 
   GameControl* control = GameControl::find(hw.world());
   ASSERT_NE(control, nullptr);
@@ -65,10 +57,6 @@ TEST(FlowAdsGameScene, StartUpReadsTheIconAndTheMenuShowsItOnceItIsIn) {
   control->BackToPage(GameControl::MENU_INDEX, nullptr);
   hw.run(0.7);
   EXPECT_TRUE(ads->Image->activeSelf());
-
-  scene::setHostActivity(nullptr);
-  GameData::GameInterface.reset();
-  data_test::ResetStatics();
 }
 
 }  // namespace
