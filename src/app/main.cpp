@@ -78,6 +78,8 @@ using framepacing::kFrame;
 constexpr const char* kOfflineHost = "http://127.0.0.1:9";
 // The game started as its own web helper (see scene::setWebHelper).
 constexpr const char* kWebHelperFlag = "--web-helper";
+// The game started to read the desktop's animations switch (see scene::DesktopMotionQuery).
+constexpr const char* kDesktopMotionFlag = "--desktop-motion";
 // A recording of hours of play stays far below this.
 constexpr size_t kRecordingCap = 1u << 30;
 
@@ -271,6 +273,7 @@ class GameRun {
   void makeDailyBoard();
   FrameLoop::Parts loopParts();
   bool beforeFrame(std::string* why);
+  static void reduceMotion();
   bool beginDailyReplay(std::string* why);
   int finish();
   void quitWorld();
@@ -298,6 +301,7 @@ class GameRun {
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<Replayer> replayer_;
   bool windowed_ = false, unpaced_ = false, stepped_ = false;
+  std::unique_ptr<scene::DesktopMotionQuery> motionQuery_;  // the desktop's answer, until it comes
   // --edit: the editor as soon as the menu is up.
   std::optional<std::string> editFile_;
   std::shared_ptr<EventLog> events_;
@@ -460,12 +464,16 @@ void GameRun::choosePacing() {
   windowed_ = !opt_.headless;
   // Less motion when asked for, or when the desktop of a window has its animations off. A
   // headless run has no desktop to ask.
+  // The desktop is asked by a helper while the game starts; its answer is taken before the
+  // first frame that follows it, long before a page can slide.
   Motion::reduced = opt_.reducedMotion;
   if (!Motion::reduced && windowed_ && !replayer_ && !recorder_) {
-    const std::optional<bool> animations = scene::desktopAnimationsEnabled();
-    Motion::reduced = animations && !*animations;
+    const std::string self = selfPath();
+    motionQuery_ = std::make_unique<scene::DesktopMotionQuery>(
+        self.empty() ? std::vector<std::string>{}
+                     : std::vector<std::string>{self, kDesktopMotionFlag});
   }
-  if (Motion::reduced) scene::Log::info("motion: reduced (no field shake, short page slides)");
+  if (Motion::reduced) reduceMotion();
   unpaced_ = !windowed_ && (opt_.autoplay || opt_.autoplayDaily || replayer_ || opt_.frames);
   stepped_ = unpaced_ || recorder_;
   if (stepped_) {
@@ -642,7 +650,18 @@ FrameLoop::Parts GameRun::loopParts() {
   return parts;
 }
 
+void GameRun::reduceMotion() {
+  Motion::reduced = true;
+  scene::Log::info("motion: reduced (no field shake, short page slides)");
+}
+
 bool GameRun::beforeFrame(std::string* why) {
+  if (motionQuery_)
+    if (const auto answer = motionQuery_->poll();
+        answer != scene::DesktopMotionQuery::Answer::None) {
+      if (answer == scene::DesktopMotionQuery::Answer::Off) reduceMotion();
+      motionQuery_.reset();
+    }
   if (dailyReplay_ && !dailyBegun_ && !beginDailyReplay(why)) return false;
   dailySession_->beforeFrame();
   session_->activity().holdMessages(dailySession_->active());
@@ -811,6 +830,9 @@ int main(int argc, char** argv) {
     });
     return scene::runWebHelper(STDIN_FILENO);
   }
+  // The desktop's animations switch, read for the game (GIO's threads are left running).
+  if (argc == 2 && std::strcmp(argv[1], kDesktopMotionFlag) == 0)
+    std::_Exit(scene::answerDesktopMotion(STDOUT_FILENO));
   const int rc = runGame(argc, argv, launched);
   // Everything the game keeps is saved and closed by now. The sound device may still be
   // draining its last buffers, which SDL waits out in full: the process ends without them.
