@@ -13,7 +13,7 @@ namespace prefabs {
 namespace {
 
 std::string effect(int n) {
-  return "sound/effect_" + std::to_string(n) + ".wav";
+  return "sound/effect_" + std::to_string(n) + ".ogg";
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void registerSoundPrefabs(scene::World& world) {
   world.registerTemplate(std::string(kMusicLink), [](scene::World& w, scene::Node& parent) {
     scene::Node* n = w.createNode("Music", &parent);
     auto* src = n->addComponent<scene::AudioSource>();
-    src->clip = "sound/music.wav";
+    src->clip = "sound/music.ogg";
     src->loop = true;
     src->playOnStart = true;
     n->addComponent<MusicManage>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "scene/render/Image.h"
+#include "support/SoundFile.h"
 
 namespace {
 
@@ -22,14 +24,15 @@ const std::string kRoot = ORBELLE_RESOURCE_DIR;
 struct PngEntry {
   int pixelW = 0, pixelH = 0, designW = 0, designH = 0, scale = 0, rows = 0, cols = 0;
 };
-struct WavEntry {
-  int rate = 0, channels = 0, bits = 0;
+struct SoundEntry {
+  int rate = 0, channels = 0;
   long frames = 0;
+  double peak = 0, rms = 0;  // the synthesised source's, before encoding
 };
 
 struct Manifest {
   std::map<std::string, PngEntry> pngs;
-  std::map<std::string, WavEntry> wavs;
+  std::map<std::string, SoundEntry> sounds;
   std::vector<std::string> texts;
   std::vector<std::string> problems;  // lines that did not parse, duplicates
 };
@@ -50,11 +53,11 @@ Manifest readManifest() {
       ls >> e.pixelW >> e.pixelH >> e.designW >> e.designH >> e.scale >> e.rows >> e.cols;
       ok = ok && static_cast<bool>(ls);
       fresh = m.pngs.emplace(path, e).second;
-    } else if (kind == "wav") {
-      WavEntry e;
-      ls >> e.rate >> e.channels >> e.bits >> e.frames;
+    } else if (kind == "ogg") {
+      SoundEntry e;
+      ls >> e.rate >> e.channels >> e.frames >> e.peak >> e.rms;
       ok = ok && static_cast<bool>(ls);
-      fresh = m.wavs.emplace(path, e).second;
+      fresh = m.sounds.emplace(path, e).second;
     } else if (kind == "txt") {
       m.texts.push_back(path);
     } else {
@@ -70,51 +73,6 @@ const Manifest& manifest() {
   return m;
 }
 
-struct Wav {
-  int rate = 0, channels = 0, bits = 0, format = 0;
-  std::vector<std::int16_t> samples;
-};
-
-std::uint32_t le(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-  return v;
-}
-
-// Minimal RIFF reader: walks the chunks, takes "fmt " and "data".
-std::optional<Wav> readWav(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-      std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
-    return std::nullopt;
-  Wav w;
-  bool haveFmt = false, haveData = false;
-  std::size_t at = 12;
-  while (at + 8 <= b.size()) {
-    const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at),
-                         b.begin() + static_cast<std::ptrdiff_t>(at + 4));
-    const std::size_t len = le(b, at + 4, 4);
-    const std::size_t body = at + 8;
-    if (body + len > b.size()) return std::nullopt;
-    if (id == "fmt " && len >= 16) {
-      w.format = static_cast<int>(le(b, body, 2));
-      w.channels = static_cast<int>(le(b, body + 2, 2));
-      w.rate = static_cast<int>(le(b, body + 4, 4));
-      w.bits = static_cast<int>(le(b, body + 14, 2));
-      haveFmt = true;
-    } else if (id == "data") {
-      for (std::size_t i = 0; i + 1 < len; i += 2)
-        w.samples.push_back(static_cast<std::int16_t>(le(b, body + i, 2)));
-      haveData = true;
-    }
-    at = body + len + (len % 2);
-  }
-  if (!haveFmt || !haveData) return std::nullopt;
-  return w;
-}
-
 std::string glyphPath(int style, int glyph) {
   char name[64];
   std::snprintf(name, sizeof name, "art/font/style%d/glyph_%02d.png", style, glyph);
@@ -125,7 +83,7 @@ TEST(GeneratedArt, ManifestParsesAndListsPicturesSoundsAndWidths) {
   const Manifest& m = manifest();
   EXPECT_TRUE(m.problems.empty()) << "first bad line: " << m.problems.front();
   EXPECT_GT(m.pngs.size(), 100u);
-  EXPECT_EQ(m.wavs.size(), 10u);
+  EXPECT_EQ(m.sounds.size(), 10u);
   EXPECT_NE(std::find(m.texts.begin(), m.texts.end(), "art/font/widths.txt"), m.texts.end());
 }
 
@@ -243,45 +201,55 @@ TEST(GeneratedArt, BothDigitStylesHaveTenDigitsOfOneSize) {
   }
 }
 
-TEST(GeneratedSound, NineEffectsAndMusicAre44kHz16BitAudibleAndNeverClip) {
+// Decoded as the game decodes them, the Ogg Vorbis files keep the source's length to the frame
+// and its level: the peak within a tenth of full scale and under it, the RMS within 5 %.
+TEST(GeneratedSound, NineEffectsAndMusicDecodeToTheirSourcesLengthAndLevel) {
   std::vector<std::string> names;
-  for (int k = 1; k <= 9; ++k) names.push_back("sound/effect_" + std::to_string(k) + ".wav");
-  names.push_back("sound/music.wav");
+  for (int k = 1; k <= 9; ++k) names.push_back("sound/effect_" + std::to_string(k) + ".ogg");
+  names.push_back("sound/music.ogg");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const auto it = manifest().wavs.find(name);
-    ASSERT_NE(it, manifest().wavs.end());
-    const std::optional<Wav> w = readWav(kRoot + "/" + name);
-    ASSERT_TRUE(w.has_value());
-    EXPECT_EQ(w->format, 1);
-    EXPECT_EQ(w->rate, 44100);
-    EXPECT_EQ(w->bits, 16);
-    EXPECT_EQ(w->channels, it->second.channels);
-    EXPECT_EQ(static_cast<long>(w->samples.size()) / w->channels, it->second.frames);
-    ASSERT_FALSE(w->samples.empty());
-    int peak = 0;
-    for (std::int16_t s : w->samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    EXPECT_GT(peak, 32768 / 4) << "too quiet";
-    EXPECT_LT(peak, 32767) << "clips";
+    const auto it = manifest().sounds.find(name);
+    ASSERT_NE(it, manifest().sounds.end());
+    const SoundEntry& e = it->second;
+    testsupport::SoundFile f;
+    ASSERT_TRUE(testsupport::readSound(kRoot + "/" + name, f));
+    EXPECT_EQ(f.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    EXPECT_EQ(f.rate, 44100);
+    EXPECT_EQ(e.rate, 44100);
+    ASSERT_EQ(f.channels, e.channels);
+    EXPECT_EQ(static_cast<long>(f.samples.size()) / f.channels, e.frames);
+    ASSERT_FALSE(f.samples.empty());
+    double peak = 0, sum = 0;
+    for (float s : f.samples) {
+      const auto v = static_cast<double>(s);
+      peak = std::max(peak, std::abs(v));
+      sum += v * v;
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(f.samples.size()));
+    EXPECT_GT(e.peak, 0.25) << "too quiet";
+    EXPECT_NEAR(peak, e.peak, 0.1);
+    EXPECT_LT(peak, 1.0) << "clips";
+    EXPECT_NEAR(rms, e.rms, 0.05 * e.rms);
   }
 }
 
 TEST(GeneratedSound, MusicLoopsForAtLeast40SecondsWithoutAClick) {
-  const std::optional<Wav> w = readWav(kRoot + "/sound/music.wav");
-  ASSERT_TRUE(w.has_value());
-  ASSERT_EQ(w->channels, 1);
-  EXPECT_GE(w->samples.size(), 40u * 44100u);
+  testsupport::SoundFile f;
+  ASSERT_TRUE(testsupport::readSound(kRoot + "/sound/music.ogg", f));
+  ASSERT_EQ(f.channels, 1);
+  EXPECT_GE(f.samples.size(), 40u * 44100u);
   // Played in a loop, the step from the last sample back to the first must look like the
   // steps around it; a cut-off note or a level jump would stand out.
-  const std::vector<std::int16_t>& s = w->samples;
+  const std::vector<float>& s = f.samples;
   const std::size_t n = s.size();
-  int localStep = 0;
+  float localStep = 0;
   for (std::size_t i = 1; i < 64; ++i) {
     localStep = std::max(localStep, std::abs(s[i] - s[i - 1]));
     localStep = std::max(localStep, std::abs(s[n - i] - s[n - i - 1]));
   }
-  const int seam = std::abs(s.front() - s.back());
-  EXPECT_LE(seam, 2 * localStep + 16) << "local step " << localStep;
+  const float seam = std::abs(s.front() - s.back());
+  EXPECT_LE(seam, 2 * localStep + 16.0f / 32768) << "local step " << localStep;
 }
 
 TEST(GeneratedArt, ThePromptPanelSlicesLineUp) {

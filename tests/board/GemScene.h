@@ -93,7 +93,7 @@ struct GemScene : testsupport::SceneHarness {
 };
 
 inline std::string clipOf(int id) {
-  return "sound/effect_" + std::to_string(id) + ".wav";
+  return "sound/effect_" + std::to_string(id) + ".ogg";
 }
 
 inline const std::string& texOf(const scene::Node* n) {

@@ -23,7 +23,7 @@
 
 namespace levelmap_test {
 
-inline const std::string kButtonClip = "sound/effect_1.wav";
+inline const std::string kButtonClip = "sound/effect_1.ogg";
 
 // What the controller did, in order, with how many sounds had played by then.
 using Arrival = testsupport::StandInPage::Arrival;

@@ -31,7 +31,7 @@
 
 namespace pages_test {
 
-inline const std::string kButtonClip = "sound/effect_1.wav";
+inline const std::string kButtonClip = "sound/effect_1.ogg";
 
 using testsupport::journal;
 using testsupport::Journal;

@@ -18,8 +18,8 @@
 
 namespace windows_test {
 
-inline const std::string kButtonClip = "sound/effect_1.wav";
-inline const std::string kRecordClip = "sound/effect_7.wav";
+inline const std::string kButtonClip = "sound/effect_1.ogg";
+inline const std::string kRecordClip = "sound/effect_7.ogg";
 
 using testsupport::journal;
 using testsupport::Journal;

@@ -109,7 +109,7 @@ void addText(ImageList& list, std::string& widthsText);
 // The application's icon filling a square of `side` units from the context's origin.
 void drawAppIcon(cairo_t* cr, double side);
 
-// ---- sound (Sound.cpp): writes sound/*.wav and returns their manifest lines
+// ---- sound (Sound.cpp): writes sound/*.ogg and returns their manifest lines
 std::vector<std::string> writeSounds(const std::string& outDir);
 
 }  // namespace artgen

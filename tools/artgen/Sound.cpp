@@ -1,13 +1,15 @@
-// Sound synthesis: the nine effects and the music loop, written as 16-bit mono PCM WAV.
+// Sound synthesis: the nine effects and the music loop, written as mono Ogg Vorbis.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
+
+#include <sndfile.h>
 
 #include "Art.h"
 
@@ -122,39 +124,53 @@ void fadeEdges(Buffer& buf) {
     buf[buf.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(out);
 }
 
-void put16(std::ofstream& f, std::uint16_t v) {
-  const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-  f.write(b, 2);
-}
-void put32(std::ofstream& f, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) {
-    const char b = static_cast<char>((v >> (8 * i)) & 0xFF);
-    f.write(&b, 1);
+// Ogg Vorbis through libsndfile, which the game reads it with. Mono VBR: the effects and the
+// music are soft synthesised tones, and the browser's data budget is tight.
+constexpr double kVorbisQuality = 0.5;  // libsndfile's scale, 0 (smallest) to 1 (best)
+
+struct CloseSoundFile {
+  void operator()(SNDFILE* f) const { sf_close(f); }
+};
+
+bool writeOgg(const std::string& path, const Buffer& buf) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  std::unique_ptr<SNDFILE, CloseSoundFile> f(sf_open(path.c_str(), SFM_WRITE, &info));
+  if (!f) {
+    std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(), sf_strerror(nullptr));
+    return false;
   }
+  double quality = kVorbisQuality;
+  sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  std::vector<double> clamped(buf.size());
+  std::transform(buf.begin(), buf.end(), clamped.begin(),
+                 [](double v) { return std::clamp(v, -1.0, 1.0); });
+  const auto frames = static_cast<sf_count_t>(clamped.size());
+  if (sf_writef_double(f.get(), clamped.data(), frames) != frames) {
+    std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(), sf_strerror(f.get()));
+    return false;
+  }
+  return sf_close(f.release()) == 0;
 }
 
-// RIFF/WAVE, PCM, 16-bit little endian, mono.
-bool writeWav(const std::string& path, const Buffer& buf) {
-  std::ofstream f(path, std::ios::binary);
-  if (!f) return false;
-  const auto dataBytes = static_cast<std::uint32_t>(buf.size() * 2);
-  f.write("RIFF", 4);
-  put32(f, 36 + dataBytes);
-  f.write("WAVEfmt ", 8);
-  put32(f, 16);
-  put16(f, 1);  // PCM
-  put16(f, 1);  // channels
-  put32(f, kRate);
-  put32(f, kRate * 2);  // byte rate
-  put16(f, 2);          // block align
-  put16(f, 16);         // bits
-  f.write("data", 4);
-  put32(f, dataBytes);
-  for (double v : buf) {
-    const long s = std::lround(std::clamp(v, -1.0, 1.0) * 32767.0);
-    put16(f, static_cast<std::uint16_t>(static_cast<std::int16_t>(s)));
-  }
-  return static_cast<bool>(f);
+double peakOf(const Buffer& buf) {
+  double m = 0;
+  for (double v : buf) m = std::max(m, std::abs(std::clamp(v, -1.0, 1.0)));
+  return m;
+}
+
+double rmsOf(const Buffer& buf) {
+  double sum = 0;
+  for (double v : buf) sum += v * v;
+  return buf.empty() ? 0 : std::sqrt(sum / static_cast<double>(buf.size()));
+}
+
+std::string fixed(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", v);
+  return text;
 }
 
 Buffer clickSound() {
@@ -409,29 +425,34 @@ Buffer music() {
 
 std::vector<std::string> writeSounds(const std::string& outDir) {
   std::vector<std::string> lines;
-  const std::filesystem::path dir = std::filesystem::path(outDir) / "sound";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(outDir) / "sound";
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  fs::create_directories(dir, ec);
   std::vector<std::pair<std::string, Buffer>> clips;
-  clips.emplace_back("effect_1.wav", clickSound());
-  clips.emplace_back("effect_2.wav", landSound());
-  clips.emplace_back("effect_3.wav", bombSound());
-  clips.emplace_back("effect_4.wav", zapSound(false));
-  clips.emplace_back("effect_5.wav", zapSound(true));
-  clips.emplace_back("effect_6.wav", chimeSound());
-  clips.emplace_back("effect_7.wav", fanfareSound());
-  clips.emplace_back("effect_8.wav", failSound());
-  clips.emplace_back("effect_9.wav", completeSound());
+  clips.emplace_back("effect_1.ogg", clickSound());
+  clips.emplace_back("effect_2.ogg", landSound());
+  clips.emplace_back("effect_3.ogg", bombSound());
+  clips.emplace_back("effect_4.ogg", zapSound(false));
+  clips.emplace_back("effect_5.ogg", zapSound(true));
+  clips.emplace_back("effect_6.ogg", chimeSound());
+  clips.emplace_back("effect_7.ogg", fanfareSound());
+  clips.emplace_back("effect_8.ogg", failSound());
+  clips.emplace_back("effect_9.ogg", completeSound());
   for (auto& [name, buf] : clips) fadeEdges(buf);
-  clips.emplace_back("music.wav", music());
+  clips.emplace_back("music.ogg", music());
   for (const auto& [name, buf] : clips) {
     const std::string rel = "sound/" + name;
-    if (!writeWav((dir / name).string(), buf)) {
+    if (!writeOgg((dir / name).string(), buf)) {
       std::fprintf(stderr, "artgen: cannot write %s\n", rel.c_str());
       continue;
     }
-    lines.push_back("wav " + rel + " " + std::to_string(kRate) + " 1 16 " +
-                    std::to_string(buf.size()));
+    // An older build wrote the clip as WAV; the game no longer names that file.
+    fs::remove(dir / fs::path(name).replace_extension(".wav"), ec);
+    // The source's own figures, for a check of what the encoder kept.
+    lines.push_back("ogg " + rel + " " + std::to_string(kRate) + " 1 " +
+                    std::to_string(buf.size()) + " " + fixed(peakOf(buf)) + " " +
+                    fixed(rmsOf(buf)));
   }
   return lines;
 }

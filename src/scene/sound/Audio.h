@@ -14,7 +14,8 @@ namespace scene {
 // One playing sound; 0 means nothing was started.
 using VoiceId = uint64_t;
 
-// Where sounds go. Clips are resource names of WAV files ("sound/effect_1.wav").
+// Where sounds go. Clips are resource names of sound files ("sound/effect_1.ogg"), in any format
+// libsndfile reads (it goes by the contents, not the name).
 class AudioBackend {
  public:
   virtual ~AudioBackend() = default;
@@ -100,10 +101,10 @@ class DeferredAudio final : public AudioBackend {
   VoiceId next_ = 1;
 };
 
-// Our mixer (WAV files read by libsndfile) on the desktop's sound server, else on SDL's sound
-// device, or null (one log line) when none opens. Never opens SDL's "dummy" or "disk" drivers:
-// a fake device has been seen to keep the audio thread spinning. Looping clips (the music) are
-// streamed from their files; one-shots are decoded once and kept.
+// Our mixer (Ogg Vorbis files read by libsndfile) on the desktop's sound server, else on SDL's
+// sound device, or null (one log line) when none opens. Never opens SDL's "dummy" or "disk"
+// drivers: a fake device has been seen to keep the audio thread spinning. Looping clips (the music)
+// are streamed from their files; one-shots are decoded once and kept.
 std::unique_ptr<AudioBackend> openMixerAudio();
 
 // Our mixer as a stream of the PulseAudio server (or PipeWire's), libpulse loaded for it; null,

@@ -25,7 +25,7 @@ struct FreeConverter {
   void operator()(SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
 };
 
-// One WAV file decoded as it is read, as float samples at the device's rate, in one channel
+// One sound file decoded as it is read, as float samples at the device's rate, in one channel
 // (a mono file) or two. A looping one starts again at its end without a gap.
 class Decoder {
  public:

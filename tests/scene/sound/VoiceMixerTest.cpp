@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "scene/storage/Files.h"
 #include "support/LogCapture.h"
 #include "support/ServiceTestSupport.h"
+#include "support/SoundFile.h"
 #include "support/WavFile.h"
 
 namespace {
@@ -114,6 +116,32 @@ TEST_F(VoiceMixerTest, ALoopStartsAgainWithoutAGapAndMutedItMovesOnUnheard) {
   EXPECT_NE(mixer.stop(v), nullptr);
   EXPECT_FALSE(mixer.isPlaying(v));
   for (float s : mix(10)) ASSERT_EQ(s, 0.0f);
+}
+
+// The game's sounds are Ogg Vorbis: a one-shot lasts its frames to the frame, and a loop,
+// streamed, comes back to its start after its last frame (a whole number of periods, so the
+// loop itself has no seam).
+TEST_F(VoiceMixerTest, AnOggVorbisClipKeepsItsLengthAndItsLoopComesBackToItsStart) {
+  constexpr size_t kFrames = 4400;  // 44 periods of 441 Hz
+  std::vector<float> tone(kFrames);
+  for (size_t i = 0; i < kFrames; ++i)
+    tone[i] =
+        0.5f * static_cast<float>(std::sin(2 * 3.14159265358979 * static_cast<double>(i) / 100));
+  testsupport::writeOgg(tmp.file("sound/tone.ogg"), tone, VoiceMixer::kRate, 1);
+
+  const scene::VoiceId shot = mixer.start(mixer.prepare("sound/tone.ogg", false), 1, false);
+  ASSERT_NE(shot, 0u);
+  const std::vector<float> once = mix(kFrames + 200);
+  for (size_t i = 0; i < kFrames; ++i) ASSERT_NEAR(once[2 * i], tone[i], 0.02f) << i;
+  for (size_t i = kFrames; i < kFrames + 200; ++i) ASSERT_EQ(once[2 * i], 0.0f) << i;
+  EXPECT_FALSE(mixer.isPlaying(shot));
+
+  const scene::VoiceId loop = mixer.start(mixer.prepare("sound/tone.ogg", true), 1, false);
+  const std::vector<float> looped = mix(2 * kFrames + 500);
+  EXPECT_TRUE(mixer.isPlaying(loop));
+  for (size_t i = 0; i < kFrames + 500; ++i)
+    ASSERT_NEAR(looped[2 * (i + kFrames)], looped[2 * i], 1e-4f) << i;
+  for (size_t i = 0; i < kFrames; ++i) ASSERT_NEAR(looped[2 * i], tone[i], 0.02f) << i;
 }
 
 TEST_F(VoiceMixerTest, BrokenMissingAndEmptyClipsPlayNothingAndNeverSpin) {
