@@ -7,56 +7,68 @@
 # machine's apt configuration, no root needed). Everything is installed into one prefix keyed
 # by the source versions, ~/.cache/orbelle/web-<key> (ORBELLE_WEB_CACHE moves the parent), and
 # reused by every later build. Prints the prefix on its last line.
+#
+# The libraries build side by side, each as soon as the ones it needs are in (GNU make orders
+# them and shares its JOBS job slots with every library's own make), and only their libraries
+# and headers: no programs, tests, examples or documentation.
 set -euo pipefail
 
 CACHE_ROOT="${ORBELLE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orbelle}"
 SUITE="${ORBELLE_WEB_SUITE:-bookworm}"
-JOBS="${JOBS:-6}"
+# Job slots for all the libraries together.
+JOBS="${JOBS:-8}"
 SOURCES=(libsdl2 libsdl2-image zlib libpng1.6 giflib libwebp libogg libvorbis flac opus libsndfile
   pixman freetype cairo sqlite3 pugixml)
 
 log() { echo "build-web-libs: $*" >&2; }
+SELF="$(readlink -f "$0")"
 
-APT_DIR="$CACHE_ROOT/apt"
-mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial"
-cat >"$APT_DIR/sources.list" <<EOF
+# With a step's name the script builds that one library, for the steps' make below, which
+# hands it the prefix and its key.
+STEP="${1:-}"
+if [ -n "$STEP" ]; then
+  PREFIX="${WEB_LIBS_PREFIX:?}" KEY="${WEB_LIBS_KEY:?}"
+else
+  APT_DIR="$CACHE_ROOT/apt"
+  mkdir -p "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial"
+  cat >"$APT_DIR/sources.list" <<EOF
 deb-src http://deb.debian.org/debian $SUITE main
 deb-src http://deb.debian.org/debian-security $SUITE-security main
 EOF
-APT_OPTS=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
-  -o "Dir::State::Lists=$APT_DIR/lists" -o "Dir::Cache=$APT_DIR/cache" -o "Debug::NoLocking=1"
-  -o "APT::Sandbox::User=$(id -un)")
+  APT_OPTS=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+    -o "Dir::State::Lists=$APT_DIR/lists" -o "Dir::Cache=$APT_DIR/cache" -o "Debug::NoLocking=1"
+    -o "APT::Sandbox::User=$(id -un)")
 
-version_of() {
-  apt-cache "${APT_OPTS[@]}" showsrc --only-source "$1" 2>/dev/null |
-    awk '/^Version:/ { print $2 }' | sort -V | tail -1
-}
+  version_of() {
+    apt-cache "${APT_OPTS[@]}" showsrc --only-source "$1" 2>/dev/null |
+      awk '/^Version:/ { print $2 }' | sort -V | tail -1
+  }
 
-# The source lists are read again only when the versions are unknown or a day old.
-if [ -z "$(find "$APT_DIR/lists" -name '*Sources*' -mtime -1 2>/dev/null | head -1)" ]; then
-  log "reading the $SUITE source lists"
-  apt-get "${APT_OPTS[@]}" -qq update >&2
+  # The source lists are read again only when the versions are unknown or a day old.
+  if [ -z "$(find "$APT_DIR/lists" -name '*Sources*' -mtime -1 2>/dev/null | head -1)" ]; then
+    log "reading the $SUITE source lists"
+    apt-get "${APT_OPTS[@]}" -qq update >&2
+  fi
+
+  KEY_TEXT="emscripten $(emcc --version | head -1)"
+  for s in "${SOURCES[@]}"; do
+    v="$(version_of "$s")"
+    [ -n "$v" ] || { log "no source package $s in $SUITE"; exit 1; }
+    KEY_TEXT+=" $s=$v"
+  done
+  # Raise this when the recipe below changes what it builds.
+  RECIPE=3
+  KEY_TEXT+=" recipe=$RECIPE"
+  KEY="$(printf '%s' "$KEY_TEXT" | sha256sum | cut -c1-16)"
+  PREFIX="$CACHE_ROOT/web-$KEY"
+
+  if [ -f "$PREFIX/.complete" ]; then
+    echo "$PREFIX"
+    exit 0
+  fi
 fi
 
-KEY_TEXT="emscripten $(emcc --version | head -1)"
-for s in "${SOURCES[@]}"; do
-  v="$(version_of "$s")"
-  [ -n "$v" ] || { log "no source package $s in $SUITE"; exit 1; }
-  KEY_TEXT+=" $s=$v"
-done
-# Raise this when the recipe below changes what it builds.
-RECIPE=2
-KEY_TEXT+=" recipe=$RECIPE"
-KEY="$(printf '%s' "$KEY_TEXT" | sha256sum | cut -c1-16)"
-PREFIX="$CACHE_ROOT/web-$KEY"
-
-if [ -f "$PREFIX/.complete" ]; then
-  echo "$PREFIX"
-  exit 0
-fi
-
-log "building into $PREFIX ($KEY_TEXT)"
-# A build cut short goes on from the last library it finished.
+# A build cut short goes on from the libraries it finished.
 WORK="$CACHE_ROOT/work-$KEY"
 mkdir -p "$WORK" "$PREFIX/lib/pkgconfig" "$PREFIX/include"
 cd "$WORK"
@@ -70,7 +82,6 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs:/usr/lib/nodejs}"
 
 unpack() { # source package -> its unpacked folder
   local s="$1" dir
-  apt-get "${APT_OPTS[@]}" -qq source --download-only "$s" >&2 2>/dev/null || true
   local dsc
   dsc="$(ls "${s}"_*.dsc 2>/dev/null | head -1 || true)"
   dir="$WORK/src-$s"
@@ -91,13 +102,16 @@ unpack() { # source package -> its unpacked folder
 cmake_lib() { # folder, cmake options...
   local dir="$1"
   shift
-  emcmake cmake -S "$dir" -B "$dir/_build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DCMAKE_PREFIX_PATH="$PREFIX" \
-    -DCMAKE_FIND_ROOT_PATH="$PREFIX" "$@" >"$dir/_cmake.log" 2>&1 ||
+  # Configuring runs makes of its own, through emscripten's Python, which closes the job
+  # slots' pipe: they must not look for it.
+  env -u MAKEFLAGS -u MFLAGS emcmake cmake -G "Unix Makefiles" -S "$dir" -B "$dir/_build" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" "$@" >"$dir/_cmake.log" 2>&1 ||
     { tail -30 "$dir/_cmake.log" >&2; exit 1; }
-  emmake cmake --build "$dir/_build" -j "$JOBS" >"$dir/_build.log" 2>&1 ||
-    { tail -30 "$dir/_build.log" >&2; exit 1; }
-  cmake --install "$dir/_build" >/dev/null
+  # Plain make without -j takes its job slots from the steps' make (emmake would close the
+  # slots' pipe, and the toolchain is in the Makefiles already).
+  make -C "$dir/_build" >"$dir/_build.log" 2>&1 || { tail -30 "$dir/_build.log" >&2; exit 1; }
+  make -C "$dir/_build" install >/dev/null
 }
 
 # Patched trees have newer configure.ac than configure: make must not run autotools again.
@@ -109,14 +123,15 @@ autotools_lib() { # folder, configure options...
   # Older trees' config.sub predates wasm32: Debian's autotools-dev has one that knows it.
   find "$dir" -name config.sub -exec cp /usr/share/misc/config.sub {} \;
   find "$dir" -name config.guess -exec cp /usr/share/misc/config.guess {} \;
-  (cd "$dir" && emconfigure ./configure --prefix="$PREFIX" --host=wasm32-unknown-emscripten \
-    --disable-shared --enable-static "$@" >_configure.log 2>&1) ||
+  (cd "$dir" && env -u MAKEFLAGS -u MFLAGS emconfigure ./configure --prefix="$PREFIX" \
+    --host=wasm32-unknown-emscripten --disable-shared --enable-static \
+    --disable-dependency-tracking "$@" >_configure.log 2>&1) ||
     { tail -30 "$dir/config.log" >&2; exit 1; }
   # MAKE_DIRS: only these subfolders (a library's tests and programs can need threads).
   local sub
   for sub in ${MAKE_DIRS:-.}; do
-    (cd "$dir/$sub" && emmake make -j "$JOBS" "${MAKE_ARGS[@]}" >>"$dir/_build.log" 2>&1 &&
-      emmake make install "${MAKE_ARGS[@]}" >/dev/null) || { tail -30 "$dir/_build.log" >&2; exit 1; }
+    (cd "$dir/$sub" && make "${MAKE_ARGS[@]}" >>"$dir/_build.log" 2>&1 &&
+      make install "${MAKE_ARGS[@]}" >/dev/null) || { tail -30 "$dir/_build.log" >&2; exit 1; }
   done
   [ "${MAKE_DIRS:-.}" = . ] || (cd "$dir" && make install-pkgconfigDATA >/dev/null 2>&1 || true)
 }
@@ -125,9 +140,11 @@ build_zlib() {
   # Debian's tarball lacks what its CMake build needs: compile the sources directly.
   local d
   d="$(unpack zlib)"
+  # HAVE_UNISTD_H: the gz* files need read, write and lseek declared.
   (cd "$d" && for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback \
-    inffast inflate inftrees trees uncompr zutil; do emcc -O2 -c "$f.c" -o "$f.o"; done &&
-    emar rcs "$PREFIX/lib/libz.a" ./*.o && cp zlib.h zconf.h "$PREFIX/include/")
+    inffast inflate inftrees trees uncompr zutil; do
+    emcc -O2 -DHAVE_UNISTD_H -c "$f.c" -o "$f.o" || exit 1
+  done && emar rcs "$PREFIX/lib/libz.a" ./*.o && cp zlib.h zconf.h "$PREFIX/include/")
   local v
   v="$(sed -n 's/#define ZLIB_VERSION "\(.*\)"/\1/p' "$d/zlib.h")"
   cat >"$PREFIX/lib/pkgconfig/zlib.pc" <<EOF
@@ -145,7 +162,10 @@ EOF
 build_sdl2() {
   local d
   d="$(unpack libsdl2)"
-  cmake_lib "$d" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+  # Its ~300 checks compile without linking (a link runs emscripten's whole JavaScript back
+  # end): the same SDL_config.h in far less time.
+  cmake_lib "$d" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
 }
 
 build_sdl2_image() {
@@ -180,8 +200,8 @@ build_giflib() {
   local d
   d="$(unpack giflib)"
   (cd "$d" && for f in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray \
-    quantize; do emcc -O2 -c "$f.c" -o "$f.o"; done && emar rcs "$PREFIX/lib/libgif.a" ./*.o &&
-    cp gif_lib.h "$PREFIX/include/")
+    quantize; do emcc -O2 -c "$f.c" -o "$f.o" || exit 1; done &&
+    emar rcs "$PREFIX/lib/libgif.a" ./*.o && cp gif_lib.h "$PREFIX/include/")
 }
 
 build_libwebp() {
@@ -196,13 +216,13 @@ build_libwebp() {
 build_libogg() {
   local d
   d="$(unpack libogg)"
-  autotools_lib "$d"
+  MAKE_DIRS="src include" autotools_lib "$d"
 }
 
 build_libvorbis() {
   local d
   d="$(unpack libvorbis)"
-  autotools_lib "$d" --disable-docs --disable-examples --disable-oggtest
+  MAKE_DIRS="lib include" autotools_lib "$d" --disable-docs --disable-examples --disable-oggtest
 }
 
 # libsndfile takes the Xiph codecs all together or none; the game reads Ogg Vorbis.
@@ -288,13 +308,42 @@ build_pugixml() {
   cmake_lib "$d" -DPUGIXML_BUILD_TESTS=OFF
 }
 
-for step in zlib sdl2 libpng sdl2_image giflib libwebp libogg libvorbis flac opus libsndfile pixman \
-  freetype cairo sqlite pugixml; do
-  [ -f "$WORK/.done-$step" ] && continue
-  log "$step"
-  rm -rf "$WORK/_step" && "build_$step"
-  touch "$WORK/.done-$step"
-done
+# One library, as a step of the make below: its own log, and a mark once it is in.
+if [ -n "$STEP" ]; then
+  started=$(date +%s)
+  log "$STEP"
+  # Called plainly (set -e holds inside it); on a failure the log's end goes to the caller.
+  exec 3>&2
+  trap 'rc=$?; [ $rc = 0 ] || { log "$STEP failed:"; tail -40 "$WORK/log-$STEP.txt" >&3; }' EXIT
+  "build_$STEP" >"$WORK/log-$STEP.txt" 2>&1
+  trap - EXIT
+  touch "$WORK/.done-$STEP"
+  log "$STEP in $(($(date +%s) - started)) s"
+  exit 0
+fi
+
+log "building into $PREFIX ($KEY_TEXT)"
+# Every source in one go, before the steps start.
+apt-get "${APT_OPTS[@]}" -qq source --download-only "${SOURCES[@]}" >&2 2>/dev/null || true
+
+# Each library after those it needs (order-only: the marks' times mean nothing).
+cat >"$WORK/steps.mk" <<EOF
+STEPS := zlib sdl2 sdl2_image libpng giflib libwebp libogg libvorbis flac opus libsndfile \
+  pixman freetype cairo sqlite pugixml
+all: \$(STEPS:%=.done-%)
+.done-%:
+	+@bash "$SELF" \$*
+.done-sdl2_image: | .done-sdl2
+.done-libpng: | .done-zlib
+.done-libvorbis: | .done-libogg
+.done-flac: | .done-libogg
+.done-libsndfile: | .done-libogg .done-libvorbis .done-flac .done-opus
+.done-freetype: | .done-zlib
+.done-cairo: | .done-zlib .done-libpng .done-pixman .done-freetype
+EOF
+WEB_LIBS_PREFIX="$PREFIX" WEB_LIBS_KEY="$KEY" make -C "$WORK" -f steps.mk -j "$JOBS" \
+  --no-print-directory ||
+  { log "failed; the next run goes on from the libraries that are in"; exit 1; }
 
 # nlohmann-json is headers only: Debian's own headers serve.
 cp -r /usr/include/nlohmann "$PREFIX/include/"
