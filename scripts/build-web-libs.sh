@@ -163,9 +163,11 @@ build_sdl2() {
   local d
   d="$(unpack libsdl2)"
   # Its ~300 checks compile without linking (a link runs emscripten's whole JavaScript back
-  # end): the same SDL_config.h in far less time.
+  # end), which gives the same SDL_config.h in far less time. The two checks that only a link
+  # can answer get the answers a linking run finds: no separate libiconv (iconv is in libc),
+  # and no --no-undefined for a static library.
   cmake_lib "$d" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-    -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+    -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DHAVE_LIBICONV=0 -DHAVE_NO_UNDEFINED=0
 }
 
 build_sdl2_image() {
