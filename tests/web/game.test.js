@@ -143,6 +143,10 @@ test('offline: the menu is drawn, level 1 plays and scores, and the progress sur
     p = await waitFor(page, 'level 1 kept', (s) => s.levelOneBest > 0, 60000);
     await page.waitForTimeout(1500);
     await shoot(page, 'web-level1-end.png');
+    // Web Audio opened, and every sound a level plays was read (Ogg Vorbis, by libsndfile).
+    assert.ok(page.logs.some((l) => /sound on emscripten/.test(l)), `sound on: ${page.logs.join('\n')}`);
+    const unread = page.logs.filter((l) => /sound clip/.test(l));
+    assert.deepEqual(unread, [], 'every sound clip is read');
     const best = p.levelOneBest;
     // Written out to IndexedDB after the save, or at the latest when the page is hidden.
     await page.waitForTimeout(1000);

@@ -9,6 +9,7 @@
 #include "scene/sound/VoiceMixer.h"
 #include "scene/storage/Files.h"
 #include "scene/system/Log.h"
+#include "scene/system/Platform.h"
 
 namespace scene {
 
@@ -117,7 +118,8 @@ std::unique_ptr<AudioBackend> openMixerAudio() {
     Log::info("no sound: the \"", asked, "\" audio driver is not used");
     return nullptr;
   }
-  if (nothingToOpen()) {
+  // The browser's Web Audio is none of the desktop's devices, and always there.
+  if (!kBrowser && nothingToOpen()) {
     Log::info("no sound device; sound off");
     return nullptr;
   }
