@@ -350,6 +350,9 @@ WEB_LIBS_PREFIX="$PREFIX" WEB_LIBS_KEY="$KEY" make -C "$WORK" -f steps.mk -j "$J
 # nlohmann-json is headers only: Debian's own headers serve.
 cp -r /usr/include/nlohmann "$PREFIX/include/"
 printf '%s\n' "$KEY_TEXT" >"$PREFIX/.complete"
-rm -rf "$WORK"
+# The sources and build trees (tens of thousands of files) are deleted behind the caller's back:
+# that alone took 40 s on a busy machine.
+gone="$(mktemp -d "$CACHE_ROOT/gone.XXXXXX")"
+mv "$WORK" "$gone/" && { rm -rf "$gone" >/dev/null 2>&1 </dev/null & }
 log "done"
 echo "$PREFIX"

@@ -17,10 +17,17 @@ prefix=$(bash "$here/build-web-libs.sh" | tail -1)
 # from EM_PKG_CONFIG_PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs:/usr/lib/nodejs}"
 export EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# A build folder configured against another library prefix (an older recipe's) would go on
+# linking that one: CMake keeps what pkg-config found. It starts afresh instead.
+if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/.web-libs" 2>/dev/null)" != "$prefix" ]; then
+  echo "build-web: the libraries are now in $prefix; configuring $build afresh" >&2
+  rm -f "$build/CMakeCache.txt"
+fi
 emcmake cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=${ORBELLE_WEB_BUILD_TYPE:-MinSizeRel} \
   -DORBELLE_WEB_RESOURCES="$resources" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" >"$build.configure.log" 2>&1 ||
   { tail -30 "$build.configure.log" >&2; exit 1; }
+echo "$prefix" >"$build/.web-libs"
 cmake --build "$build" -j "${JOBS:-6}"
 ls -l "$build/src/index.html" "$build/src/orbelle.js" "$build/src/orbelle.wasm" \
   "$build/src/orbelle.data" >&2
