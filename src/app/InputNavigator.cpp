@@ -5,31 +5,12 @@
 #include <cstdlib>
 #include <limits>
 
-#include "board/MainPage.h"
-#include "display/CoordinateSystem.h"
-#include "display/GameButton.h"
-#include "editor/EditorPage.h"
-#include "levels/LevelConfig.h"
-#include "levels/LevelPage.h"
-#include "levels/LevelSelectThume.h"
-#include "platform/Popup.h"
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/KeyCursorPrefabs.h"
 #include "scene/core/Camera.h"
 #include "scene/core/Node.h"
 #include "scene/core/World.h"
 #include "scene/system/Log.h"
-#include "shell/GameControl.h"
-#include "shell/HelpPage.h"
-#include "shell/HighPage.h"
-#include "shell/MenuPage.h"
-#include "shell/ModesPage.h"
-#include "windows/ComlpetedWin.h"
-#include "windows/ModeOverWin.h"
-#include "windows/OverWin.h"
-#include "windows/PausedWin.h"
-#include "windows/ResumeWin.h"
-#include "windows/newRecordWin.h"
 
 namespace {
 
@@ -55,14 +36,6 @@ scene::Vec2 stepOf(NavAction dir) {
     default:
       return {0, 0};
   }
-}
-
-scene::Node* nodeOf(const GameButton* b) {
-  return b ? &b->node() : nullptr;
-}
-
-bool usable(const scene::Node* n) {
-  return n && !n->destroying() && n->activeInHierarchy();
 }
 
 // The centre of what a press on the node hits: its hit area, else the node itself.
@@ -106,6 +79,65 @@ scene::Node* nearestToward(const scene::Node& from, const std::vector<scene::Nod
   return best;
 }
 
+bool live(const scene::Node& n) {
+  return !n.destroying() && n.activeInHierarchy();
+}
+
+struct Top {
+  const KeyScope* scope = nullptr;
+  bool waits = false;  // it, or a scope it lies in, holds the keys
+};
+
+// The scope on top in the subtree of n: the highest layer, the last of equal ones in tree order.
+void findTop(const scene::Node& n, bool waits, Top& top) {
+  if (!live(n)) return;
+  if (const KeyScope* s = n.getComponent<KeyScope>()) {
+    const KeyScope::Waits* w = n.getComponent<KeyScope::Waits>();
+    waits = waits || (w && w->keysWait());
+    if (!top.scope || s->layer >= top.scope->layer) top = {s, waits};
+  }
+  for (size_t i = 0; i < n.childCount(); ++i)
+    if (const scene::Node* c = n.child(i)) findTop(*c, waits, top);
+}
+
+// The KeyFocus nodes under a scope's root, in tree order, leaving out other scopes inside it.
+void collect(const scene::Node& n, bool root, std::vector<const KeyFocus*>& out) {
+  if (!live(n) || (!root && n.getComponent<KeyScope>())) return;
+  if (const KeyFocus* f = n.getComponent<KeyFocus>()) out.push_back(f);
+  for (size_t i = 0; i < n.childCount(); ++i)
+    if (const scene::Node* c = n.child(i)) collect(*c, false, out);
+}
+
+bool listed(const std::vector<scene::Node*>& list, const scene::Node* n) {
+  return n && std::find(list.begin(), list.end(), n) != list.end();
+}
+
+void pressSecondary(const scene::Node& n) {
+  if (SecondaryPress* s = n.getComponent<SecondaryPress>()) s->onSecondaryPress();
+}
+
+// The role whose node an action presses; 0 for the moves, Enter and the editor's clear.
+unsigned roleOf(NavAction a) {
+  switch (a) {
+    case NavAction::Back:
+      return kKeyBack;
+    case NavAction::Pause:
+      return kKeyPause;
+    case NavAction::Hint:
+      return kKeyHint;
+    case NavAction::PrevPage:
+      return kKeyPrevPage;
+    case NavAction::NextPage:
+      return kKeyNextPage;
+    case NavAction::Undo:
+      return kKeyUndo;
+    case NavAction::Redo:
+      return kKeyRedo;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 InputNavigator::InputNavigator(scene::World& world) : world_(world) {}
@@ -114,277 +146,140 @@ InputNavigator::~InputNavigator() {
   if (scene::Node* n = cursor_.get()) n->destroy();
 }
 
-GameControl* InputNavigator::control() const {
-  return GameControl::find(world_);
+scene::Node* InputNavigator::Keys::role(KeyRole r) const {
+  for (const KeyFocus* f : all)
+    if (f->has(r)) return &f->node();
+  return nullptr;
 }
 
-InputNavigator::Context InputNavigator::context() const {
-  Context c;
-  // A message window lies over everything, the leaderboard included: its OK is the only button.
-  if (scene::Node* message = prefabs::overlayParent(world_).find(prefabs::kMessageObject);
-      message && !message->destroying()) {
-    if (scene::Node* ok = message->findDeep(prefabs::kMessageOk)) {
-      c.where = Where::Buttons;
-      c.buttons.list = {ok};
-      c.buttons.main = c.buttons.back = ok;
-      return c;
-    }
-  }
-  GameControl* game = control();
-  // Nothing answers during a page slide, as the pages' own buttons are one-shot.
-  if (!game || game->PreGameView || !game->CurGameView) return c;
-  // The desktop leaderboard lies over everything: any key closes it, as any tap does.
-  if (scene::Node* board = prefabs::overlayParent(world_).find(prefabs::kLeaderboardObject);
-      board && !board->destroying()) {
-    scene::Node* close = board->findDeep(prefabs::kLeaderboardClose);
-    c.where = Where::Buttons;
-    c.buttons.list = {close};
-    c.buttons.main = c.buttons.back = close;
-    return c;
-  }
-  scene::Node* cur = game->CurGameView.get();
-  PageInterface* page = cur->getComponent<PageInterface>();
-  if (!page || !page->init) return c;
-
-  if (scene::Node* popNode = page->PopupObj.get(); popNode && !popNode->destroying()) {
-    const Popup* pop = popNode->getComponent<Popup>();
-    if (!pop || pop->leaving()) return c;
-    c.where = Where::Buttons;
-    for (const scene::Ref<scene::Node>& row : pop->ObjAry) {
-      const wincenterbutton* b = row ? row->getComponent<wincenterbutton>() : nullptr;
-      scene::Node* face = b ? nodeOf(b->ButtonBG.get()) : nullptr;
-      if (!face) continue;
-      c.buttons.list.push_back(face);
-      // The first middle button is the prompt's answer; the bottom one closes it.
-      if (dynamic_cast<const winButtomButton*>(b))
-        c.buttons.back = face;
-      else if (!c.buttons.main)
-        c.buttons.main = face;
-    }
-    if (!c.buttons.main) c.buttons.main = c.buttons.back;
-    return c;
-  }
-
-  auto buttons = [&c](std::vector<const GameButton*> list, const GameButton* main,
-                      const GameButton* back) {
-    c.where = Where::Buttons;
-    for (const GameButton* b : list)
-      if (scene::Node* n = nodeOf(b)) c.buttons.list.push_back(n);
-    c.buttons.main = nodeOf(main);
-    c.buttons.back = nodeOf(back);
-  };
-  auto bar = [](const ShellPage& p) {
-    return std::vector<const GameButton*>{p.SoundBtn.get(), p.MusicBtn.get(), p.RankBtn.get(),
-                                          p.FaceBookBtn.get()};
-  };
-  if (auto* board = dynamic_cast<MainPage*>(page)) {
-    if (const ComlpetedWin* w = board->ComlpetedWinObj.get()) {
-      if (!w->leaving())
-        buttons({w->NextLevel.get(), w->Rank.get()}, w->NextLevel.get(), w->NextLevel.get());
-    } else if (const OverWin* lost = board->OverWinObj.get()) {
-      if (!lost->leaving())
-        buttons({lost->PlayAgain.get(), lost->Rank.get()}, lost->PlayAgain.get(),
-                lost->PlayAgain.get());
-    } else if (const ModeOverWin* ended = board->ModeOverWinObj.get()) {
-      if (!ended->leaving())
-        buttons({ended->PlayAgain.get(), ended->BackButton.get()}, ended->PlayAgain.get(),
-                ended->BackButton.get());
-    } else if (const PausedWin* paused = board->PausedWinObj.get()) {
-      if (!paused->leaving()) {
-        buttons({paused->ResumeButton.get(), paused->MenuButton.get()}, paused->ResumeButton.get(),
-                paused->ResumeButton.get());
-        c.buttons.pauseResumes = true;
-      }
-    } else if (!board->newRecordObj) {
-      c.where = Where::Board;
-      c.board = board;
-    }
-  } else if (auto* editor = dynamic_cast<EditorPage*>(page)) {
-    if (editor->confirming()) {
-      buttons({editor->LeaveButton.get(), editor->StayButton.get()}, editor->StayButton.get(),
-              editor->StayButton.get());
-    } else {
-      std::vector<const GameButton*> list{editor->BackButton.get(),    editor->UndoButton.get(),
-                                          editor->RedoButton.get(),    editor->SaveButton.get(),
-                                          editor->TestButton.get(),    editor->MirrorXButton.get(),
-                                          editor->MirrorYButton.get(), editor->CheckButton.get(),
-                                          editor->StopButton.get(),    editor->ResultPanel.get()};
-      for (const auto& t : editor->ToolButtons) list.push_back(t.get());
-      buttons(list, nullptr, editor->BackButton.get());
-      // The squares first: Enter with nothing focused paints the middle of the field.
-      std::vector<scene::Node*> squares;
-      for (const EditorPage::Square& s : editor->Squares)
-        if (scene::Node* n = s.node.get()) squares.push_back(n);
-      if (squares.size() > 27) c.buttons.main = squares[27];
-      c.buttons.list.insert(c.buttons.list.begin(), squares.begin(), squares.end());
-      // Over the result panel only the panel is there to press.
-      if (editor->ResultPanel && editor->ResultPanel->node().activeSelf())
-        c.buttons.main = &editor->ResultPanel->node();
-    }
-    c.where = Where::Editor;
-    c.editor = editor;
-  } else if (auto* map = dynamic_cast<LevelPage*>(page)) {
-    c.where = Where::Map;
-    c.map = map;
-  } else if (auto* menu = dynamic_cast<MenuPage*>(page)) {
-    // The kept game's offer is answered by one of its two buttons; Escape does not answer it.
-    if (const ResumeWin* offer = menu->ResumeWinObj.get()) {
-      if (!offer->leaving())
-        buttons({offer->ContinueButton.get(), offer->DiscardButton.get()},
-                offer->ContinueButton.get(), nullptr);
-      std::erase_if(c.buttons.list, [](const scene::Node* n) { return !usable(n); });
-      return c;
-    }
-    std::vector<const GameButton*> list{menu->PlayButton.get(), menu->HelpButton.get(),
-                                        menu->HighScoreButton.get(), menu->ModesButton.get()};
-    for (const GameButton* b : bar(*menu)) list.push_back(b);
-    buttons(list, menu->PlayButton.get(), nullptr);
-  } else if (auto* help = dynamic_cast<HelpPage*>(page)) {
-    std::vector<const GameButton*> list{help->Back.get()};
-    for (const GameButton* b : bar(*help)) list.push_back(b);
-    buttons(list, help->Back.get(), help->Back.get());
-  } else if (auto* modes = dynamic_cast<ModesPage*>(page)) {
-    std::vector<const GameButton*> list;
-    for (const ModesPage::Entry& e : modes->Modes) list.push_back(e.Play.get());
-    list.push_back(modes->Daily.get());
-    list.push_back(modes->Back.get());
-    for (const GameButton* b : bar(*modes)) list.push_back(b);
-    buttons(list, list.front(), modes->Back.get());
-  } else if (auto* high = dynamic_cast<HighPage*>(page)) {
-    std::vector<const GameButton*> list{high->StartButtom.get(), high->RankButom.get(),
-                                        high->Back.get()};
-    for (const GameButton* b : bar(*high)) list.push_back(b);
-    buttons(list, high->StartButtom.get(), high->Back.get());
-  }
-  // Only what can be seen can be focused.
-  std::erase_if(c.buttons.list, [](const scene::Node* n) { return !usable(n); });
-  if (!usable(c.buttons.main))
-    c.buttons.main = c.buttons.list.empty() ? nullptr : c.buttons.list[0];
-  if (!usable(c.buttons.back)) c.buttons.back = nullptr;
-  return c;
+InputNavigator::Keys InputNavigator::keys() const {
+  Keys k;
+  Top top;
+  findTop(world_.root(), false, top);
+  if (!top.scope || top.waits) return k;
+  const scene::Node& root = top.scope->node();
+  collect(root, true, k.all);
+  std::stable_sort(k.all.begin(), k.all.end(),
+                   [](const KeyFocus* a, const KeyFocus* b) { return a->order < b->order; });
+  for (const KeyFocus* f : k.all)
+    if (f->focusable) k.list.push_back(&f->node());
+  k.grid = root.getComponent<KeyScope::Grid>();
+  // A scope with nothing to reach (a note over the board) holds the keys and does nothing.
+  if (!k.grid && k.all.empty()) return k;
+  k.scope = top.scope;
+  k.main = k.role(kKeyMain);
+  if (!k.main && !k.list.empty()) k.main = top.scope->lastIsMain ? k.list.back() : k.list.front();
+  return k;
 }
 
 void InputNavigator::apply(NavAction a) {
   if (a == NavAction::None || a == NavAction::ToggleFullscreen) return;
-  const Context c = context();
-  switch (c.where) {
-    case Where::Nothing:
-      return;
-    case Where::Buttons:
-      applyButtons(c, a);
-      return;
-    case Where::Board:
-      applyBoard(*c.board, a);
-      return;
-    case Where::Map:
-      applyMap(*c.map, a);
-      return;
-    case Where::Editor:
-      applyEditor(c, a);
-      return;
-  }
-}
-
-void InputNavigator::applyEditor(const Context& c, NavAction a) {
-  EditorPage& page = *c.editor;
-  auto focusedSquare = [&]() -> int {
-    const scene::Node* f = shown_ ? focus_.get() : nullptr;
-    for (size_t k = 0; k < page.Squares.size(); ++k)
-      if (f && page.Squares[k].node.get() == f) return static_cast<int>(k);
-    return -1;
-  };
-  switch (a) {
-    case NavAction::Undo:
-    case NavAction::PrevPage:
-      page.undo();
-      return;
-    case NavAction::Redo:
-    case NavAction::NextPage:
-      page.redo();
-      return;
-    case NavAction::Clear:
-      page.clearSquare(focusedSquare());
-      return;
-    default:
-      applyButtons(c, a);
-      return;
-  }
+  const Keys k = keys();
+  if (!k.scope) return;
+  if (k.grid)
+    applyGrid(k, a);
+  else
+    applyFocus(k, a);
 }
 
 void InputNavigator::secondaryPress() {
-  const Context c = context();
-  const scene::Camera* cam = world_.mainCamera();
-  if (c.where != Where::Editor || !cam) return;
-  c.editor->clearSquare(c.editor->squareAt(cam->screenToWorld(world_.pointerPosition())));
+  const Keys k = keys();
+  if (!k.scope) return;
+  const scene::Node* hit = world_.pick(world_.pointerPosition());
+  const scene::Node& root = k.scope->node();
+  if (hit && (hit == &root || hit->isDescendantOf(root))) pressSecondary(*hit);
 }
 
-void InputNavigator::applyButtons(const Context& c, NavAction a) {
-  const Buttons& b = c.buttons;
+void InputNavigator::pressRole(const Keys& k, NavAction a) {
+  if (const unsigned r = roleOf(a)) tapNode(k.role(static_cast<KeyRole>(r)));
+}
+
+void InputNavigator::turnPage(const Keys& k, bool next) {
+  const scene::Node* arrow = k.role(next ? kKeyNextPage : kKeyPrevPage);
+  if (!arrow) return;
+  focus_.reset();
+  tapNode(arrow);
+}
+
+void InputNavigator::applyFocus(const Keys& k, NavAction a) {
   scene::Node* focus = focus_.get();
-  const bool known = focus && std::find(b.list.begin(), b.list.end(), focus) != b.list.end();
-  if (!known) {
+  if (!listed(k.list, focus)) {
     focus_.reset();
     focus = nullptr;
   }
+  const bool paged = k.scope->paged;
   if (isDirection(a)) {
-    moveFocus(b.list, b.main, a);
+    if (!shown_ || !focus) {
+      // The first key shows where the focus is before it moves it.
+      if (k.main) {
+        focus_ = k.main;
+        shown_ = true;
+        return;
+      }
+      if (!paged) {
+        shown_ = false;
+        return;
+      }
+    } else if (scene::Node* next = nearestToward(*focus, k.list, a)) {
+      focus_ = next;
+      return;
+    }
+    // Nothing further that way on this page: Left and Right turn the page.
+    if (paged && (a == NavAction::Left || a == NavAction::Right))
+      turnPage(k, a == NavAction::Right);
     return;
   }
+  scene::Node* target = shown_ && focus ? focus : k.main;
   switch (a) {
     case NavAction::Activate:
-      tapNode(shown_ && focus ? focus : b.main);
+      tapNode(target);
       return;
     case NavAction::Pause:
-      tapNode(b.pauseResumes ? b.back : (shown_ && focus ? focus : b.main));
+      // Start is Enter where nothing has its key (on the pause window it resumes).
+      tapNode(k.role(kKeyPause) ? k.role(kKeyPause) : target);
       return;
-    case NavAction::Back:
-      tapNode(b.back);
+    case NavAction::PrevPage:
+    case NavAction::NextPage:
+      if (paged)
+        turnPage(k, a == NavAction::NextPage);
+      else
+        pressRole(k, a);
+      return;
+    case NavAction::Clear:
+      if (shown_ && focus) pressSecondary(*focus);
       return;
     default:
+      pressRole(k, a);
       return;
   }
 }
 
-void InputNavigator::moveFocus(const std::vector<scene::Node*>& among, scene::Node* fallback,
-                               NavAction dir) {
-  scene::Node* focus = focus_.get();
-  if (!shown_ || !focus) {
-    // The first key shows where the focus is before it moves it.
-    focus_ = fallback;
-    shown_ = fallback != nullptr;
-    return;
-  }
-  if (scene::Node* next = nearestToward(*focus, among, dir)) focus_ = next;
-}
-
-void InputNavigator::keepOnBoard(const MainPage& page) {
-  const MainPage::Board& b = page.board;
-  const int rows = b.m_rows_number, cols = b.m_cols_number;
+void InputNavigator::keepOnGrid(const KeyScope::Grid& g) {
+  const int rows = g.keyGridRows(), cols = g.keyGridCols();
   if (rows <= 0 || cols <= 0) return;
   square_.I = std::clamp(square_.I, 0, rows - 1);
   square_.J = std::clamp(square_.J, 0, cols - 1);
-  if (b.backAt(square_)) return;
+  if (g.keyGridOpen(square_.I, square_.J)) return;
   // A level's holes may cover where the cursor was (the middle, or the last level's square).
   int best = -1;
   FieldIndex nearest = square_;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const FieldIndex F(r, c);
       const int d = std::abs(r - square_.I) + std::abs(c - square_.J);
-      if (b.backAt(F) && (best < 0 || d < best)) {
+      if (g.keyGridOpen(r, c) && (best < 0 || d < best)) {
         best = d;
-        nearest = F;
+        nearest = FieldIndex(r, c);
       }
     }
   }
   square_ = nearest;
 }
 
-void InputNavigator::applyBoard(MainPage& page, NavAction a) {
-  const MainPage::Board& b = page.board;
-  const int rows = b.m_rows_number, cols = b.m_cols_number;
+void InputNavigator::applyGrid(const Keys& k, NavAction a) {
+  const KeyScope::Grid& g = *k.grid;
+  const int rows = g.keyGridRows(), cols = g.keyGridCols();
   if (rows <= 0 || cols <= 0) return;
-  keepOnBoard(page);
+  keepOnGrid(g);
   switch (a) {
     case NavAction::Up:
     case NavAction::Down:
@@ -397,10 +292,10 @@ void InputNavigator::applyBoard(MainPage& page, NavAction a) {
       }
       const int di = a == NavAction::Up ? -1 : a == NavAction::Down ? 1 : 0;
       const int dj = a == NavAction::Left ? -1 : a == NavAction::Right ? 1 : 0;
-      // Over the holes of the layout to the next square of the board, if there is one.
+      // Over the closed squares (the board's holes) to the next open one, if there is one.
       for (FieldIndex F(square_.I + di, square_.J + dj);
            F.I >= 0 && F.I < rows && F.J >= 0 && F.J < cols; F = FieldIndex(F.I + di, F.J + dj)) {
-        if (b.backAt(F)) {
+        if (g.keyGridOpen(F.I, F.J)) {
           square_ = F;
           break;
         }
@@ -412,95 +307,16 @@ void InputNavigator::applyBoard(MainPage& page, NavAction a) {
         shown_ = true;
         return;
       }
-      tapWorld(squareWorld(page, square_));
-      return;
-    case NavAction::Hint:
-      tapButton(page.HintButton.get());
-      return;
-    case NavAction::Back:
-    case NavAction::Pause:
-      tapButton(page.PausedButton.get());
+      tapWorld(g.keyGridPoint(square_.I, square_.J));
       return;
     default:
+      pressRole(k, a);
       return;
   }
-}
-
-std::vector<scene::Node*> InputNavigator::unlockedLevels(const LevelPage& page) const {
-  std::vector<scene::Node*> out;
-  for (const scene::Ref<SelectPointBase>& p : page.SelectObj_ary) {
-    const auto* thumb = dynamic_cast<const LevelSelectThume*>(p.get());
-    if (!thumb || thumb->levelId > LevelConfig::unlock_level) continue;
-    if (scene::Node* n = &thumb->node(); usable(n)) out.push_back(n);
-  }
-  return out;
-}
-
-scene::Node* InputNavigator::defaultLevel(const LevelPage& page) const {
-  scene::Node* last = nullptr;
-  for (const scene::Ref<SelectPointBase>& p : page.SelectObj_ary) {
-    const auto* thumb = dynamic_cast<const LevelSelectThume*>(p.get());
-    if (!thumb || thumb->levelId > LevelConfig::unlock_level || !usable(&thumb->node())) continue;
-    if (thumb->levelId == LevelConfig::current_level) return &thumb->node();
-    last = &thumb->node();
-  }
-  return last;
-}
-
-void InputNavigator::applyMap(LevelPage& page, NavAction a) {
-  const std::vector<scene::Node*> levels = unlockedLevels(page);
-  scene::Node* focus = focus_.get();
-  if (focus && std::find(levels.begin(), levels.end(), focus) == levels.end()) {
-    focus_.reset();
-    focus = nullptr;
-  }
-  auto flip = [&](bool next) {
-    const GameButton* arrow = next ? page.flipNext.get() : page.flipPrev.get();
-    if (!arrow || !usable(&arrow->node())) return;
-    focus_.reset();
-    tapButton(arrow);
-  };
-  switch (a) {
-    case NavAction::Left:
-    case NavAction::Right:
-    case NavAction::Up:
-    case NavAction::Down: {
-      if (shown_ && focus) {
-        if (scene::Node* next = nearestToward(*focus, levels, a)) {
-          focus_ = next;
-          return;
-        }
-      } else if (scene::Node* start = defaultLevel(page)) {
-        focus_ = start;
-        shown_ = true;
-        return;
-      }
-      // Nothing further that way on this map page: Left and Right turn the page.
-      if (a == NavAction::Left || a == NavAction::Right) flip(a == NavAction::Right);
-      return;
-    }
-    case NavAction::PrevPage:
-    case NavAction::NextPage:
-      flip(a == NavAction::NextPage);
-      return;
-    case NavAction::Activate:
-    case NavAction::Pause:
-      tapNode(focus ? focus : defaultLevel(page));
-      return;
-    case NavAction::Back:
-      tapButton(page.MenuButton.get());
-      return;
-    default:
-      return;
-  }
-}
-
-void InputNavigator::tapButton(const GameButton* b) {
-  tapNode(nodeOf(b));
 }
 
 void InputNavigator::tapNode(const scene::Node* n) {
-  if (!usable(n)) return;
+  if (!n || !live(*n)) return;
   tapWorld(pressPoint(*n));
 }
 
@@ -512,12 +328,6 @@ void InputNavigator::tapWorld(scene::Vec3 world) {
   // whatever is there, then its release.
   world_.pointerDown(at);
   world_.pointerUp(at);
-}
-
-scene::Vec3 InputNavigator::squareWorld(const MainPage& page, const FieldIndex& F) const {
-  const auto p = page.board.getPointFromIndex(F);
-  return {CoordinateSystem::FlashXToWorldX(static_cast<float>(p.x)) / 100,
-          CoordinateSystem::FlashYToWorldY(static_cast<float>(p.y)) / 100, 0};
 }
 
 void InputNavigator::pointerUsed() {
@@ -558,31 +368,20 @@ void InputNavigator::afterFrame() {
     hideCursor();
     return;
   }
-  const Context c = context();
-  switch (c.where) {
-    case Where::Board: {
-      const MainPage& page = *c.board;
-      // Not before the field is there (it slides in) or once the level has ended.
-      if (!page.GameField || page.board.m_level_finished || page.board.m_cell_size <= 0) break;
-      keepOnBoard(page);
-      const float side = static_cast<float>(page.board.m_cell_size) / 100;
-      placeCursor(squareWorld(page, square_), side, side);
+  const Keys k = keys();
+  if (k.scope && k.grid) {
+    // Not before the grid is there (the board's field slides in) or once it is done with.
+    if (const float side = k.grid->keyGridSide(); side > 0) {
+      keepOnGrid(*k.grid);
+      placeCursor(k.grid->keyGridPoint(square_.I, square_.J), side, side);
       return;
     }
-    case Where::Map:
-    case Where::Editor:
-    case Where::Buttons: {
-      scene::Node* focus = focus_.get();
-      const std::vector<scene::Node*> among =
-          c.where == Where::Map ? unlockedLevels(*c.map) : c.buttons.list;
-      const bool listed = focus && std::find(among.begin(), among.end(), focus) != among.end();
-      if (!listed) break;
+  } else if (k.scope) {
+    if (const scene::Node* focus = focus_.get(); listed(k.list, focus)) {
       const scene::Vec2 size = frameSize(*focus);
       placeCursor(pressPoint(*focus), size.x, size.y);
       return;
     }
-    case Where::Nothing:
-      break;
   }
   hideCursor();
 }

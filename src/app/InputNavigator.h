@@ -1,18 +1,13 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "app/NavAction.h"
 #include "board/FieldIndex.h"
+#include "display/KeyFocus.h"
 #include "scene/core/Math.h"
 #include "scene/core/Object.h"
 
-class GameButton;
-class GameControl;
-class MainPage;
-class LevelPage;
-class EditorPage;
 namespace scene {
 class Node;
 class World;
@@ -20,8 +15,9 @@ class World;
 
 // Plays the game from the keyboard or a controller without a rule of its own: every action
 // becomes a pointer press and release at the design point of a square, a level or a button, so
-// it reaches exactly the handler a tap there would. On the board a cursor square moves over the
-// field; elsewhere a focus moves between the buttons (and the unlocked levels of the map). The
+// it reaches exactly the handler a tap there would. What it reaches is what the templates
+// marked (KeyScope, KeyFocus): in the scope on top, a cursor square moves over a page's grid (the
+// board), or a focus moves between the focusable nodes (buttons, open levels, squares). The
 // cursor shows only once a key moved or acted, and hides again when the mouse is used.
 class InputNavigator {
  public:
@@ -34,52 +30,42 @@ class InputNavigator {
   void apply(NavAction action);
   // The mouse or a finger was used: the cursor goes.
   void pointerUsed();
-  // The right mouse button went down: in the editor, the square under the pointer is cleared.
+  // The right mouse button went down: a secondary press on what lies under the pointer (in the
+  // editor, the square there is cleared).
   void secondaryPress();
   // After each frame: puts the cursor on its target, or hides it.
   void afterFrame();
 
   bool cursorShown() const { return shown_; }
-  // The board square the cursor is on (also while hidden).
+  // The grid square the cursor is on (also while hidden).
   FieldIndex boardCursor() const { return square_; }
-  // The node the focus is on outside the board; null when none.
+  // The node the focus is on outside a grid; null when none.
   scene::Node* focused() const { return focus_.get(); }
   // The cursor's own node once it was made.
   scene::Node* cursorNode() const { return cursor_.get(); }
 
  private:
-  // What the keys act on besides the board and the map: the focusable buttons, the one Enter
-  // presses when nothing is focused, and the one Escape presses.
-  struct Buttons {
-    std::vector<scene::Node*> list;
+  // What the keys act on now: the scope on top and the KeyFocus nodes under it.
+  struct Keys {
+    const KeyScope* scope = nullptr;  // null: nothing answers
+    const KeyScope::Grid* grid = nullptr;
+    std::vector<const KeyFocus*> all;  // in focus order
+    std::vector<scene::Node*> list;    // the focusable ones, in focus order
     scene::Node* main = nullptr;
-    scene::Node* back = nullptr;
-    bool pauseResumes = false;  // Start on the pause window resumes, as on the board it pauses
-  };
-  enum class Where { Nothing, Buttons, Board, Map, Editor };
-  struct Context {
-    Where where = Where::Nothing;
-    Buttons buttons;
-    MainPage* board = nullptr;
-    LevelPage* map = nullptr;
-    EditorPage* editor = nullptr;
+    // The first node the keys of `r` press; null when none.
+    scene::Node* role(KeyRole r) const;
   };
 
-  GameControl* control() const;
-  Context context() const;
-  void applyButtons(const Context& c, NavAction a);
-  void applyBoard(MainPage& page, NavAction a);
-  // Puts the board cursor on the board and off its holes: the nearest square with a brick.
-  void keepOnBoard(const MainPage& page);
-  void applyMap(LevelPage& page, NavAction a);
-  void applyEditor(const Context& c, NavAction a);
-  void moveFocus(const std::vector<scene::Node*>& among, scene::Node* fallback, NavAction dir);
+  Keys keys() const;
+  void applyFocus(const Keys& k, NavAction a);
+  void applyGrid(const Keys& k, NavAction a);
+  // The node an action other than a move or Enter presses, when one of its keys is set.
+  void pressRole(const Keys& k, NavAction a);
+  void turnPage(const Keys& k, bool next);
+  // Puts the cursor on the grid and off its closed squares: the nearest open one.
+  void keepOnGrid(const KeyScope::Grid& g);
   void tapNode(const scene::Node* n);
   void tapWorld(scene::Vec3 world);
-  void tapButton(const GameButton* b);
-  std::vector<scene::Node*> unlockedLevels(const LevelPage& page) const;
-  scene::Node* defaultLevel(const LevelPage& page) const;
-  scene::Vec3 squareWorld(const MainPage& page, const FieldIndex& F) const;
   void placeCursor(scene::Vec3 world, float width, float height);
   void hideCursor();
 

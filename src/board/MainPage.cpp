@@ -191,6 +191,21 @@ void MainPage::Dispose() {
   node().destroy();
 }
 
+bool MainPage::keyGridOpen(int row, int col) const {
+  return !board.isEmptyBack(FieldIndex(row, col));
+}
+
+scene::Vec3 MainPage::keyGridPoint(int row, int col) const {
+  const auto p = board.getPointFromIndex(FieldIndex(row, col));
+  return {CoordinateSystem::FlashXToWorldX(static_cast<float>(p.x)) / 100,
+          CoordinateSystem::FlashYToWorldY(static_cast<float>(p.y)) / 100, 0};
+}
+
+float MainPage::keyGridSide() const {
+  if (!GameField || board.m_level_finished || board.m_cell_size <= 0) return 0;
+  return static_cast<float>(board.m_cell_size) / 100;
+}
+
 const scene::HandlerTable* MainPage::handlers() const {
   static const scene::HandlerTable table(
       PageInterface::handlers(),

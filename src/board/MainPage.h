@@ -13,6 +13,7 @@
 #include "board/GameMode.h"
 #include "board/KeptGame.h"
 #include "board/ModeClock.h"
+#include "display/KeyFocus.h"
 #include "scene/core/Events.h"
 #include "scene/core/Object.h"
 #include "scene/core/Random.h"
@@ -45,7 +46,7 @@ class Node;
 // The page's parameter table: "LevelNum" for a level; "Mode" (a GameMode value) and "Seed" for
 // the other games (see GameMode.h). A mode game is an open board (no brick, no hole) that never
 // completes: the timed game ends when its clock reaches 0, both end when no swap is left.
-class MainPage : public PageInterface {
+class MainPage : public PageInterface, public KeyScope::Grid {
  public:
   using Board = BoardModel<scene::Ref<Cell>, scene::Ref<Back>>;
 
@@ -197,6 +198,14 @@ class MainPage : public PageInterface {
   void onModeGameOver(bool timeUp);
   // The end window's report: "again" → a new board of this mode, anything else → the modes page.
   void CloseModeOverWin(const std::string& Type);
+
+  // --- The keys' cursor square over the field: its squares with a brick under them ------------
+  int keyGridRows() const override { return board.m_rows_number; }
+  int keyGridCols() const override { return board.m_cols_number; }
+  bool keyGridOpen(int row, int col) const override;
+  scene::Vec3 keyGridPoint(int row, int col) const override;
+  // Once the field is there, until the level ends.
+  float keyGridSide() const override;
 
   const scene::HandlerTable* handlers() const override;
 

@@ -18,3 +18,7 @@ void EditorSquare::onPointerDrag() {
 void EditorSquare::onPointerUp() {
   if (EditorPage* p = page.get(); p && !p->destroying()) p->release();
 }
+
+void EditorSquare::onSecondaryPress() {
+  if (EditorPage* p = page.get(); p && !p->destroying()) p->clearSquare(square);
+}

@@ -8,6 +8,7 @@
 #include "display/CoordinateSystem.h"
 #include "display/Events.h"
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
 #include "display/ScreenAdaptation.h"
 #include "levels/LevelCatalog.h"
 #include "levels/LevelConfig.h"
@@ -207,6 +208,9 @@ scene::Node* LevelPage::startNewPage(scene::Node& road) {
   beforepageObject = curentpageObject;
   BeforeSelectObj_ary = std::move(SelectObj_ary);
   SelectObj_ary.clear();
+  // The keys reach only the page coming in.
+  for (const scene::Ref<SelectPointBase>& p : BeforeSelectObj_ary)
+    if (KeyFocus* f = p ? p->node().getComponent<KeyFocus>() : nullptr) f->withdraw();
   scene::Node* page = world().instantiate(empty_link, &road);
   if (!page) {
     scene::Log::error("flipPage===no holder template===", empty_link);

@@ -1,6 +1,7 @@
 #include "levels/LevelSelectThume.h"
 
 #include "data/GameData.h"
+#include "display/KeyFocus.h"
 #include "levels/LevelConfig.h"
 #include "scene/core/Node.h"
 #include "scene/core/World.h"
@@ -13,8 +14,10 @@ void LevelSelectThume::init(int levelid) {
   SelectPointBase::init(levelid);
   GameScoreScript* score = ScoreNum.get();
   if (score) score->init();
+  KeyFocus* keys = node().getComponent<KeyFocus>();
   if (LevelConfig::unlock_level < levelId) {
     node().setHitAreaEnabled(false);
+    if (keys) keys->withdraw();
     if (scene::Node* l = slock.get()) l->setActive(true);
     return;
   }
@@ -30,6 +33,7 @@ void LevelSelectThume::init(int levelid) {
     score->setNumber(best);
   }
   if (levelid == LevelConfig::current_level) {
+    if (keys) keys->roles |= kKeyMain;
     onEnterFrame("UpdateAnim");
     DalayTime = ANIM_INTERVAL;
   }

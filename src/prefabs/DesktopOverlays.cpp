@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
 #include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "scene/core/Camera.h"
@@ -196,6 +197,8 @@ scene::Node* buildToast(scene::World& w, scene::Node& parent) {
 
 scene::Node* buildLeaderboard(scene::World& w, scene::Node& parent) {
   scene::Node* root = overlayRoot(w, parent, prefabs::kLeaderboardObject);
+  // Over the pages and their windows: any key closes it, as any tap does.
+  KeyScope::on(*root, KeyScope::kOverlay);
   scene::Node* backdrop =
       quad(w, *root, std::string(prefabs::kLeaderboardBackdrop), {0, 0, 0.1f}, {10, 14}, kDim, 0);
   backdrop->addHitArea().size = {10, 14};
@@ -217,6 +220,7 @@ scene::Node* buildLeaderboard(scene::World& w, scene::Node& parent) {
                        {.layer = prefabs::kOverlayLayer, .order = 4, .size = kCloseSize});
   close->addHitArea().size = {kCloseSize.x + 0.1f, kCloseSize.y + 0.1f};
   close->addComponent<GameButton>()->PressAlpha = 0.7f;
+  KeyFocus::focusOn(*close, kKeyMain | kKeyBack);
   return root;
 }
 
@@ -235,6 +239,8 @@ constexpr const char* kOkArt = "art/buttons/button_blank.png";
 
 scene::Node* buildMessage(scene::World& w, scene::Node& parent) {
   scene::Node* root = overlayRoot(w, parent, prefabs::kMessageObject);
+  // Over everything, the leaderboard and a page slide included: OK is its one button.
+  KeyScope::on(*root, KeyScope::kMessage);
   scene::Node* backdrop = quad(w, *root, std::string(prefabs::kMessageBackdrop), {0, 0, 0.1f},
                                {10, 14}, kDim, kMessageOrder);
   backdrop->addHitArea().size = {10, 14};
@@ -255,6 +261,7 @@ scene::Node* buildMessage(scene::World& w, scene::Node& parent) {
       {.layer = prefabs::kOverlayLayer, .order = kMessageOrder + 3, .size = kOkSize});
   ok->addHitArea().size = {kOkSize.x + 0.1f, kOkSize.y + 0.1f};
   ok->addComponent<GameButton>()->PressAlpha = 0.7f;
+  KeyFocus::focusOn(*ok, kKeyMain | kKeyBack);
   caption(w, *ok, {0, 0}, kOkScale, "OK", kMessageOrder + 4);
   return root;
 }

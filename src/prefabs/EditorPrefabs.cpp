@@ -5,6 +5,7 @@
 
 #include "board/GameConfig.h"
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
 #include "editor/EditorPage.h"
 #include "editor/EditorSquare.h"
 #include "prefabs/Layout.h"
@@ -29,6 +30,15 @@ constexpr int kProblemOrder = 4;
 constexpr int kButtonOrder = 5;
 constexpr int kCaptionOrder = 6;
 constexpr int kPanelOrder = 10;
+
+// The keys' order: the check's result while it shows (Enter puts it away), the squares, the
+// buttons above the field, then the palette.
+constexpr int kResultFocus = -1;
+constexpr int kSquareFocus = 0;
+constexpr int kButtonFocus = 1;
+constexpr int kToolFocus = 2;
+// Enter with nothing focused paints the square just up and left of the field's middle.
+constexpr int kMainSquare = 27;
 
 // The field where the board page has it, at the design's own offsets.
 constexpr int kSide = GameConfig::CELL_SIZE;
@@ -69,9 +79,11 @@ void label(scene::World& w, scene::Node& on, const std::string& text, float scal
   font->init(0, text, kLayer, order);
 }
 
-GameButton* action(scene::World& w, scene::Node& root, const char* name, const char* text, At at) {
+GameButton* action(scene::World& w, scene::Node& root, const char* name, const char* text, At at,
+                   unsigned keys = 0) {
   GameButton* b = button(w, root, name, "art/buttons/button_blank.png", centred(at),
                          on(kButtonOrder, kActionScale));
+  KeyFocus::focusOn(b->node(), keys, kButtonFocus);
   // Longer captions are set smaller so that they stay inside their button.
   const float len = static_cast<float>(std::string_view(text).size());
   const float scale = len > kCaptionFits ? kCaptionScale * kCaptionFits / len : kCaptionScale;
@@ -106,6 +118,7 @@ scene::Node* square(scene::World& w, scene::Node& root, EditorPage& page, int k)
   auto* s = n->addComponent<EditorSquare>();
   s->page = &page;
   s->square = k;
+  KeyFocus::focusOn(*n, k == kMainSquare ? kKeyMain : 0u, kSquareFocus);
   EditorPage::Square& sq = page.Squares[static_cast<size_t>(k)];
   sq.node = n;
   sq.brick = picture(w, *n, "Brick", "art/bricks/brick_0.png", {}, on(kBrickOrder));
@@ -124,12 +137,14 @@ scene::Node* tool(scene::World& w, scene::Node& root, EditorPage& page, int inde
                          on(kButtonOrder, kToolScale));
   if (hole && b->node().drawable()) b->node().drawable()->setColor({0.25f, 0.25f, 0.3f, 0.6f});
   if (twirl) picture(w, b->node(), "Twirl", "art/gems/twirl_0.png", {}, on(kCaptionOrder));
+  KeyFocus::focusOn(b->node(), 0, kToolFocus);
   page.ToolButtons.push_back(b);
   return &b->node();
 }
 
 scene::Node* page(scene::World& w, scene::Node& parent) {
   scene::Node* root = w.createNode("EditorPage", &parent);
+  KeyScope::on(*root, KeyScope::kPage);
   auto* pg = root->addComponent<EditorPage>();
   linkPrompts(*pg);
   picture(w, *root, "background", "art/board/background.png", {},
@@ -187,9 +202,13 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
 
   GameButton* back = button(w, *root, "BackButton", "art/buttons/round_menu.png", centred(kBackAt),
                             on(kButtonOrder, kBackScale));
+  KeyFocus::focusOn(back->node(), kKeyBack, kButtonFocus);
   pg->BackButton = back;
-  pg->UndoButton = action(w, *root, "UndoButton", "UNDO", {kActionX[0], kActionY[0]});
-  pg->RedoButton = action(w, *root, "RedoButton", "REDO", {kActionX[1], kActionY[0]});
+  // Ctrl+Z and Ctrl+Y, or a controller's shoulder buttons.
+  pg->UndoButton =
+      action(w, *root, "UndoButton", "UNDO", {kActionX[0], kActionY[0]}, kKeyUndo | kKeyPrevPage);
+  pg->RedoButton =
+      action(w, *root, "RedoButton", "REDO", {kActionX[1], kActionY[0]}, kKeyRedo | kKeyNextPage);
   pg->SaveButton = action(w, *root, "SaveButton", "SAVE", {kActionX[2], kActionY[0]});
   pg->TestButton = action(w, *root, "TestButton", "TEST", {kActionX[3], kActionY[0]});
   pg->MirrorXButton = action(w, *root, "MirrorXButton", "MIRROR X", {kActionX[0], kActionY[1]});
@@ -221,6 +240,7 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   resultPanel->addHitArea().size = {kResultSize.x / 100, kResultSize.y / 100};
   GameButton* result = resultPanel->addComponent<GameButton>();
   result->PressAlpha = 1;
+  KeyFocus::focusOn(*resultPanel, kKeyMain, kResultFocus);
   pg->ResultPanel = result;
   // The title on the ribbon, which sits on the panel's top edge.
   label(w, *holder(w, result->node(), "Title", offset({0, -kResultSize.y / 2 + 2})), "CHECK", 0.6f,
@@ -242,6 +262,8 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
 
   // Asked before unsaved changes are dropped.
   scene::Node* confirm = holder(w, *root, "Confirm", centred({240, 400}));
+  // The question takes the keys from the page while it is asked; Escape stays.
+  KeyScope::on(*confirm, KeyScope::kWindow);
   // The page dimmed under the question, and taps on it held back.
   GameButton* shade =
       button(w, *confirm, "Shade", "art/windows/message_mid.png", {},
@@ -260,6 +282,8 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   GameButton* stay = button(w, *confirm, "StayButton", "art/buttons/button_blank.png",
                             offset({0, 110}), on(kPanelOrder + 5, 0.6f));
   label(w, stay->node(), "STAY", 0.55f / 0.6f, kPanelOrder + 6);
+  KeyFocus::focusOn(leave->node());
+  KeyFocus::focusOn(stay->node(), kKeyMain | kKeyBack);
   pg->LeaveButton = leave;
   pg->StayButton = stay;
   confirm->setActive(false);

@@ -6,6 +6,7 @@
 
 #include "data/GameData.h"
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
 #include "levels/LevelIcon.h"
 #include "levels/LevelPage.h"
 #include "levels/LevelSelectThume.h"
@@ -83,6 +84,8 @@ scene::Node* thumbnail(scene::World& w, scene::Node& parent) {
   addLook(*n, "art/levels/thumb_locked.png", "art/levels/thumb_unlocked.png");
   auto* t = n->addComponent<LevelSelectThume>();
   t->BackGrooud_Obj = n;
+  // The arrows walk between the open levels; a locked one withdraws (LevelSelectThume::init).
+  KeyFocus::focusOn(*n);
 
   NumberDisplayLook numLook;
   numLook.name = "HighNum";
@@ -134,6 +137,11 @@ scene::Node* dot(scene::World& w, scene::Node& parent) {
 
 scene::Node* page(scene::World& w, scene::Node& parent) {
   scene::Node* root = w.createNode("LevelPage", &parent);
+  // Enter starts the current level, else the last open one of the map page; Left and Right go
+  // on to the next map page at the edge.
+  KeyScope& keys = KeyScope::on(*root, KeyScope::kPage);
+  keys.paged = true;
+  keys.lastIsMain = true;
   auto* pg = root->addComponent<LevelPage>();
   linkPrompts(*pg);
   pg->empty_link = std::string(kLevelEmptyLink);
@@ -147,7 +155,9 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
           {.layer = kLayer, .order = kLevelBackgroundOrder, .size = scene::Vec2{4.8f, 8.0f}});
 
   pg->flipPrev = mapButton(w, *root, "flipPrev", "art/buttons/arrow_prev.png", kPrevArrow);
+  KeyFocus::keysOn(pg->flipPrev->node(), kKeyPrevPage);
   pg->flipNext = mapButton(w, *root, "flipNext", "art/buttons/arrow_next.png", kNextArrow);
+  KeyFocus::keysOn(pg->flipNext->node(), kKeyNextPage);
   GameButton* editor =
       mapButton(w, *root, "EditorButton", "art/buttons/button_blank.png", kEditorButton);
   editor->node().setLocalScale({kEditorScale, kEditorScale, 1});
@@ -160,6 +170,7 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   pg->EditorButton = editor;
   GameButton* menu = mapButton(w, *root, "MenuButton", "art/buttons/round_menu.png", kMenuButton);
   menu->onceClick = true;
+  KeyFocus::keysOn(menu->node(), kKeyBack);
   pg->MenuButton = menu;
 
   NumberDisplayLook look;

@@ -12,6 +12,7 @@
 #include "board/MouseEvent.h"
 #include "board/ProgressBar.h"
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
 #include "display/Sprite.h"
 #include "prefabs/BoardEffectPrefabs.h"
 #include "prefabs/EffectPrefabs.h"
@@ -217,6 +218,8 @@ ClockBar* clockBar(scene::World& w, scene::Node& root) {
 
 scene::Node* mainPage(scene::World& w, scene::Node& parent) {
   scene::Node* root = w.createNode("MainPage", &parent);
+  // The arrows move a cursor square over the field (MainPage is the scope's grid).
+  KeyScope::on(*root, KeyScope::kPage);
   auto* page = root->addComponent<MainPage>();
   linkPrompts(*page);
   page->emptySprite_link = std::string(kFieldLink);
@@ -265,8 +268,10 @@ scene::Node* mainPage(scene::World& w, scene::Node& parent) {
                            centred(kScoreNumAt));
   page->PausedButton = button(w, *root, "PausedButton", "art/buttons/round_pause.png",
                               centred(kPauseAt), onPage(kCaptionOrder));
+  KeyFocus::keysOn(page->PausedButton->node(), kKeyBack | kKeyPause);
   page->HintButton = button(w, *root, "HintButton", "art/buttons/round_hint.png", centred(kHintAt),
                             onPage(kCaptionOrder));
+  KeyFocus::keysOn(page->HintButton->node(), kKeyHint);
   page->m_Progress = progressBar(w, *root);
   page->m_Clock = clockBar(w, *root);
   return root;

@@ -6,6 +6,7 @@
 #include "prefabs/PopupPrefabs.h"
 
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
 #include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
 #include "prefabs/WindowPrefabs.h"
@@ -84,16 +85,20 @@ PictureStyle onPage(int order, float scale = 1) {
   return {.layer = kPageLayer, .order = order, .scale = scale, .fallback = {4.8f, 8}};
 }
 
+// Every button of a page is reached by the keys: a page's own in tree order, then the round
+// ones (focus orders 1 to 4); `keys` press it from anywhere on the page.
 GameButton* pageButton(scene::World& w, scene::Node& parent, const char* name, const char* art,
-                       At at, bool oneShot) {
+                       At at, bool oneShot, unsigned keys = 0, int focusOrder = 0) {
   GameButton* b = button(w, parent, name, art, centred(at), onPage(kButtonOrder));
   // A button that leaves the page acts once; the page is gone before it could re-arm.
   b->onceClick = oneShot;
+  KeyFocus::focusOn(b->node(), keys, focusOrder);
   return b;
 }
 
-GameButton* captionButton(scene::World& w, scene::Node& parent, const char* name, At at) {
-  return pageButton(w, parent, name, kCaptionButtonArt, at, true);
+GameButton* captionButton(scene::World& w, scene::Node& parent, const char* name, At at,
+                          unsigned keys = 0) {
+  return pageButton(w, parent, name, kCaptionButtonArt, at, true, keys);
 }
 
 // A cross over a round button, shown while its switch is off.
@@ -106,17 +111,19 @@ scene::Node* cross(scene::World& w, GameButton& on, const char* name) {
 
 scene::Node* pageRoot(scene::World& w, scene::Node& parent, const char* name, const char* bg) {
   scene::Node* root = w.createNode(name, &parent);
+  KeyScope::on(*root, KeyScope::kPage);
   picture(w, *root, "Background", bg, {}, onPage(kBackgroundOrder));
   return root;
 }
 
 void roundButtons(scene::World& w, scene::Node& root, ShellPage& page) {
-  page.FaceBookBtn = pageButton(w, root, "FaceBookBtn", kRoundButtonArts[0], kFaceBookAt, false);
-  page.RankBtn = pageButton(w, root, "RankBtn", kRoundButtonArts[1], kRankAt, false);
-  GameButton* sound = pageButton(w, root, "SoundBtn", kRoundButtonArts[2], kSoundAt, false);
+  page.FaceBookBtn =
+      pageButton(w, root, "FaceBookBtn", kRoundButtonArts[0], kFaceBookAt, false, 0, 4);
+  page.RankBtn = pageButton(w, root, "RankBtn", kRoundButtonArts[1], kRankAt, false, 0, 3);
+  GameButton* sound = pageButton(w, root, "SoundBtn", kRoundButtonArts[2], kSoundAt, false, 0, 1);
   page.SoundBtn = sound;
   page.SoundX = cross(w, *sound, "SoundX");
-  GameButton* music = pageButton(w, root, "MusicBtn", kRoundButtonArts[3], kMusicAt, false);
+  GameButton* music = pageButton(w, root, "MusicBtn", kRoundButtonArts[3], kMusicAt, false, 0, 2);
   page.MusicBtn = music;
   page.MusicX = cross(w, *music, "MusicX");
 }
@@ -127,7 +134,7 @@ scene::Node* menuPage(scene::World& w, scene::Node& parent) {
   linkPrompts(*page);
   page->UFont_link = std::string(kPageUFontLink);
   picture(w, *root, "Logo", kLogoArt, centred(kLogoAt), onPage(kPictureOrder));
-  page->PlayButton = captionButton(w, *root, "PlayButton", kPlayAt);
+  page->PlayButton = captionButton(w, *root, "PlayButton", kPlayAt, kKeyMain);
   page->HelpButton = captionButton(w, *root, "HelpButton", kHelpAt);
   page->HighScoreButton = captionButton(w, *root, "HighScoreButton", kHighScoreAt);
   page->ResumeWin_link = std::string(kResumeWinLink);
@@ -147,7 +154,7 @@ scene::Node* helpPage(scene::World& w, scene::Node& parent) {
   // Under the text, in the frame (and moved with it): a picture of each bonus and brick.
   picture(w, *page->BgKuang, "Legend", "art/pages/help_legend.png", offset(kHelpLegendInFrame),
           onPage(kPictureOrder + 1, 0.92f));
-  page->Back = captionButton(w, *root, "Back", kHelpBackAt);
+  page->Back = captionButton(w, *root, "Back", kHelpBackAt, kKeyMain | kKeyBack);
   roundButtons(w, *root, *page);
   return root;
 }
@@ -188,9 +195,9 @@ scene::Node* highPage(scene::World& w, scene::Node& parent) {
     best->node().setLocalPosition(offset({kModeBestNumX, y}));
     m.Best = best;
   }
-  page->StartButtom = captionButton(w, *root, "StartButtom", kStartAt);
+  page->StartButtom = captionButton(w, *root, "StartButtom", kStartAt, kKeyMain);
   page->RankButom = pageButton(w, *root, "RankButom", kCaptionButtonArt, kRankButtonAt, false);
-  page->Back = captionButton(w, *root, "Back", kHighBackAt);
+  page->Back = captionButton(w, *root, "Back", kHighBackAt, kKeyBack);
   roundButtons(w, *root, *page);
   return root;
 }
@@ -207,7 +214,8 @@ scene::Node* modesPage(scene::World& w, scene::Node& parent) {
     ModesPage::Entry& e = page->Modes[i];
     e.mode = gamemode::kOtherModes[i];
     const std::string name(gamemode::title(e.mode));
-    GameButton* b = captionButton(w, *content, (name + "Button").c_str(), kModeButtonAt[i]);
+    GameButton* b = captionButton(w, *content, (name + "Button").c_str(), kModeButtonAt[i],
+                                  i == 0 ? kKeyMain : 0u);
     e.Play = b;
     e.BestLabel = holder(w, b->node(), "BestLabel", offset(kModeBestLabelIn));
     NumberDisplayLook look;
@@ -221,7 +229,7 @@ scene::Node* modesPage(scene::World& w, scene::Node& parent) {
     num->node().setLocalPosition(offset(kModeBestNumIn));
     e.BestNum = num;
   }
-  page->Back = captionButton(w, *root, "Back", kModesBackAt);
+  page->Back = captionButton(w, *root, "Back", kModesBackAt, kKeyBack);
   GameButton* dailyButton = captionButton(w, *content, "DailyButton", kDailyAt);
   // Once today's game is played it opens the leaderboard over this page: it comes back after
   // a second (longer than a page's slide) for another look.

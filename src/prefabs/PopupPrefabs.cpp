@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
 #include "platform/Popup.h"
 #include "platform/UHttp.h"
 #include "prefabs/Layout.h"
@@ -123,8 +124,9 @@ class PopupPanel final : public scene::Component {
   }
 };
 
+// A button row; `keys` press its button from anywhere in the prompt.
 template <class Row>
-scene::Node* buttonRow(scene::World& w, scene::Node& p, const char* name) {
+scene::Node* buttonRow(scene::World& w, scene::Node& p, const char* name, unsigned keys) {
   scene::Node* n = w.createNode(name, &p);
   auto* row = n->addComponent<Row>();
   row->title = links(kButtons);
@@ -133,6 +135,7 @@ scene::Node* buttonRow(scene::World& w, scene::Node& p, const char* name) {
   scene::Node* bg = holder(w, *n, "ButtonBG", rowMiddle(row->height) + scene::Vec3{0, 0, -kNearer});
   bg->addHitArea().size = drawnSize(kButtons[0], {.height = h});
   row->ButtonBG = bg->addComponent<GameButton>();
+  KeyFocus::focusOn(*bg, keys);
   return n;
 }
 
@@ -156,10 +159,12 @@ void registerPopupPrefabs(scene::World& world) {
     return n;
   });
   world.registerTemplate(kRowCenter, [](scene::World& w, scene::Node& p) {
-    return buttonRow<wincenterbutton>(w, p, "wincenterbutton");
+    // The first middle button is the prompt's answer.
+    return buttonRow<wincenterbutton>(w, p, "wincenterbutton", kKeyMain);
   });
   world.registerTemplate(kRowBottom, [](scene::World& w, scene::Node& p) {
-    scene::Node* n = buttonRow<winButtomButton>(w, p, "winButtomButton");
+    // The bottom one closes it; it is the answer too when there is no other.
+    scene::Node* n = buttonRow<winButtomButton>(w, p, "winButtomButton", kKeyBack);
     if (auto* row = n->getComponent<winButtomButton>())
       for (auto& t : row->title) t += "#bottom";
     return n;
@@ -184,6 +189,7 @@ void registerPopupPrefabs(scene::World& world) {
   });
   world.registerTemplate(std::string(kPopUpLink), [](scene::World& w, scene::Node& p) {
     scene::Node* n = w.createNode("Popup", &p);
+    KeyScope::on(*n, KeyScope::kPrompt);
     auto* pop = n->addComponent<Popup>();
     // A shade over the page, so the prompt reads as the one thing to answer.
     scene::Node* shade = plate(w, *n, "Shade", {}, {kShadeWidth, kShadeHeight},

@@ -4,6 +4,7 @@
 
 #include "board/MainPage.h"
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/Layout.h"
 #include "prefabs/TextPrefabs.h"
@@ -44,15 +45,22 @@ constexpr float kNearer = 0.02f;
 
 const char* const kButtonArt = "art/buttons/button_blank.png";
 
+// A window's panel, which takes the keys from the page under it while it is open.
 scene::Node* panel(scene::World& w, scene::Node& parent, const char* name, const char* art,
                    std::string_view layer, int order) {
-  return picture(w, parent, name, art, {},
-                 {.layer = layer, .order = order, .fallback = {4.2f, 4.8f}});
+  scene::Node* n =
+      picture(w, parent, name, art, {}, {.layer = layer, .order = order, .fallback = {4.2f, 4.8f}});
+  KeyScope::on(*n, KeyScope::kWindow);
+  return n;
 }
 
-GameButton* winButton(scene::World& w, scene::Node& parent, const char* name, At in) {
-  return button(w, parent, name, kButtonArt, offset(in),
-                {.layer = kWinLayer, .order = kButtonOrder, .fallback = {2.2f, 0.72f}});
+// A window's button, reached by the arrows in tree order; `keys` press it from anywhere in it.
+GameButton* winButton(scene::World& w, scene::Node& parent, const char* name, At in,
+                      unsigned keys = 0) {
+  GameButton* b = button(w, parent, name, kButtonArt, offset(in),
+                         {.layer = kWinLayer, .order = kButtonOrder, .fallback = {2.2f, 0.72f}});
+  KeyFocus::focusOn(b->node(), keys);
+  return b;
 }
 
 // An empty object a caption is centred on.
@@ -70,7 +78,9 @@ scene::Node* pausedWin(scene::World& w, scene::Node& parent) {
   if (!offeredLinks().moreGames) win->Txt->setActive(false);
   // Without the invitation the buttons move up into its room.
   const float up = offeredLinks().moreGames ? 0.0f : 45.0f;
-  win->ResumeButton = winButton(w, *root, "ResumeButton", {0, 70 - up});
+  // Start resumes, as on the board it pauses.
+  win->ResumeButton =
+      winButton(w, *root, "ResumeButton", {0, 70 - up}, kKeyMain | kKeyBack | kKeyPause);
   win->MenuButton = winButton(w, *root, "MenuButton", {0, 160 - up});
   return root;
 }
@@ -81,7 +91,7 @@ scene::Node* overWin(scene::World& w, scene::Node& parent) {
   auto* win = root->addComponent<OverWin>();
   win->UFont_link = std::string(kWinUFontLink);
   win->NoMoreTitle = captionAt(w, *root, "NoMoreTitle", kTitleBand);
-  win->PlayAgain = winButton(w, *root, "PlayAgain", {0, 40});
+  win->PlayAgain = winButton(w, *root, "PlayAgain", {0, 40}, kKeyMain | kKeyBack);
   win->Rank = winButton(w, *root, "Rank", {0, 135});
   return root;
 }
@@ -112,7 +122,7 @@ scene::Node* completedWin(scene::World& w, scene::Node& parent) {
     level->init();
     level->setNumber(board->levelScore());
   }
-  win->NextLevel = winButton(w, *root, "NextLevel", {0, 60});
+  win->NextLevel = winButton(w, *root, "NextLevel", {0, 60}, kKeyMain | kKeyBack);
   win->Rank = winButton(w, *root, "Rank", {0, 150});
   return root;
 }
@@ -145,8 +155,8 @@ scene::Node* modeOverWin(scene::World& w, scene::Node& parent) {
   win->ScoreNum = windowNumber(w, *root, "ScoreNum", {-95, 5});
   win->BestLabel = captionAt(w, *root, "BestLabel", {95, -40});
   win->BestNum = windowNumber(w, *root, "BestNum", {95, 5});
-  win->PlayAgain = winButton(w, *root, "PlayAgain", {0, 85});
-  win->BackButton = winButton(w, *root, "BackButton", {0, 172});
+  win->PlayAgain = winButton(w, *root, "PlayAgain", {0, 85}, kKeyMain);
+  win->BackButton = winButton(w, *root, "BackButton", {0, 172}, kKeyBack);
   return root;
 }
 
@@ -154,6 +164,8 @@ scene::Node* newRecord(scene::World& w, scene::Node& parent) {
   scene::Node* root =
       picture(w, parent, "newRecordWin", "art/windows/new_record.png", centred(kNewRecordAt),
               {.layer = kGroundLayer, .order = kNewRecordPanelOrder, .fallback = {4.4f, 0.84f}});
+  // Nothing in it to press, but no key reaches the board while it shows.
+  KeyScope::on(*root, KeyScope::kNote);
   auto* win = root->addComponent<newRecordWin>();
   win->UFont_link = std::string(kWinUFontLink);
   win->recordTxt = captionAt(w, *root, "recordTxt", {0, 0});
@@ -174,7 +186,8 @@ scene::Node* resumeWin(scene::World& w, scene::Node& parent) {
   win->UFont_link = std::string(kPauseUFontLink);
   win->Title = captionAt(w, *root, "Title", kTitleBand);
   win->ScoreTxt = captionAt(w, *root, "ScoreTxt", {0, -10});
-  win->ContinueButton = winButton(w, *root, "ContinueButton", {0, 70});
+  // Escape does not answer the offer.
+  win->ContinueButton = winButton(w, *root, "ContinueButton", {0, 70}, kKeyMain);
   win->DiscardButton = winButton(w, *root, "DiscardButton", {0, 160});
   return root;
 }

@@ -15,6 +15,11 @@
 #include "scene/system/Log.h"
 #include "shell/GameControl.h"
 
+bool PageInterface::keysWait() const {
+  const GameControl* c = Control.get();
+  return !init || !c || c->PreGameView || c->CurGameView.get() != &node();
+}
+
 void PageInterface::OnInit(GameControl& game, int index) {
   Control = &game;
   PAGE_INDEX = index;

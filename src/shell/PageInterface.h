@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/AdapteInterface.h"
+#include "display/KeyFocus.h"
 #include "scene/core/Object.h"
 #include "scene/core/Params.h"
 
@@ -11,7 +12,7 @@ class GameControl;
 
 // Base of the five full-screen pages. A page initialises once; the controller calls the
 // OnInit and Dispose of the page's own class.
-class PageInterface : public AdapteInterface {
+class PageInterface : public AdapteInterface, public KeyScope::Waits {
  public:
   std::string UHttp_link;
   scene::Ref<scene::Node> DownLoadHttp;
@@ -59,6 +60,9 @@ class PageInterface : public AdapteInterface {
   void DownLoadTuijianIcon(const std::string& IconName);
   void DownLoadCompletedHandle();
   void DownloadErrorHandle();
+
+  // The keys wait until the page is set up and shown, and while the pages slide.
+  bool keysWait() const override;
 
   // "showTuijianApp" and "ShowPopUpRate" take {"value": bool}.
   const scene::HandlerTable* handlers() const override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/AdapteInterface.h"
+#include "display/KeyFocus.h"
 #include "scene/core/Object.h"
 #include "scene/core/Params.h"
 
@@ -16,7 +17,7 @@ class GameButton;
 // Base of every pop-up window: a pooled id, the grow / slide in and out animations, and the
 // two hooks WindowsIn (entered) and WindowsOut (left). The owner disposes the window from the
 // WindowsOut report; a window never destroys itself.
-class WindowsBase : public AdapteInterface {
+class WindowsBase : public AdapteInterface, public KeyScope::Waits {
  public:
   static constexpr int POOL_SIZE = 20;
 
@@ -44,6 +45,8 @@ class WindowsBase : public AdapteInterface {
   virtual void Dispose();
 
   bool leaving() const { return leaving_; }
+  // On its way out a window takes no key, and the page under it none either.
+  bool keysWait() const override { return leaving_; }
 
   // Both lists back to their start state.
   static void ResetPool();
