@@ -16,7 +16,10 @@
 #include "board/MainPage.h"
 #include "board/MouseEvent.h"
 #include "data/GameData.h"
+#include "display/Events.h"
 #include "display/GameButton.h"
+#include "display/KeyFocus.h"
+#include "editor/EditorPage.h"
 #include "levels/LevelConfig.h"
 #include "levels/LevelPage.h"
 #include "levels/LevelSelectThume.h"
@@ -24,9 +27,12 @@
 #include "prefabs/DesktopOverlays.h"
 #include "prefabs/GameScene.h"
 #include "prefabs/KeyCursorPrefabs.h"
+#include "prefabs/Layout.h"
+#include "prefabs/PagePrefabs.h"
 #include "scene/core/Camera.h"
 #include "scene/host/Host.h"
 #include "scene/render/RenderOffscreen.h"
+#include "shell/GameControl.h"
 #include "shell/HelpPage.h"
 #include "shell/MenuPage.h"
 #include "shell/ModesPage.h"
@@ -642,6 +648,143 @@ TEST_F(KeyNavigation, KeysReachTheModesPageTheDailyGameAndItsEndWindow) {
   expectPressedOn(&page->ModeOverWinObj->BackButton->node());
   hw.run(1);
   EXPECT_NE(shown<ModesPage>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A button that a page's template gains is reached by keys as its own are, with nothing told to
+// the host: here the help page's template, extended by one more button above its Back.
+TEST_F(KeyNavigation, AButtonAddedToAPageTemplateIsReachedByKeys) {
+  const scene::World::Builder help = w.templateBuilder(prefabs::kHelpPageLink);
+  ASSERT_TRUE(help);
+  int pressed = 0;
+  scene::Ref<scene::Node> extra;
+  w.registerTemplate(std::string(prefabs::kHelpPageLink),
+                     [help, &pressed, &extra](scene::World& world, scene::Node& parent) {
+                       scene::Node* root = help(world, parent);
+                       GameButton* b = prefabs::button(world, *root, "ExtraButton",
+                                                       "art/buttons/button_blank.png",
+                                                       prefabs::centred({240, 630}),
+                                                       {.layer = prefabs::kPageLayer, .order = 1});
+                       KeyFocus::focusOn(b->node());
+                       b->addEventListener(UEvent::EVENT_MOUSE_UP, [&pressed] { ++pressed; });
+                       extra = &b->node();
+                       return root;
+                     });
+  key(scene::Key::Down);
+  key(scene::Key::Down);  // Help
+  key(scene::Key::Enter);
+  hw.run(0.8);
+  HelpPage* page = shown<HelpPage>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(extra);
+  key(scene::Key::Down);  // shows the focus on Back, the page's main button
+  EXPECT_EQ(input.navigator().focused(), &page->Back->node());
+  key(scene::Key::Up);
+  EXPECT_EQ(input.navigator().focused(), extra.get());
+  const scene::Node* cursor = input.navigator().cursorNode();
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_NEAR(cursor->position().x, extra->position().x, 1e-3);
+  EXPECT_NEAR(cursor->position().y, extra->position().y, 1e-3);
+  key(scene::Key::Enter);
+  expectPressedOn(extra.get());
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(shown<HelpPage>(), page);
+  // And back down to the page's own.
+  key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &page->Back->node());
+}
+
+// The level editor by keys: Enter paints where the focus is (the middle with none), Delete and a
+// right-click clear a square, Ctrl+Z / Ctrl+Y and the controller's LB / RB are its UNDO and REDO,
+// and the question before leaving with unsaved changes takes the keys until it is answered.
+TEST_F(KeyNavigation, TheEditorByKeys) {
+  ASSERT_NE(shown<MenuPage>(), nullptr);
+  control()->GoToPage(GameControl::EDIT_INDEX, scene::makeParams({{"File", std::string()}}));
+  hw.run(1.0);
+  EditorPage* page = shown<EditorPage>();
+  ASSERT_NE(page, nullptr);
+  int brick = -1;
+  for (size_t i = 0; i < page->Tools.size(); ++i)
+    if (page->Tools[i] == LevelDesign::Tool{LevelDesign::Kind::Brick1}) brick = static_cast<int>(i);
+  ASSERT_GE(brick, 0);
+  page->chooseTool(brick);
+  auto bricks = [page](int square) {
+    return page->design().squares()[static_cast<size_t>(square)].B;
+  };
+  const int plain = bricks(28);
+  ASSERT_NE(plain, 1);
+  auto ctrl = [this](scene::Key k) {
+    presses.clear();
+    InputEvent e;
+    e.kind = InputEvent::Kind::KeyDown;
+    e.key = k;
+    e.ctrl = true;
+    input.handle(e);
+    hw.step();
+    input.afterFrame();
+  };
+
+  key(scene::Key::Enter);
+  expectPressedOn(page->Squares[27].node.get());
+  EXPECT_EQ(bricks(27), 1);
+  key(scene::Key::Down);  // shows the focus on that square
+  EXPECT_EQ(input.navigator().focused(), page->Squares[27].node.get());
+  key(scene::Key::Right);
+  EXPECT_EQ(input.navigator().focused(), page->Squares[28].node.get());
+  key(scene::Key::Space);
+  EXPECT_EQ(bricks(28), 1);
+  key(scene::Key::Delete);
+  EXPECT_TRUE(presses.empty());
+  EXPECT_EQ(bricks(28), plain);
+  ctrl(scene::Key::Z);
+  expectPressedOn(&page->UndoButton->node());
+  EXPECT_EQ(bricks(28), 1);
+  ctrl(scene::Key::Y);
+  expectPressedOn(&page->RedoButton->node());
+  EXPECT_EQ(bricks(28), plain);
+  InputEvent added;
+  added.kind = InputEvent::Kind::PadAdded;
+  added.pad = 0;
+  input.handle(added);
+  pad(scene::PadButton::LeftShoulder);
+  expectPressedOn(&page->UndoButton->node());
+  EXPECT_EQ(bricks(28), 1);
+  EXPECT_EQ(input.navigator().focused(), page->Squares[28].node.get()) << "the focus stays";
+
+  // A right-click clears the square under the pointer.
+  const scene::Vec2 at = w.mainCamera()->worldToScreen(page->Squares[27].node->position());
+  w.pointerMove(at);
+  hw.step();
+  InputEvent right;
+  right.kind = InputEvent::Kind::Pointer;
+  right.x = at.x;
+  right.y = at.y;
+  right.press = true;
+  right.secondary = true;
+  input.handle(right);
+  EXPECT_EQ(bricks(27), plain);
+  EXPECT_FALSE(input.navigator().cursorShown());
+
+  // Leaving asks first; the question's two buttons are all the keys reach.
+  key(scene::Key::Escape);
+  expectPressedOn(&page->BackButton->node());
+  ASSERT_TRUE(page->confirming());
+  key(scene::Key::Down);
+  EXPECT_EQ(input.navigator().focused(), &page->StayButton->node());
+  key(scene::Key::Up);
+  EXPECT_EQ(input.navigator().focused(), &page->LeaveButton->node());
+  key(scene::Key::Left);
+  EXPECT_EQ(input.navigator().focused(), &page->LeaveButton->node());
+  ctrl(scene::Key::Z);
+  EXPECT_TRUE(presses.empty());
+  EXPECT_EQ(bricks(28), 1);
+  key(scene::Key::Escape);
+  expectPressedOn(&page->StayButton->node());
+  EXPECT_FALSE(page->confirming());
+  EXPECT_EQ(shown<EditorPage>(), page);
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ bool World::hasTemplate(std::string_view name) const {
   return templates_.find(name) != templates_.end();
 }
 
+World::Builder World::templateBuilder(std::string_view name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? Builder() : it->second;
+}
+
 Node* World::instantiate(std::string_view name, Node* parent) {
   auto it = templates_.find(name);
   if (it == templates_.end()) {

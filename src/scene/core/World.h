@@ -46,6 +46,8 @@ class World {
   using Builder = std::function<Node*(World&, Node& parent)>;
   void registerTemplate(std::string name, Builder builder);
   bool hasTemplate(std::string_view name) const;
+  // The builder registered under a name, to extend it with one of one's own; empty when none.
+  Builder templateBuilder(std::string_view name) const;
   // Null (and a log line) for an unknown name.
   Node* instantiate(std::string_view name, Node* parent = nullptr);
 
