@@ -54,7 +54,12 @@ done
 class=$(xprop -id "$window" WM_CLASS)
 [[ $class == *'"io.github.orbelle.Orbelle", "io.github.orbelle.Orbelle"'* ]] ||
   fail "window class: $class"
-# _NET_WM_ICON starts with the icon's width and height.
-icon=$(xprop -id "$window" -len 16 -f _NET_WM_ICON 32c _NET_WM_ICON)
+# _NET_WM_ICON starts with the icon's width and height. The game sets it just after the window
+# shows, so a busy machine may list the window first.
+for _ in $(seq 50); do
+  icon=$(xprop -id "$window" -len 16 -f _NET_WM_ICON 32c _NET_WM_ICON)
+  [[ $icon == *"= 256, 256"* ]] && break
+  sleep 0.1
+done
 [[ $icon == *"= 256, 256"* ]] || fail "window icon: $icon"
 echo "window identity test: class and icon set on window $window ($DISPLAY)"
