@@ -697,6 +697,26 @@ TEST_F(KeyNavigation, AButtonAddedToAPageTemplateIsReachedByKeys) {
   EXPECT_EQ(input.navigator().focused(), &page->Back->node());
 }
 
+// A window on its way out holds the keys, its own and the page's under it, until it is gone.
+TEST_F(KeyNavigation, AWindowLeavingTakesNoKeyAndHoldsThePageUnderIt) {
+  MainPage* page = boardByKeys();
+  ASSERT_NE(page, nullptr);
+  key(scene::Key::Escape);
+  ASSERT_TRUE(page->PausedWinObj);
+  hw.run(0.6);
+  key(scene::Key::Escape);  // resume: the window slides out
+  expectPressedOn(&page->PausedWinObj->ResumeButton->node());
+  ASSERT_TRUE(page->PausedWinObj);
+  for (scene::Key k : {scene::Key::Enter, scene::Key::Escape, scene::Key::H, scene::Key::Down}) {
+    key(k);
+    EXPECT_TRUE(presses.empty());
+  }
+  hw.run(0.8);
+  ASSERT_FALSE(page->PausedWinObj);
+  key(scene::Key::H);
+  expectPressedOn(&page->HintButton->node());
+}
+
 // The level editor by keys: Enter paints where the focus is (the middle with none), Delete and a
 // right-click clear a square, Ctrl+Z / Ctrl+Y and the controller's LB / RB are its UNDO and REDO,
 // and the question before leaving with unsaved changes takes the keys until it is answered.
