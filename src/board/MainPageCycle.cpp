@@ -38,14 +38,17 @@ double MainPage::nextBusy() const {
                                 board.m_possible_moves.empty();
     if (ends) return now;
   }
-  // A running clock: its bar and seconds a tenth of a second apart.
+  // The board's clock reads whole milliseconds rounded up: a millisecond comes due in the frames
+  // after the one before it.
+  const auto dueAt = [](double ms) { return (ms - 1) / 1000.0; };
+  // A running clock: its bar and seconds a tenth of a second apart, and its end on time.
   const double clockDue = mode == GameMode::Timed && clock.started() && !clock.up() &&
                                   !board.m_level_finished && !clockStopped()
-                              ? now + 0.1
+                              ? std::min(now + 0.1, dueAt(static_cast<double>(clock.endsAtMs())))
                               : kNever;
   if (board.m_first_hint_cell || board.m_second_hint_cell) return clockDue;
-  return std::min(clockDue,
-                  (static_cast<double>(board.m_last_move_time) + board.m_hint_interval) / 1000.0);
+  return std::min(clockDue, dueAt(static_cast<double>(board.m_last_move_time) +
+                                  static_cast<double>(board.m_hint_interval)));
 }
 
 void MainPage::updateCells() {

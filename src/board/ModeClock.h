@@ -24,6 +24,8 @@ class ModeClock {
   bool started() const { return started_; }
   bool up() const { return up_; }
   int leftMs() const { return leftMs_; }
+  // The frame time, in ms, at which the clock reaches 0 if nothing stops it or adds to it.
+  long long endsAtMs() const { return static_cast<long long>(lastMs_) + leftMs_; }
   // Whole seconds as shown: rounded up, so 0 shows only once the time is up.
   int shownSeconds() const { return (leftMs_ + 999) / 1000; }
   // The share of the full clock left, 0 … 1.
