@@ -1,5 +1,6 @@
 #include "app/EventLog.h"
 
+#include <cmath>
 #include <utility>
 
 #include "board/CellRules.h"
@@ -28,7 +29,10 @@ EventLog::EventLog(const scene::World& world, Sink sink)
     : world_(world), sink_(std::move(sink)), digest_(kFnvOffset) {}
 
 void EventLog::write(const std::string& what) {
-  const std::string line = "frame " + std::to_string(world_.frameCount() - origin_) + " " + what;
+  const uint64_t frame = clockFrame_ > 0
+                             ? static_cast<uint64_t>(std::llround(world_.time() / clockFrame_))
+                             : world_.frameCount() - origin_;
+  const std::string line = "frame " + std::to_string(frame) + " " + what;
   for (const char ch : line) digest_ = (digest_ ^ static_cast<unsigned char>(ch)) * kFnvPrime;
   digest_ = (digest_ ^ static_cast<unsigned char>('\n')) * kFnvPrime;
   ++lines_;

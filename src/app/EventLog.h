@@ -40,6 +40,9 @@ class EventLog final : public BoardObserver, public std::enable_shared_from_this
   // A log begun mid-run (a daily game's): frames counted from `frame`, and the page already
   // shown left unsaid, so that only what follows is logged.
   void startAt(uint64_t frame);
+  // Frames counted by the frame clock, one every `frame` seconds, rather than as they run: the
+  // same stamps for a host that skips the frames nothing is due in as for one that runs all.
+  void countByClock(double frame) { clockFrame_ = frame; }
 
   // FNV-1a over every line written so far, each with its newline.
   uint64_t digest() const { return digest_; }
@@ -60,6 +63,7 @@ class EventLog final : public BoardObserver, public std::enable_shared_from_this
   uint64_t digest_;
   uint64_t lines_ = 0;
   uint64_t origin_ = 0;
+  double clockFrame_ = 0;         // 0: frames as they run
   scene::Ref<scene::Node> page_;  // the page last reported as shown
   scene::Ref<MainPage> board_;    // the board whose observer this is
   bool atRest_ = false;

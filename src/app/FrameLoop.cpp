@@ -67,6 +67,9 @@ bool FrameLoop::runFrames() {
     // The n-th frame at n steps: one rounding, however long the game. A daily game runs on its
     // own steps from its start; after it, the clock never goes back.
     const bool daily = p_.daily && p_.daily->active();
+    // An owed frame's time came before the input the wait woke for: that input goes to the frame
+    // at the clock's time, as it would with every frame run.
+    world.holdPointerQueue(pacer_.owedFrames() > 0);
     world.runFrame(daily
                        ? p_.daily->nextFrameTime()
                        : std::max(p_.stepped ? static_cast<double>(world.frameCount() + 1) * kFrame
@@ -111,8 +114,9 @@ bool FrameLoop::wait() {
   // frames run in short batches. A recording needs every frame on time, and so do a
   // controller's held direction, which repeats without sending events, and autoplay and
   // replays, which act from inside frames.
-  const bool mayIdle = window && !p_.stepped && !(p_.daily && p_.daily->active()) && !p_.autoplay &&
-                       !p_.replayer && !(p_.input && p_.input->wantsFrames());
+  const bool mayIdle = (window || p_.idleWithoutWindow) && !p_.stepped &&
+                       !(p_.daily && p_.daily->active()) && !p_.autoplay && !p_.replayer &&
+                       !(p_.input && p_.input->wantsFrames());
   const double now = p_.clock.now();
   scene::World::Wakes wakes;
   if (mayIdle) wakes = world.nextWakes();
@@ -140,21 +144,30 @@ bool FrameLoop::wait() {
 
 // The same waits as the sleeping host's, looked at once a pass: an idle wait ends with the
 // first input or at its time, and then goes on to where the pacer says; a short one at its time.
-bool FrameLoop::pollWait(bool* over) {
-  *over = false;
+bool FrameLoop::pollWait(bool* ended) {
+  *ended = false;
   scene::Window* window = p_.window;
   if (window && !window->pumpEvents(p_.world)) return false;
   const double now = p_.clock.now();
+  // A time within a microsecond of the wait's end is its end: a frame's time summed up another
+  // way may come out a rounding short of it.
+  const auto over = [now](double until) { return now >= until - 1e-6; };
   if (idleWait_) {
-    const bool input = window && window->eventsHandled() != eventsBefore_;
-    if (!input && now < until_) return true;
+    const bool input =
+        window ? window->eventsHandled() != eventsBefore_ : p_.idleWithoutWindow && workArrived();
+    if (!input && !over(until_)) return true;
     idleWait_ = false;
     until_ = pacer_.woke(now);
   }
-  if (now < until_) return true;
+  if (!over(until_)) return true;
   waitingNow_ = false;
-  *over = true;
+  *ended = true;
   return true;
+}
+
+bool FrameLoop::workArrived() const {
+  // Nothing was due when the wait began; anything due now came from outside the frames.
+  return p_.world.nextWakes().firm <= p_.world.time();
 }
 
 void FrameLoop::logStats(double now) {

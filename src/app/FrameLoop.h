@@ -49,6 +49,10 @@ class FrameLoop {
     bool stepped = false;
     bool debug = false;
     Waiting waiting = Waiting::Sleep;
+    // Without a window, wait as a still window does (the frames nothing is due in skipped, the
+    // animation's batched), an idle wait ending when work comes in (input, posted work, a busy
+    // hook): the tests run the game on the desktop's pacing this way, polled on a fake clock.
+    bool idleWithoutWindow = false;
     // Called after each frame's input handling (the daily game, the editor's start page).
     std::function<void()> afterFrame;
     // A daily game under way runs on its own steps (see DailySession), every frame.
@@ -78,7 +82,9 @@ class FrameLoop {
   bool runFrames();
   // Waits (Sleep) or looks whether the wait is over (Poll); false when the window closed.
   bool wait();
-  bool pollWait(bool* over);
+  bool pollWait(bool* ended);
+  // Without a window: whether input or other work reached the world during a wait.
+  bool workArrived() const;
   void logStats(double now);
 
   Parts p_;

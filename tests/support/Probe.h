@@ -27,6 +27,8 @@ class Probe : public scene::Component {
     if (onUpdate) onUpdate();
   }
   void lateUpdate() override { note("late"); }
+  // A hook in its update may do anything, any frame: it asks for every one.
+  double nextWake() const override { return onUpdate ? 0 : kNever; }
   void onPointerDown() override { note("down"); }
   void onPointerDrag() override { note("drag"); }
   void onPointerUp() override { note("up"); }

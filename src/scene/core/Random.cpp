@@ -5,6 +5,7 @@
 namespace scene {
 
 int Random::range(int min, int max) {
+  ++draws_;
   if (max <= min + 1) return min;
   // Drawn by hand rather than with std::uniform_int_distribution so that a seed gives the
   // same game with every standard library.
@@ -16,6 +17,7 @@ int Random::range(int min, int max) {
 }
 
 float Random::range(float min, float max) {
+  ++draws_;
   const double unit = static_cast<double>(engine_() >> 11) * (1.0 / 9007199254740992.0);
   const float v =
       static_cast<float>(static_cast<double>(min) + unit * static_cast<double>(max - min));

@@ -26,9 +26,13 @@ class Random {
   // Skips this many draws of the underlying engine (each draw above takes one, or more for an
   // integer range when a draw is thrown back).
   void discard(uint64_t draws) { engine_.discard(draws); }
+  // Values taken so far by range() and value() (not by discard or a new state): a cheap sign
+  // that something drew.
+  uint64_t draws() const { return draws_; }
 
  private:
   std::mt19937_64 engine_;
+  uint64_t draws_ = 0;
 };
 
 }  // namespace scene

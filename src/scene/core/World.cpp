@@ -336,7 +336,7 @@ void World::focus(bool focused) {
 
 void World::handlePointer() {
   std::vector<PointerEvent> events;
-  events.swap(pointerQueue_);
+  if (!holdQueue_) events.swap(pointerQueue_);
   auto each = [](Node* n, void (Component::*fn)()) {
     if (!n || n->destroying()) return;
     for (size_t i = 0; i < n->components().size(); ++i) {
@@ -402,6 +402,32 @@ void World::flushDestroyed() {
   touch();
 }
 
+void World::runPhase(void (Component::*phase)(), std::string_view name) {
+  scratch_ = liveComponents();
+  if (!wakeFault_) {
+    for (Component* c : scratch_)
+      if (stillLive(*c)) (c->*phase)();
+    return;
+  }
+  for (Component* c : scratch_) {
+    if (!stillLive(*c)) continue;
+    // Asked just before the call, so that what earlier calls of this frame did to it counts. A
+    // wake later than now is no fault: a display object may move on in frames run for others.
+    const bool waits = c->nextWake() == Component::kNever;
+    const ChangeStamp before = changeStamp();
+    (c->*phase)();
+    // Destruction waits for the end of the frame: c is still there.
+    if (waits && changeStamp() != before) wakeFault_(*c, name);
+  }
+}
+
+World::ChangeStamp World::changeStamp() const {
+  // Named calls are left out: a display object's tick calls its handler every frame, and its
+  // wake tells when that call will do something.
+  return {revision_,      structure_,      random_.draws(),  pendingDestroy_.size(),
+          posted_.size(), tweens_.count(), routines_.count()};
+}
+
 void World::runFrame(double now) {
   delta_ = frames_ == 0 ? 0 : now - now_;
   now_ = now;
@@ -432,16 +458,12 @@ void World::runFrame(double now) {
     c->start();
   }
 
-  scratch_ = liveComponents();
-  for (Component* c : scratch_)
-    if (stillLive(*c)) c->update();
+  runPhase(&Component::update, "update");
 
   tweens_.update(now_);
   routines_.update();
 
-  scratch_ = liveComponents();
-  for (Component* c : scratch_)
-    if (stillLive(*c)) c->lateUpdate();
+  runPhase(&Component::lateUpdate, "late update");
 
   // Taken from the late phase's list for a host that asks, so it need not walk the scene again.
   if (wakeAsked_) {

@@ -76,6 +76,9 @@ class World {
   Vec2 pointerPosition() const { return pointer_; }
   bool pointerHeld() const { return held_; }
   Node* pressedNode() const { return pressed_.get(); }
+  // While on, frames leave the queued pointer events queued (a press held still drags): a host
+  // running frames late whose time came before the input arrived hands it to the frame after.
+  void holdPointerQueue(bool on) { holdQueue_ = on; }
   // The enabled hit area under a screen point nearest the camera; the last drawn among equals.
   Node* pick(Vec2 screen) const;
 
@@ -126,6 +129,14 @@ class World {
     if (waker_) waker_();
   }
 
+  // The wake contract, checked as frames run: a component whose update or late update changes
+  // the scene (anything drawn, nodes or components, a tween or routine started or ended, a draw
+  // of the random source, work posted) while its nextWake says it waits for nothing is
+  // reported with the phase, "update" or "late update": a still window would never run it.
+  // Off by default, since it asks every component its wake every frame; null turns it off.
+  using WakeFault = std::function<void(const Component&, std::string_view phase)>;
+  void checkWakes(WakeFault report) { wakeFault_ = std::move(report); }
+
   // Broadcast to every component.
   void quit();
   void focus(bool focused);
@@ -155,6 +166,15 @@ class World {
   }
   void broadcast(const std::function<void(Component&)>& fn);
   void handlePointer();
+  // The update or late update phase over scratch_, checking the wake contract when asked.
+  void runPhase(void (Component::*phase)(), std::string_view name);
+  // What a component's call may change; equal before and after: it changed nothing.
+  struct ChangeStamp {
+    uint64_t revision, structure, draws;
+    size_t destroys, posts, tweens, routines;
+    bool operator==(const ChangeStamp&) const = default;
+  };
+  ChangeStamp changeStamp() const;
 
   std::unique_ptr<Node> root_;
   std::map<std::string, Builder, std::less<>> templates_;
@@ -180,6 +200,7 @@ class World {
   std::function<void(Input, Vec2)> inputListener_;
   Vec2 pointer_{};
   bool held_ = false;
+  bool holdQueue_ = false;
   Ref<Node> pressed_;
 
   std::vector<std::function<void()>> posted_;
@@ -193,6 +214,7 @@ class World {
   std::vector<Hook> hooks_;
   std::function<void()> waker_;
   int nextHook_ = 1;
+  WakeFault wakeFault_;
 
   // The components' earliest wake as the last frame left them, valid while the scene did not
   // change after it was taken (nothing activated or added since).

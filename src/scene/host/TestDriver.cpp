@@ -4,14 +4,29 @@
 
 namespace scene {
 
+namespace {
+World::WakeFault& wakeCheck() {
+  static World::WakeFault report;
+  return report;
+}
+}  // namespace
+
 HeadlessWorld::HeadlessWorld(ScreenSize screen, DesignScreen design) : design_(design) {
   world_.setScreenSize(screen);
+  world_.checkWakes(wakeCheck());
+}
+
+void HeadlessWorld::checkWakesInEveryWorld(World::WakeFault report) {
+  wakeCheck() = std::move(report);
 }
 
 void HeadlessWorld::step(int frames, double dt) {
   for (int i = 0; i < frames; ++i) {
     clock_.advance(dt);
-    world_.runFrame(clock_.now());
+    if (runner_)
+      runner_();
+    else
+      world_.runFrame(clock_.now());
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "scene/core/Clock.h"
@@ -26,6 +27,14 @@ class HeadlessWorld {
 
   // Advances the clock by dt, then runs a frame; repeated `frames` times.
   void step(int frames = 1, double dt = 1.0 / 60.0);
+  // What step() does once the clock has moved: by default a frame at the clock's time; a host's
+  // own pacing (a frame loop that skips frames nothing is due in) may take over. Null restores
+  // the default.
+  void setFrameRunner(std::function<void()> run) { runner_ = std::move(run); }
+
+  // Every HeadlessWorld made from now on checks the wake contract with `report`
+  // (World::checkWakes); null: none does. The tests turn it on for all of theirs.
+  static void checkWakesInEveryWorld(World::WakeFault report);
   // Steps until the clock has advanced by at least `seconds`.
   void run(double seconds, double dt = 1.0 / 60.0);
 
@@ -44,6 +53,7 @@ class HeadlessWorld {
   FakeClock clock_;
   World world_;
   DesignScreen design_;
+  std::function<void()> runner_;
 };
 
 }  // namespace scene

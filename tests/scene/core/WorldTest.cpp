@@ -169,7 +169,9 @@ TEST(World, ChangesMadeDuringAWalkReachTheRestOfItAfterStillFrames) {
     Node* target = nullptr;
     void lateUpdate() override {
       if (target) target->setActive(false);
+      target = nullptr;
     }
+    double nextWake() const override { return target ? 0 : kNever; }
   };
   Switch* sw = hw.world().find("a")->addComponent<Switch>();
   hw.step();
