@@ -15,6 +15,7 @@
 #include "app/EventLog.h"
 #include "app/FramePacing.h"
 #include "board/MainPage.h"
+#include "effects/BaseBg.h"
 #include "scene/core/Component.h"
 #include "scene/core/Node.h"
 #include "scene/host/TestDriver.h"
@@ -70,6 +71,39 @@ TEST(DesktopPacing, AComponentThatForgetsItsWakeRunsLateAndOneThatAsksRunsOnTime
   ASSERT_FALSE(paced.forgetful.empty());
   EXPECT_NE(paced.forgetful, every.forgetful);
   EXPECT_LT(paced.frames, every.frames / 4) << "the frames nothing is due in were skipped";
+}
+
+// A tap while only a pulse runs, the frames batched: the press reaches the frame of the clock's
+// step it came in, as with every frame run, not the first of the frames run late before it.
+TEST(DesktopPacing, InputThatEndsABatchedWaitReachesTheFrameItCameIn) {
+  struct PressTimes : scene::Component {
+    std::vector<double> at;
+    void onPointerDown() override { at.push_back(world().time()); }
+  };
+  std::vector<double> pressed[2];
+  for (const Pacing pacing : {Pacing::EveryFrame, Pacing::Desktop}) {
+    scene::HeadlessWorld hw;
+    scene::Node* ring = hw.world().createNode("ring");
+    ring->addHitArea().size = {1, 1};
+    BaseBg* pulse = ring->addComponent<BaseBg>();
+    PressTimes* presses = ring->addComponent<PressTimes>();
+    hw.step();
+    hw.world().post([pulse] { pulse->runAnim(3); });
+    hw.step();
+    ASSERT_TRUE(pulse->animatesOnly());
+    const auto paced = DesktopPacing::on(hw, pacing);
+    // Taps one, two and three steps into a batch, and more.
+    for (const int gap : {1, 2, 3, 4, 5, 7}) {
+      hw.step(gap);
+      hw.press({240, 400});
+      hw.step();
+      hw.release({240, 400});
+      hw.step();
+    }
+    pressed[pacing == Pacing::Desktop] = presses->at;
+  }
+  ASSERT_EQ(pressed[0].size(), 6u);
+  EXPECT_EQ(pressed[1], pressed[0]);
 }
 
 struct Played {

@@ -178,7 +178,9 @@ TEST_F(BoardScene, AStillBoardSleepsUntilItsHintAndAMoveRunsEveryFrame) {
   MainPage::Board& b = page->board;
   hw.run(2);  // the field slides in
   ASSERT_TRUE(b.atRest());
-  const double hintAt = (static_cast<double>(b.m_last_move_time) + b.m_hint_interval) / 1000.0;
+  // The board reads the clock in whole milliseconds rounded up: the hint's millisecond is read
+  // from just after the one before it on, as with every frame run.
+  const double hintAt = (static_cast<double>(b.m_last_move_time) + b.m_hint_interval - 1) / 1000.0;
   int run = 0, skipped = 0;
   double t = hw.clock().now();
   auto frame = [&] {

@@ -41,7 +41,8 @@ class Component : public Object {
   // When this component next needs its update or late update to run, in frame-clock seconds;
   // kNever when it waits for nothing (the default), the current time or earlier for the next
   // frame. A component that overrides update or lateUpdate overrides this too: frames in which
-  // nothing is due are not run at all on a still screen.
+  // nothing is due are not run at all on a still screen. The tests hold every component to it
+  // (World::checkWakes) and play the game on the desktop's pacing.
   static constexpr double kNever = std::numeric_limits<double>::infinity();
   virtual double nextWake() const { return kNever; }
   // Its update only animates what is drawn: nothing the game decides, plays or sends depends on
