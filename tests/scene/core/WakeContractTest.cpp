@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "scene/Probe.h"
 #include "scene/core/Component.h"
 #include "scene/core/Node.h"
 #include "scene/core/World.h"
 #include "scene/host/TestDriver.h"
+#include "support/Probe.h"
 
 using scene::Component;
 using scene::HeadlessWorld;
