@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "scene/storage/Files.h"
@@ -88,6 +89,26 @@ std::optional<Image> loadPngFile(const std::string& path) {
   auto image = decodePng(*bytes);
   if (!image) Log::warn("png: ", path, " is not a readable PNG");
   return image;
+}
+
+std::optional<PngSize> pngFileSize(const std::string& path) {
+  // The signature, then the first chunk, which must be IHDR: length, type, width, height.
+  std::uint8_t head[24];
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+  std::fclose(f);
+  if (!read || png_sig_cmp(head, 0, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+    return std::nullopt;
+  auto be32 = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+           (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+  };
+  const std::uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > static_cast<std::uint32_t>(kMaxImageSide) ||
+      h > static_cast<std::uint32_t>(kMaxImageSide))
+    return std::nullopt;
+  return PngSize{static_cast<int>(w), static_cast<int>(h)};
 }
 
 namespace {

@@ -31,6 +31,13 @@ std::optional<Image> decodePng(std::span<const std::uint8_t> bytes);
 // Empty result when the image is not valid (size does not match width * height * 4).
 std::vector<std::uint8_t> encodePng(const Image& image);
 std::optional<Image> loadPngFile(const std::string& path);
+// The width and height a PNG file's header gives, read without decoding anything (and without
+// checking the rest of the file); nullopt when it does not start as a PNG.
+struct PngSize {
+  int width = 0;
+  int height = 0;
+};
+std::optional<PngSize> pngFileSize(const std::string& path);
 
 // Pictures made while the game runs (downloaded icons), drawn by texture name like the files
 // that ship with the game. Names start with kRuntimeImagePrefix so they never meet a file name;

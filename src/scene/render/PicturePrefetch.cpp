@@ -153,6 +153,12 @@ std::unique_ptr<Image> takePrefetched(std::string_view name) {
   return image;
 }
 
+bool prefetchAsked(std::string_view name) {
+  Prefetch& p = prefetch();
+  std::lock_guard lock(p.mutex);
+  return p.finished.find(name) != p.finished.end();
+}
+
 void endPrefetch() {
   prefetch().end();
 }

@@ -22,6 +22,8 @@ void expectPrefetchedSize(const std::string& name, int width, int height);
 // The picture prefetched for `name`, waiting for it while it is being decoded; null when it was
 // never asked for (or could not be read, or was taken already). Each picture is taken once.
 std::unique_ptr<Image> takePrefetched(std::string_view name);
+// Whether `name` was ever asked for (taken or not).
+bool prefetchAsked(std::string_view name);
 // Lets go of prefetched pictures nobody took, and waits for the thread (at the end of a run).
 void endPrefetch();
 

@@ -10,6 +10,7 @@
 
 #include "scene/core/Drawable.h"
 #include "scene/core/Node.h"
+#include "scene/render/ImageDecode.h"
 #include "scene/render/PicturePrefetch.h"
 #include "scene/storage/Files.h"
 #include "scene/system/Log.h"
@@ -23,6 +24,12 @@ namespace {
 constexpr size_t kTextureSlack = 2u * 1024u * 1024u;
 // Decoded pixels are only needed to make textures; they stay while they fit in this.
 constexpr size_t kDecodedBudget = 1u * 1024u * 1024u;
+// Built-in pictures this large decoded are looked at (their size) without decoding them, and
+// are decoded when first drawn, straight at the size drawn when that is all they are needed
+// for (a page's background, a frame): the 960 x 1760 board background never takes its 6.8 MB.
+constexpr size_t kLookFromBytes = 1u * 1024u * 1024u;
+// A built-in picture file is never larger than this.
+constexpr size_t kMaxPictureFileBytes = 64u * 1024u * 1024u;
 // Turned copies: a few hundred sprite-sized pictures.
 constexpr size_t kTurnedBudget = 12u * 1024u * 1024u;
 // Turned copies are made for angles in these steps (degrees); a turning sprite shows the
@@ -76,10 +83,53 @@ TextureCache::Source* TextureCache::source(const std::string& name) {
   auto it = sources_.find(name);
   if (it == sources_.end()) {
     it = sources_.emplace(name, Source{}).first;
-    // The first look decodes it, to know its size and that it can be read at all.
-    if (!pixels(name, it->second)) return nullptr;
+    Source& s = it->second;
+    // A large built-in picture not decoded ahead: its size from its file's header.
+    if (!name.starts_with(kRuntimeImagePrefix) && !prefetchAsked(name))
+      if (const auto path = resourcePath(name))
+        if (const auto size = pngFileSize(*path);
+            size && pixelBytes(size->width, size->height) >= kLookFromBytes) {
+          s.info = {size->width, size->height};
+          s.lazy = true;
+          return &s;
+        }
+    // Others are decoded at the first look, to know their size and that they can be read.
+    if (!pixels(name, s)) return nullptr;
   }
   return it->second.missing ? nullptr : &it->second;
+}
+
+const Image* TextureCache::keep(Source& s, std::unique_ptr<Image> img) {
+  decodedBytes_ += img->rgba.size();
+  s.pixels = std::move(img);
+  ++s.decodes;
+  s.framesNeeded = 1;
+  return s.pixels.get();
+}
+
+const Image* TextureCache::pixelsFor(const std::string& name, Source& s, const UvRegion& region,
+                                     int width, int height) {
+  const bool whole = region.u0 == 0 && region.v0 == 0 && region.u1 == 1 && region.v1 == 1;
+  if (s.missing || !s.lazy || s.pixels || !whole || width >= s.info.width ||
+      height >= s.info.height)
+    return pixels(name, s);
+  // Only when the picture shrunk to fit the box is the box itself: no second scaling after.
+  const double f = std::min(static_cast<double>(width) / s.info.width,
+                            static_cast<double>(height) / s.info.height);
+  if (std::lround(s.info.width * f) != width || std::lround(s.info.height * f) != height)
+    return pixels(name, s);
+  if (s.lastNeeded != frame_) ++s.framesNeeded;
+  s.lastNeeded = frame_;
+  s.lastNeededMs = SDL_GetTicks64();
+  const auto path = resourcePath(name);
+  const auto bytes = path ? readAllBytes(*path, kMaxPictureFileBytes) : std::nullopt;
+  std::optional<Image> fitted = bytes ? decodeImageToFit(*bytes, width, height) : std::nullopt;
+  if (!fitted || !fitted->valid() || fitted->width != width || fitted->height != height)
+    return pixels(name, s);
+  const Image* image = keep(s, std::make_unique<Image>(std::move(*fitted)));
+  s.fitWidth = width;
+  s.fitHeight = height;
+  return image;
 }
 
 const Image* TextureCache::pixels(const std::string& name, Source& s) {
@@ -87,6 +137,12 @@ const Image* TextureCache::pixels(const std::string& name, Source& s) {
   if (s.lastNeeded != frame_) ++s.framesNeeded;
   s.lastNeeded = frame_;
   s.lastNeededMs = SDL_GetTicks64();
+  if (s.pixels && s.fitWidth != 0) {
+    // Held at one drawn size only; needed at its own now.
+    decodedBytes_ -= s.pixels->rgba.size();
+    s.pixels.reset();
+    s.fitWidth = s.fitHeight = 0;
+  }
   if (s.pixels) return s.pixels.get();
   std::unique_ptr<Image> img;
   if (name.starts_with(kRuntimeImagePrefix)) {
@@ -96,18 +152,15 @@ const Image* TextureCache::pixels(const std::string& name, Source& s) {
   } else if (const auto path = resourcePath(name)) {
     if (auto loaded = loadPngFile(*path)) img = std::make_unique<Image>(std::move(*loaded));
   }
-  if (!img || !img->valid()) {
+  if (!img || !img->valid() ||
+      (s.lazy && (img->width != s.info.width || img->height != s.info.height))) {
     Log::warn("texture missing: ", name, " (drawn as a solid quad)");
     s.missing = true;
     s.pixels.reset();
     return nullptr;
   }
   s.info = {img->width, img->height};
-  decodedBytes_ += img->rgba.size();
-  s.pixels = std::move(img);
-  ++s.decodes;
-  s.framesNeeded = 1;
-  return s.pixels.get();
+  return keep(s, std::move(img));
 }
 
 const TextureCache::Picture* TextureCache::picture(const std::string& name, DrawCacheNote* note) {
@@ -206,7 +259,7 @@ TextureCache::Entry* TextureCache::scaledEntry(const std::string& name, const Uv
 bool TextureCache::scalePixels(const std::string& name, const UvRegion& region, int width,
                                int height, std::vector<uint32_t>& px) {
   Source* s = source(name);
-  const Image* image = s ? pixels(name, *s) : nullptr;
+  const Image* image = s ? pixelsFor(name, *s, region, width, height) : nullptr;
   if (!image) return false;
   px.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   if (scaleRegion(*image, region, width, height, px.data())) return true;
@@ -282,7 +335,7 @@ pixman_image* TextureCache::scaledImage(const std::string& name, const UvRegion&
   if (!e) return nullptr;
   if (!e->image) {
     Source* s = source(name);
-    const Image* image = s ? pixels(name, *s) : nullptr;
+    const Image* image = s ? pixelsFor(name, *s, region, width, height) : nullptr;
     if (!image) return nullptr;
     pixman_image_t* img =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
@@ -329,7 +382,13 @@ void TextureCache::prescale(const std::vector<ScaleWanted>& wanted) {
         std::any_of(jobs.begin(), jobs.end(), [e](const Job& j) { return j.entry == e; }))
       continue;
     Source* s = source(*w.name);
-    const Image* image = s ? pixels(*w.name, *s) : nullptr;
+    // Pixels held at one drawn size serve only that size; another would decode them again
+    // under a job that reads them: that copy is made where it is drawn instead.
+    if (s && s->fitWidth != 0 && (s->fitWidth != w.width || s->fitHeight != w.height) &&
+        std::any_of(jobs.begin(), jobs.end(),
+                    [s](const Job& j) { return j.image == s->pixels.get(); }))
+      continue;
+    const Image* image = s ? pixelsFor(*w.name, *s, w.region, w.width, w.height) : nullptr;
     if (!image) continue;
     pixman_image_t* img =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, w.width, w.height, nullptr, w.width * 4);

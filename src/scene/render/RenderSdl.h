@@ -98,6 +98,10 @@ class TextureCache {
     Picture info;
     bool missing = false;
     std::unique_ptr<Image> pixels;  // null until needed, and again once let go
+    // A large picture is known by its file's header until it is first needed, and may then be
+    // decoded straight at the one size it is drawn at (these, 0 when at its own size).
+    bool lazy = false;
+    int fitWidth = 0, fitHeight = 0;
     int decodes = 0;
     uint64_t lastNeeded = 0;  // frame
     uint64_t lastNeededMs = 0;
@@ -105,6 +109,12 @@ class TextureCache {
   };
   Source* source(const std::string& name);
   const Image* pixels(const std::string& name, Source& s);
+  // The pixels to make a width x height copy of the region from: for the whole of a large
+  // picture, decoded straight at that size when it can be, so it is never held at its own.
+  const Image* pixelsFor(const std::string& name, Source& s, const UvRegion& region, int width,
+                         int height);
+  // Counts newly decoded pixels as the source's.
+  const Image* keep(Source& s, std::unique_ptr<Image> img);
   SDL_Texture* upload(const uint32_t* argb, int width, int height);
   // The entry of a region at a size, made empty when there is none; null when the size is one
   // of many new ones in a row (being scaled every frame) or out of bounds.

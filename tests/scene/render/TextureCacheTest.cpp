@@ -262,3 +262,59 @@ TEST_F(SoftwareOutput, PicturesBlittedStraightOntoTheOutputMatchSdlsOwn) {
 }
 
 }  // namespace
+
+// A large picture drawn whole at a size it shrinks to evenly is decoded straight at that size,
+// never at its own, and looks as the picture scaled from its own size does; drawn otherwise
+// (another shape, a part of it, the whole texture), it is decoded at its own size.
+TEST_F(SoftwareOutput, ALargePictureIsDecodedAtTheSizeItIsDrawnAt) {
+  const std::string page = "art/board/background.png";  // 960 x 1760
+  const auto path = scene::resourcePath(page);
+  ASSERT_TRUE(path);
+  const auto src = scene::loadPngFile(*path);
+  ASSERT_TRUE(src);
+  ASSERT_EQ(src->width, 960);
+  ASSERT_EQ(src->height, 1760);
+  const size_t own = 960u * 1760u * 4u;
+  struct Case {
+    scene::UvRegion region;
+    int width, height;
+    size_t decoded;
+  };
+  const Case cases[] = {
+      {{}, 480, 880, 480u * 880u * 4u},
+      {{}, 240, 440, 240u * 440u * 4u},
+      {{}, 480, 800, own},                  // another shape
+      {{0, 0.5f, 0.5f, 1}, 240, 440, own},  // a part of it
+      {{}, 960, 1760, own},                 // its own size
+  };
+  for (const Case& c : cases) {
+    make(480, 800);
+    scene::TextureCache& cache = painter->cache();
+    const scene::TextureCache::Picture* pic = cache.picture(page);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->width, 960);
+    EXPECT_EQ(pic->height, 1760);
+    bool opaque = false;
+    SDL_Texture* copy = cache.scaled(page, c.region, c.width, c.height, &opaque);
+    ASSERT_NE(copy, nullptr) << c.width << " x " << c.height;
+    EXPECT_TRUE(opaque);
+    EXPECT_EQ(cache.decodedBytes(), c.decoded) << c.width << " x " << c.height;
+    // What of the copy fits on the output, copied there as it is.
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+    const SDL_Rect at1{0, 0, c.width, c.height};
+    ASSERT_EQ(SDL_RenderCopy(renderer, copy, nullptr, &at1), 0);
+    SDL_RenderFlush(renderer);
+    std::vector<uint32_t> want(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+    ASSERT_TRUE(scene::scaleRegion(*src, c.region, c.width, c.height, want.data()));
+    int worst = 0;
+    for (int y = 0; y < std::min(c.height, 800); ++y)
+      for (int x = 0; x < std::min(c.width, 480); ++x)
+        worst = std::max(
+            worst, channelGap(at(x, y), want[static_cast<size_t>(y) * static_cast<size_t>(c.width) +
+                                             static_cast<size_t>(x)]));
+    EXPECT_LE(worst, 1) << c.width << " x " << c.height;
+    // The whole texture, for a picture being scaled every frame, is the picture at its own size.
+    ASSERT_NE(cache.full(page), nullptr);
+    EXPECT_EQ(cache.decodedBytes(), own);
+  }
+}
