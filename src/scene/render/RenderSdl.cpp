@@ -2,6 +2,10 @@
 
 #include <pixman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -502,11 +506,18 @@ void TextureCache::endFrame() {
         order.emplace_back(s.lastNeededMs, &s);
     std::sort(order.begin(), order.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool freed = false;
     for (const auto& [used, s] : order) {
       if (decodedBytes_ <= kDecodedBudget) break;
       decodedBytes_ -= s->pixels->rgba.size();
       s->pixels.reset();
+      freed = true;
     }
+#if defined(__GLIBC__)
+    // A new page's pictures are made: what building it and decoding its smaller pictures left
+    // free in the heap goes back to the system (half a MiB on a board), once per page.
+    if (freed) malloc_trim(0);
+#endif
   }
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
