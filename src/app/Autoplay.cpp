@@ -145,11 +145,6 @@ scene::Vec2 Autoplay::screenOf(scene::Vec2 design) const {
                              CoordinateSystem::FlashYToWorldY(design.y) / 100, 0});
 }
 
-scene::Vec2 Autoplay::screenOfNode(const scene::Node& n) const {
-  const scene::Camera* cam = world_.mainCamera();
-  return cam ? cam->worldToScreen(n.position()) : scene::Vec2{0, 0};
-}
-
 void Autoplay::send(const PointerStep& step) {
   const scene::Vec2 at = screenOf(step.design);
   switch (step.kind) {

@@ -66,8 +66,6 @@ class Autoplay {
   }
   const std::vector<LevelResult>& results() const { return results_; }
   const std::vector<std::string>& brokenInvariants() const { return broken_; }
-  // Levels that could not be loaded (not in the catalogue, or their file cannot be had).
-  const std::vector<int>& unavailableLevels() const { return unavailable_; }
   std::string summary(double seconds) const;
   // Told of each level chosen on the map, which is not a pointer event (a recorder keeps it).
   void onLevelChosen(std::function<void(int level)> fn) { chosen_ = std::move(fn); }
@@ -89,7 +87,6 @@ class Autoplay {
   void play(MainPage& page);
   void pressWindowButton(MainPage& page);
   void finishLevel(MainPage& page);
-  void checkInvariants(MainPage& page);
   // The next press on the way to a board of options_.mode; false when there is none to make.
   bool navigateToMode();
   void queueSwap(MainPage& page);
@@ -98,7 +95,6 @@ class Autoplay {
   // Presses the OK of a host message window that is up; false when there is none.
   bool answerMessage();
   scene::Vec2 screenOf(scene::Vec2 design) const;
-  scene::Vec2 screenOfNode(const scene::Node& n) const;
   void fail(const std::string& what);
   void sampleMemory();
   void playDaily();
@@ -121,7 +117,7 @@ class Autoplay {
   scene::Ref<MainPage> page_;
   std::vector<LevelResult> results_;
   std::vector<std::string> broken_;
-  std::vector<int> unavailable_;
+  std::vector<int> unavailable_;  // levels that could not be loaded
   bool stuck_ = false;
   bool recorded_ = false;
   int asked_ = 0;  // requests for the current level that led back to the map

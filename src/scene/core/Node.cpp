@@ -134,14 +134,6 @@ void Node::setParent(Node* parent, bool keepWorld) {
   touchPlacement();
 }
 
-size_t Node::siblingIndex() const {
-  if (!parent_) return 0;
-  const auto& s = parent_->children_;
-  for (size_t i = 0; i < s.size(); ++i)
-    if (s[i].get() == this) return i;
-  return 0;
-}
-
 Node* Node::find(std::string_view path) const {
   const Node* cur = this;
   while (!path.empty() && cur) {
@@ -257,12 +249,6 @@ int Node::call(std::string_view requested, const ParamsPtr& params) {
   }
   if (calls == 0 && !destroying_) Log::warn("no handler '", handler, "' on '", name_, "'");
   return calls;
-}
-
-bool Node::hasHandler(std::string_view handler) const {
-  for (const auto& c : components_)
-    if (const HandlerTable* t = c->handlers(); t && t->find(handler)) return true;
-  return false;
 }
 
 Drawable& Node::addDrawable() {

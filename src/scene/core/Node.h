@@ -43,7 +43,6 @@ class Node final : public Object {
   Node* createChild(std::string name);
   // Moves this node under another parent (null: a root), keeping its world transform.
   void setParent(Node* parent, bool keepWorld = true);
-  size_t siblingIndex() const;
   // A direct child by name, or a path of names separated by '/'.
   Node* find(std::string_view path) const;
   // The first descendant (depth-first) with this name.
@@ -95,7 +94,6 @@ class Node final : public Object {
   // Named handlers: calls every component of this node that offers the handler. An unknown
   // name is logged and ignored. Returns how many handlers ran.
   int call(std::string_view handler, const ParamsPtr& params = nullptr);
-  bool hasHandler(std::string_view handler) const;
 
   // Optional parts.
   Drawable* drawable() const { return drawable_.get(); }

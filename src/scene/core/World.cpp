@@ -429,7 +429,6 @@ World::ChangeStamp World::changeStamp() const {
 }
 
 void World::runFrame(double now) {
-  delta_ = frames_ == 0 ? 0 : now - now_;
   now_ = now;
   ++frames_;
 

@@ -53,7 +53,6 @@ class World {
 
   void runFrame(double now);
   double time() const { return now_; }
-  double deltaTime() const { return delta_; }
   uint64_t frameCount() const { return frames_; }
 
   Random& random() { return random_; }
@@ -74,8 +73,6 @@ class World {
   void pointerMove(Vec2 screen);
   void pointerUp(Vec2 screen);
   Vec2 pointerPosition() const { return pointer_; }
-  bool pointerHeld() const { return held_; }
-  Node* pressedNode() const { return pressed_.get(); }
   // While on, frames leave the queued pointer events queued (a press held still drags): a host
   // running frames late whose time came before the input arrived hands it to the frame after.
   void holdPointerQueue(bool on) { holdQueue_ = on; }
@@ -223,7 +220,6 @@ class World {
   mutable bool wakeAsked_ = false;
 
   double now_ = 0;
-  double delta_ = 0;
   uint64_t frames_ = 0;
   uint64_t revision_ = 1;
   uint64_t drawOrder_ = 1;

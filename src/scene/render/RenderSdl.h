@@ -83,7 +83,6 @@ class TextureCache {
   size_t scaledCount() const { return scaled_.size(); }
   size_t decodedBytes() const { return decodedBytes_; }
   size_t textureBytes() const { return textureBytes_; }
-  size_t turnedCount() const { return turned_.size(); }
 
  private:
   struct Entry {
