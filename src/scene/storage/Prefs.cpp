@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "scene/storage/Files.h"
+#include "scene/storage/PrefsAside.h"
 #include "scene/storage/PrefsFault.h"
 #include "scene/storage/PrefsHeld.h"
 #include "scene/storage/PrefsSession.h"
@@ -53,7 +54,8 @@ void MemoryPreferences::deleteAll() {
 //
 // The store's own rules: what is tried at open, when a file is set aside, when saves are tried
 // again, and what the player is told. The SQLite calls are in PrefsSession.cpp, the reading of
-// a failure in PrefsFault.cpp, the values and held writes in PrefsHeld.cpp.
+// a failure in PrefsFault.cpp, the values and held writes in PrefsHeld.cpp, the set-aside
+// copies in PrefsAside.cpp.
 
 namespace {
 namespace fs = std::filesystem;
@@ -103,26 +105,6 @@ struct SqlitePreferences::Impl {
     if (!folder.empty()) createFolder(folder);
     prefs::repairSideFiles(path);
     return session.open(why);
-  }
-
-  // Keeps the broken store (with its journal files) under a new name for inspection.
-  bool moveAside() {
-    std::error_code ec;
-    std::string target;
-    for (int n = 1; n < 1000; ++n) {
-      target = path + ".corrupt-" + std::to_string(n);
-      if (!fs::exists(target, ec)) break;
-    }
-    fs::rename(path, target, ec);
-    if (ec) {
-      Log::error("prefs: could not move ", path, " aside: ", ec.message());
-      return false;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-      if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, target + suffix, ec);
-    }
-    movedAside = target;
-    return true;
   }
 
   void addTroubleNotice() {
@@ -193,10 +175,12 @@ struct SqlitePreferences::Impl {
   // A damaged store is moved aside for a fresh one, once. True when there is no more to try.
   bool setAside(bool retried, const std::string& why) {
     Log::error("prefs: ", path, " is damaged (", why, ")");
-    if (retried || !moveAside()) {
+    std::string target = retried ? std::string() : prefs::moveAside(path);
+    if (target.empty()) {
       troubleAtOpen(Fault::Damaged, why, true);
       return true;
     }
+    movedAside = std::move(target);
     Log::error("prefs: the old store was moved to ", movedAside, "; starting a fresh one");
     noticeParts.push_back(
         "Your saved progress was damaged and could not be read. The damaged "
@@ -205,31 +189,10 @@ struct SqlitePreferences::Impl {
     return false;
   }
 
-  // "<file>.corrupt-N" beside the store, by N.
-  std::vector<std::string> asideCopies() const {
-    const std::string prefix = fs::path(path).filename().string() + ".corrupt-";
-    std::vector<std::pair<int, std::string>> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-      const std::string number = name.substr(prefix.size());
-      const bool digits =
-          number.size() <= 6 &&
-          std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-      if (digits) found.emplace_back(std::stoi(number), it->path().string());
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> copies;
-    for (auto& [n, copy] : found) copies.push_back(std::move(copy));
-    return copies;
-  }
-
   // Copies moved aside earlier (by this store, or by older versions that also moved healthy
   // stores) are reported while they pass their check, so none is silently forgotten.
   void findIntactAside() {
-    for (const std::string& copy : asideCopies()) {
+    for (const std::string& copy : prefs::asideCopies(path, folder)) {
       if (copy == movedAside) continue;
       const std::string name = fs::path(copy).filename().string();
       if (std::find(reportedAside.begin(), reportedAside.end(), name) != reportedAside.end()) {
@@ -237,15 +200,9 @@ struct SqlitePreferences::Impl {
         intactAside.push_back(copy);
         continue;
       }
-      Connection reader;
-      std::string why;
-      prefs::Values kept;
-      std::vector<std::string> ignored;
-      if (!prefs::openToRead(reader, copy, false, why) || !prefs::readAll(reader, kept, ignored) ||
-          kept.empty()) {
-        continue;
-      }
-      Log::warn("prefs: ", copy, " was set aside earlier but is intact and holds ", kept.size(),
+      const std::size_t kept = prefs::intactValues(copy);
+      if (kept == 0) continue;
+      Log::warn("prefs: ", copy, " was set aside earlier but is intact and holds ", kept,
                 " values");
       intactAside.push_back(copy);
       toRecord.push_back(name);
