@@ -170,6 +170,11 @@ bool FrameLoop::workArrived() const {
   return p_.world.nextWakes().firm <= p_.world.time();
 }
 
+double FrameLoop::idleFor() const {
+  if (done_ || !waitingNow_ || !idleWait_) return 0;
+  return std::max(0.0, until_ - p_.clock.now());
+}
+
 void FrameLoop::logStats(double now) {
   // With --debug: what the loop did over each ten seconds of a window's play.
   if (!p_.window || now - statsFrom_ < 10) return;

@@ -75,6 +75,11 @@ class FrameLoop {
   // autoplay or a replay done, the frame count reached, or a replay gone astray (rc() 4, why()).
   bool step();
 
+  // After a step with Waiting::Poll: how long nothing is due unless input comes, in seconds
+  // (infinity: nothing at all); 0 while the next pass must look again. A page may sleep that
+  // long, waking at the first input.
+  double idleFor() const;
+
   int rc() const { return rc_; }
   const std::string& why() const { return why_; }
 

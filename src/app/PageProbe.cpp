@@ -26,10 +26,12 @@ std::string pageProbe(scene::World& world) {
   GameControl* control = GameControl::find(world);
   scene::Node* cur = control ? control->CurGameView.get() : nullptr;
   MainPage* page = cur ? cur->getComponent<MainPage>() : nullptr;
-  char out[256];
+  char out[320];
+  const auto frames = static_cast<unsigned long long>(world.frameCount());
   if (!page) {
-    std::snprintf(out, sizeof out, R"({"screen":[%d,%d],"board":false,"levelOneBest":%d})",
-                  screen.width, screen.height, GameData::getScoreOflevel(1));
+    std::snprintf(out, sizeof out,
+                  R"({"screen":[%d,%d],"frames":%llu,"board":false,"levelOneBest":%d})",
+                  screen.width, screen.height, frames, GameData::getScoreOflevel(1));
     return out;
   }
   const auto& b = page->board;
@@ -49,9 +51,10 @@ std::string pageProbe(scene::World& world) {
     break;
   }
   std::snprintf(out, sizeof out,
-                R"({"screen":[%d,%d],"board":true,"atRest":%s,"level":%d,"score":%d,"move":%s,)"
+                R"({"screen":[%d,%d],"frames":%llu,"board":true,"atRest":%s,"level":%d,"score":%d,)"
+                R"("move":%s,)"
                 R"("levelOneBest":%d})",
-                screen.width, screen.height, atRest ? "true" : "false", page->level(),
+                screen.width, screen.height, frames, atRest ? "true" : "false", page->level(),
                 b.m_level_score, move.c_str(), GameData::getScoreOflevel(1));
   return out;
 }

@@ -165,6 +165,12 @@ EMSCRIPTEN_KEEPALIVE void orbelle_store_refused(const char* why) {
 namespace {
 #endif
 
+#ifdef __EMSCRIPTEN__
+EM_JS(void, pageSleep, (double seconds), {
+  if (Module.orbelleSleep) Module.orbelleSleep(seconds);
+});
+#endif
+
 // The desktop runs the frames until the game ends; the browser hands them to the page's
 // animation frames (nothing may block there) and runs `finish` once they end. Every save that
 // commits goes out to the browser's storage.
@@ -182,7 +188,13 @@ int runHost(FrameLoop& loop, scene::World& world, const std::function<int()>& fi
   emscripten_set_main_loop_arg(
       [](void* arg) {
         auto* h = static_cast<Host*>(arg);
-        if (h->loop.step()) return;
+        if (h->loop.step()) {
+          // Nothing due for a while: the page stops asking for frames until then or the first
+          // input (web/index.html), as the desktop sleeps in its wait.
+          if (const double idle = h->loop.idleFor(); idle > 2 * framepacing::kFrame)
+            pageSleep(idle);
+          return;
+        }
         emscripten_cancel_main_loop();
         gPageWorld = nullptr;
         const int rc = h->finish();

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "scene/core/World.h"
 #include "scene/host/DesktopIdentity.h"
 #include "scene/host/DisplayConnection.h"
@@ -15,6 +19,7 @@
 #include "scene/render/RenderSdl.h"
 #include "scene/storage/Files.h"
 #include "scene/system/Log.h"
+#include "scene/system/Platform.h"
 
 namespace scene {
 
@@ -80,6 +85,20 @@ bool glIsSoftware(SDL_Renderer* renderer) {
          s.find("swrast") != std::string::npos || s.find("Software") != std::string::npos;
 }
 
+// Whether the page made the game's GL canvas keep its drawing from frame to frame (web/index.html
+// asks for it), so that a frame may paint only what changed.
+bool pageKeepsDrawing() {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({
+           const g = Module.ctx;
+           return g && g.getContextAttributes && g.getContextAttributes().preserveDrawingBuffer ? 1
+                                                                                                : 0;
+         }) != 0;
+#else
+  return false;
+#endif
+}
+
 std::vector<DisplayArea> usableAreas() {
   std::vector<DisplayArea> out;
   const int n = SDL_GetNumVideoDisplays();
@@ -123,8 +142,11 @@ struct Window::Impl {
   // The last windowed placement, kept while fullscreen.
   WindowPlacement windowed;
   Uint32 wakeEvent = static_cast<Uint32>(-1);
-  // SDL's software renderer on the window's own surface, which keeps what was drawn.
+  // What was drawn stays for the next frame: SDL's software renderer on the window's own
+  // surface, or the page's GL canvas when it keeps its drawing buffer.
   bool keepsPixels = false;
+  // SDL's software renderer, drawing into the window's surface.
+  bool surface = false;
   // The X connection's socket, waited on directly while a game controller is plugged in.
   int displayFd = -1;
 
@@ -184,7 +206,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   // Mouse and touch become one pointer: synthetic mouse events from touch are ignored below.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  const bool gpuLess = looksGpuLess();
+  // The page's canvas always has the browser's GL behind it (its own fallback when there is no
+  // GPU); SDL's software window in a page is one plain canvas the size of the CSS box, blurred
+  // at a device pixel ratio above 1.
+  const bool gpuLess = !kBrowser && looksGpuLess();
   impl->software = options.renderer == RendererKind::Software ||
                    (options.renderer == RendererKind::Auto && gpuLess);
   if (impl->software) {
@@ -259,7 +284,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   }
   SDL_RendererInfo info;
   SDL_GetRendererInfo(impl->renderer, &info);
-  impl->keepsPixels = std::strcmp(info.name, "software") == 0;
+  impl->surface = std::strcmp(info.name, "software") == 0;
+  impl->keepsPixels = impl->surface || pageKeepsDrawing();
   Log::info("window ", w, "x", h, ", renderer ", info.name, impl->software ? " (software)" : "");
   impl->painter = std::make_unique<SdlPainter>(impl->renderer);
   if (!options.icon.empty()) setIcon(impl->window, options.icon);
@@ -321,7 +347,8 @@ size_t Window::render(const World& world, const std::vector<DrawItem>& items,
                       const std::vector<PixelRect>* damage) {
   const ScreenSize out = outputSize();
   // The software renderer draws into the window's surface, which may be new after a resize.
-  impl_->painter->setTarget(impl_->keepsPixels ? SDL_GetWindowSurface(impl_->window) : nullptr);
+  impl_->painter->setTarget(
+      impl_->surface && impl_->keepsPixels ? SDL_GetWindowSurface(impl_->window) : nullptr);
   if (!impl_->launchPicture.empty()) {
     if (items.empty()) {
       impl_->painter->paintPicture(impl_->launchPicture, world.screenSize(), out.width, out.height);
@@ -334,6 +361,11 @@ size_t Window::render(const World& world, const std::vector<DrawItem>& items,
   }
   const size_t n = impl_->painter->paint(world, items, out.width, out.height, damage);
   if (!damage) {
+    SDL_RenderPresent(impl_->renderer);
+    return n;
+  }
+  if (!impl_->surface) {
+    // The page's canvas, which keeps what was drawn: only the changes were painted over it.
     SDL_RenderPresent(impl_->renderer);
     return n;
   }

@@ -17,7 +17,9 @@ namespace {
 // About 70 ms a buffer: each buffer wakes the audio thread and the sound server, and at 23 ms
 // those wake-ups alone took over 1 % of a core on a still screen. SDL waits two buffers for the
 // device to drain when it closes; a quitting game closes it while it saves.
-constexpr int kDeviceSamples = 3072;
+// The page's Web Audio takes a power of two, and each buffer wakes the page's one thread: at
+// 46 ms a playing menu took about 2 % of a core, at 93 ms about 1 %.
+constexpr int kDeviceSamples = kBrowser ? 4096 : 3072;
 
 // Nothing to play on: no sound card and no sound server to reach. Saves ALSA's complaints.
 bool nothingToOpen() {
