@@ -73,20 +73,21 @@ async function swap(page, move) {
   await page.mouse.up();
 }
 
-// Distinct colours in the canvas: a drawn page has hundreds, a blank canvas one.
-async function colours(page) {
-  return page.evaluate(() => {
-    const c = document.querySelector('canvas');
-    const copy = document.createElement('canvas');
-    copy.width = c.width;
-    copy.height = c.height;
+// Distinct colours in the canvas as shown (a drawn page has hundreds, a blank canvas one): read
+// from a picture of the page, since a WebGL canvas cannot be read back once it is shown.
+async function colours(page, clip) {
+  const shot = await page.screenshot(clip ? { clip } : {});
+  return page.evaluate(async (png) => {
+    const bytes = Uint8Array.from(atob(png), (ch) => ch.charCodeAt(0));
+    const picture = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const copy = new OffscreenCanvas(picture.width, picture.height);
     const g = copy.getContext('2d');
-    g.drawImage(c, 0, 0);
-    const d = g.getImageData(0, 0, c.width, c.height).data;
+    g.drawImage(picture, 0, 0);
+    const d = g.getImageData(0, 0, picture.width, picture.height).data;
     const seen = new Set();
     for (let i = 0; i < d.length; i += 4 * 97) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
     return seen.size;
-  });
+  }, shot.toString('base64'));
 }
 
 // With ORBELLE_SHOT_DIR: a picture of the page at each step, to look at.
@@ -163,3 +164,83 @@ test('offline: the menu is drawn, level 1 plays and scores, and the progress sur
     await shoot(page, 'web-map-after-reload.png');
     await context.close();
   });
+
+// The canvas as the page shows it: its size in device pixels and how many colours its lower
+// half has (a picture drawn into a quarter of the canvas leaves that half black).
+async function canvasState(page) {
+  const size = await page.evaluate(() => {
+    const c = document.querySelector('canvas');
+    return { width: c.width, height: c.height, cssWidth: innerWidth, cssHeight: innerHeight,
+      ratio: devicePixelRatio };
+  });
+  const p = await probe(page);
+  const [left, top] = await toPage(page, 0, p.screen[1] / 2);
+  const [right, bottom] = await toPage(page, p.screen[0], p.screen[1]);
+  size.lowerColours = await colours(page,
+    { x: left, y: top, width: right - left, height: Math.min(bottom, size.cssHeight) - top - 1 });
+  return size;
+}
+
+// A finger on the canvas, from (x1, y1) to (x2, y2) in page pixels.
+async function touchDrag(page, cdp, x1, y1, x2, y2) {
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: x1, y: y1 }] });
+  for (let i = 1; i <= 4; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+      touchPoints: [{ x: x1 + (x2 - x1) * i / 4, y: y1 + (y2 - y1) * i / 4 }] });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('a phone: sharp at a device pixel ratio of 2, follows a resize, plays by touch, and starts '
+  + 'its sound at the first tap', { timeout: 120000 }, async () => {
+  {
+    const context = await browser.newContext({ viewport: { width: 420, height: 760 },
+      deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+    const page = await openPage(context);
+    await page.waitForTimeout(1500);
+    let c = await canvasState(page);
+    assert.equal(c.ratio, 2);
+    assert.deepEqual([c.width, c.height], [c.cssWidth * 2, c.cssHeight * 2],
+      'the canvas has a pixel for each of the screen\'s');
+    assert.ok(c.lowerColours > 50, `the game fills the canvas: ${JSON.stringify(c)}`);
+    await shoot(page, 'web-phone-menu.png');
+    const sound = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext
+      ? Module.SDL2.audioContext.state : 'none'));
+    // Headless Chromium lets a page's sound start without a gesture; a browser with a display
+    // holds it until one, as here.
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    assert.equal(await sound(), 'suspended');
+
+    // Turned on its side: the canvas and the game's picture follow.
+    await page.setViewportSize({ width: 760, height: 420 });
+    await page.waitForTimeout(800);
+    c = await canvasState(page);
+    assert.deepEqual([c.width, c.height], [1520, 840], 'the canvas follows the window');
+    assert.ok(c.lowerColours > 50, `the game is drawn at the new size: ${JSON.stringify(c)}`);
+    await shoot(page, 'web-phone-turned.png');
+    await page.setViewportSize({ width: 420, height: 760 });
+    await page.waitForTimeout(800);
+
+    // Taps: OK on the offline message (the first tap, which starts the sound), START, level 1.
+    const tapAt = async (fx, fy) => {
+      const p = await probe(page);
+      const [x, y] = await toPage(page, fx * p.screen[0], fy * p.screen[1]);
+      await page.touchscreen.tap(x, y);
+    };
+    await tapAt(...OK);
+    await page.waitForTimeout(800);
+    assert.equal(await sound(), 'running', 'the first tap starts the sound');
+    await tapAt(...START);
+    await page.waitForTimeout(1500);
+    await tapAt(...LEVEL_ONE);
+    let p = await waitFor(page, 'level 1 at rest', (s) => s.board && s.atRest && s.move);
+    // A swap by finger scores.
+    const cdp = await context.newCDPSession(page);
+    const [x1, y1] = await toPage(page, p.move[0], p.move[1]);
+    const [x2, y2] = await toPage(page, p.move[2], p.move[3]);
+    await touchDrag(page, cdp, x1, y1, x2, y2);
+    p = await waitFor(page, 'a score from a touch swap', (s) => s.board && s.score > 0);
+    await shoot(page, 'web-phone-board.png');
+    await context.close();
+  }
+});
