@@ -224,7 +224,9 @@ void keepPicturesOutOfTheHeap() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // One heap for every thread: the threads that decode and scale pictures for a while would
   // each keep an arena of their own, holes and all, for the rest of the game (0.8 MiB on a board).
+#ifdef M_ARENA_MAX  // glibc's; the browser's malloc has one heap and no threads
   mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 // A display and the built-in resources, said before anything starts, so a player without a
