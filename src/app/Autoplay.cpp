@@ -179,122 +179,148 @@ void Autoplay::beforeFrame() {
     return;
   }
   switch (state_) {
-    case State::WaitGame: {
-      GameControl* c = control();
-      if (c && c->CurGameView && !pageSwitching() && GameControl::GAME_STATE != 0)
-        state_ = State::StartLevel;
+    case State::WaitGame:
+      waitForGame();
       return;
-    }
-    case State::StartLevel: {
-      // A mode's games count in level_, 1 to rounds.
-      const int lastOne = options_.mode ? options_.rounds : options_.last;
-      if (!options_.mode && level_ > options_.last && ++round_ < options_.rounds)
-        level_ = options_.first;
-      if (level_ > lastOne) {
-        if (sampled_ != results_.size()) sampleMemory();
-        state_ = State::Done;
-        return;
-      }
-      if (pageSwitching()) return;
-      if (options_.mode) {
-        if (MainPage* page = board();
-            page && page->mode == *options_.mode && !page->board.m_level_finished) {
-          page_ = page;
-          levelFrames_ = 0;
-          swaps_ = 0;
-          lastScore_ = 0;
-          state_ = State::Playing;
-          return;
-        }
-        if (navigateToMode()) state_ = State::Navigate;
-        waitFrames_ = kStepFrames;
-        return;
-      }
-      if (MainPage* page = board(); page && page->level() == level_) {
-        page_ = page;
-        asked_ = 0;
-        levelFrames_ = 0;
-        swaps_ = 0;
-        lastScore_ = 0;
-        state_ = State::Playing;
-        return;
-      }
-      // The level map reads the level list: start from the menu's play button, then choose the
-      // level the way the map's thumbnails do.
-      GameControl* c = control();
-      scene::Node* cur = c->CurGameView.get();
-      if (MenuPage* menu = cur ? cur->getComponent<MenuPage>() : nullptr) {
-        // A game kept from an earlier run is not what autoplay was asked to play: it is
-        // discarded at once, and the menu played as it would be without the offer.
-        if (menu->ResumeWinObj) menu->KeptGameAnswer(std::string(ResumeWin::kDiscard));
-        if (const GameButton* play = menu->PlayButton.get()) {
-          const scene::Vec3 at = CoordinateSystem::WorldToFlash(play->node().position());
-          using K = PointerStep::Kind;
-          pending_ = {{K::Down, {at.x, at.y}}, {K::Up, {at.x, at.y}}};
-          state_ = State::Navigate;
-        }
-      } else if (cur && cur->getComponent<LevelPage>() && cur->getComponent<LevelPage>()->init) {
-        // Back on the map after asking: the level could not be loaded. That is no broken rule
-        // of the board; say so and go on.
-        if (asked_ >= kMaxLevelRequests) {
-          unavailable_.push_back(level_);
-          out_("level " + std::to_string(level_) +
-               ": not available (it could not be loaded), skipped");
-          asked_ = 0;
-          ++level_;
-          return;
-        }
-        ++asked_;
-        if (chosen_) chosen_(level_);
-        c->LevelSelectHandle(level_);
-      }
-      waitFrames_ = kStepFrames;
+    case State::StartLevel:
+      startNext();
       return;
-    }
-    case State::Playing: {
-      MainPage* page = page_.get();
-      if (!page || page->destroying()) {
-        fail("the board left before the level ended");
-        state_ = State::LeaveLevel;
-        return;
-      }
-      ++levelFrames_;
-      if (levelFrames_ > options_.maxFramesPerLevel) {
-        fail("stuck after " + std::to_string(levelFrames_) + " frames");
-        stuck_ = true;
-        finishLevel(*page);
-        state_ = State::Done;
-        return;
-      }
-      play(*page);
+    case State::Playing:
+      playLevel();
       return;
-    }
     case State::Navigate:
       if (sendPending()) return;
       state_ = State::StartLevel;
       return;
     case State::LeaveLevel:
-      if (sendPending()) return;
-      if (MainPage* page = page_.get()) {
-        // Still there: the press did not reach the button yet; press it again.
-        if (!page->destroying()) pressWindowButton(*page);
-        return;
-      }
-      for (const scene::Ref<WindowsBase>& w : windows_)
-        if (w) fail("a window outlived its board");
-      windows_.clear();
-      if (!pageSwitching()) {
-        // Back on the map, with the board gone.
-        if (options_.sampleEvery > 0 &&
-            results_.size() % static_cast<size_t>(options_.sampleEvery) == 0)
-          sampleMemory();
-        ++level_;
-        recorded_ = false;
-        state_ = State::StartLevel;
-      }
+      leaveLevel();
       return;
     case State::Done:
       return;
+  }
+}
+
+void Autoplay::waitForGame() {
+  GameControl* c = control();
+  if (c && c->CurGameView && !pageSwitching() && GameControl::GAME_STATE != 0)
+    state_ = State::StartLevel;
+}
+
+// The next level or game: its board when it is open, else the way to it.
+void Autoplay::startNext() {
+  // A mode's games count in level_, 1 to rounds.
+  const int lastOne = options_.mode ? options_.rounds : options_.last;
+  if (!options_.mode && level_ > options_.last && ++round_ < options_.rounds)
+    level_ = options_.first;
+  if (level_ > lastOne) {
+    if (sampled_ != results_.size()) sampleMemory();
+    state_ = State::Done;
+    return;
+  }
+  if (pageSwitching()) return;
+  if (options_.mode) {
+    if (takeModeBoard()) return;
+    if (navigateToMode()) state_ = State::Navigate;
+    waitFrames_ = kStepFrames;
+    return;
+  }
+  if (takeLevelBoard()) return;
+  if (openLevel()) waitFrames_ = kStepFrames;
+}
+
+// Starts playing the mode's board when it is the one open.
+bool Autoplay::takeModeBoard() {
+  MainPage* page = board();
+  if (!page || page->mode != *options_.mode || page->board.m_level_finished) return false;
+  page_ = page;
+  levelFrames_ = 0;
+  swaps_ = 0;
+  lastScore_ = 0;
+  state_ = State::Playing;
+  return true;
+}
+
+// Starts playing the level's board when it is the one open.
+bool Autoplay::takeLevelBoard() {
+  MainPage* page = board();
+  if (!page || page->level() != level_) return false;
+  page_ = page;
+  asked_ = 0;
+  levelFrames_ = 0;
+  swaps_ = 0;
+  lastScore_ = 0;
+  state_ = State::Playing;
+  return true;
+}
+
+// The level map reads the level list: start from the menu's play button, then choose the
+// level the way the map's thumbnails do. False when the level is skipped: no pause then.
+bool Autoplay::openLevel() {
+  GameControl* c = control();
+  scene::Node* cur = c->CurGameView.get();
+  if (MenuPage* menu = cur ? cur->getComponent<MenuPage>() : nullptr) {
+    // A game kept from an earlier run is not what autoplay was asked to play: it is
+    // discarded at once, and the menu played as it would be without the offer.
+    if (menu->ResumeWinObj) menu->KeptGameAnswer(std::string(ResumeWin::kDiscard));
+    if (const GameButton* play = menu->PlayButton.get()) {
+      const scene::Vec3 at = CoordinateSystem::WorldToFlash(play->node().position());
+      using K = PointerStep::Kind;
+      pending_ = {{K::Down, {at.x, at.y}}, {K::Up, {at.x, at.y}}};
+      state_ = State::Navigate;
+    }
+  } else if (cur && cur->getComponent<LevelPage>() && cur->getComponent<LevelPage>()->init) {
+    // Back on the map after asking: the level could not be loaded. That is no broken rule
+    // of the board; say so and go on.
+    if (asked_ >= kMaxLevelRequests) {
+      unavailable_.push_back(level_);
+      out_("level " + std::to_string(level_) + ": not available (it could not be loaded), skipped");
+      asked_ = 0;
+      ++level_;
+      return false;
+    }
+    ++asked_;
+    if (chosen_) chosen_(level_);
+    c->LevelSelectHandle(level_);
+  }
+  return true;
+}
+
+void Autoplay::playLevel() {
+  MainPage* page = page_.get();
+  if (!page || page->destroying()) {
+    fail("the board left before the level ended");
+    state_ = State::LeaveLevel;
+    return;
+  }
+  ++levelFrames_;
+  if (levelFrames_ > options_.maxFramesPerLevel) {
+    fail("stuck after " + std::to_string(levelFrames_) + " frames");
+    stuck_ = true;
+    finishLevel(*page);
+    state_ = State::Done;
+    return;
+  }
+  play(*page);
+}
+
+void Autoplay::leaveLevel() {
+  if (sendPending()) return;
+  if (MainPage* page = page_.get()) {
+    // Still there: the press did not reach the button yet; press it again.
+    if (!page->destroying()) pressWindowButton(*page);
+    return;
+  }
+  for (const scene::Ref<WindowsBase>& w : windows_)
+    if (w) fail("a window outlived its board");
+  windows_.clear();
+  if (!pageSwitching()) {
+    // Back on the map, with the board gone.
+    if (options_.sampleEvery > 0 &&
+        results_.size() % static_cast<size_t>(options_.sampleEvery) == 0)
+      sampleMemory();
+    ++level_;
+    recorded_ = false;
+    state_ = State::StartLevel;
   }
 }
 

@@ -98,6 +98,14 @@ class Autoplay {
   void fail(const std::string& what);
   void sampleMemory();
   void playDaily();
+  // The steps of beforeFrame, one per state.
+  void waitForGame();
+  void startNext();
+  bool takeModeBoard();
+  bool takeLevelBoard();
+  bool openLevel();
+  void playLevel();
+  void leaveLevel();
 
   scene::World& world_;
   Options options_;
