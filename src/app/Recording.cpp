@@ -139,6 +139,101 @@ std::string Recording::eventLine(const Event& e) {
   return line;
 }
 
+namespace {
+
+using Words = std::vector<std::string_view>;
+using Header = std::set<std::string, std::less<>>;
+
+// One header line's value into r: what was wrong with it, or "".
+std::string readHeader(const Words& w, Recording& r) {
+  uint64_t n = 0;
+  if (w[0] == "seed") {
+    if (w.size() != 2 || !number(w[1], r.seed)) return "seed needs a number";
+  } else if (w[0] == "screen") {
+    const size_t x = w.size() == 2 ? w[1].find('x') : std::string_view::npos;
+    if (x == std::string_view::npos || !number(w[1].substr(0, x), r.screen.width) ||
+        !number(w[1].substr(x + 1), r.screen.height) || r.screen.width < 16 ||
+        r.screen.height < 16 || r.screen.width > 8192 || r.screen.height > 8192)
+      return "screen needs WxH";
+  } else if (w[0] == "fps") {
+    if (w.size() != 2 || !number(w[1], n) || n < 1 || n > 1000)
+      return "fps needs frames per second from 1 to 1000";
+    r.fps = static_cast<int>(n);
+  } else if (w[0] == "clock") {
+    if (!parseClock(w, r.clock)) return "clock needs YYYY-MM-DD HH:MM:SS and a weekday 0-6";
+  } else if (w[0] == "version") {
+    if (w.size() != 2 || !versionText(w[1])) return "version needs a version";
+    r.version = std::string(w[1]);
+  } else if (w[0] == "daily") {
+    if (w.size() != 2 || !isDate(w[1])) return "daily needs a day YYYY-MM-DD";
+    r.daily = std::string(w[1]);
+  } else if (w[0] == "start") {
+    if (w.size() != 2) return "start needs a time";
+    if (!scene::parseNumber(w[1], r.start) || !std::isfinite(r.start) || r.start < 0 ||
+        r.start > 1e7)
+      return "start needs a time in seconds from 0 to 10000000";
+  } else if (w[0] == "developer") {
+    if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return "developer needs 0 or 1";
+    r.developer = w[1] == "1";
+  } else {
+    return "unknown header \"" + std::string(w[0]) + "\"";
+  }
+  return {};
+}
+
+// The words after an event's frame and kind.
+std::string readEventValues(const Words& w, const KindName& kind, Recording::Event& e) {
+  switch (e.kind) {
+    case Kind::Down:
+    case Kind::Move:
+    case Kind::Up:
+      if (w.size() != 4 || !coordinate(w[2], e.at.x) || !coordinate(w[3], e.at.y))
+        return std::string(kind.name) + " needs x and y";
+      break;
+    case Kind::Level:
+      if (w.size() != 3 || !number(w[2], e.level) || e.level < 1 ||
+          e.level > GameConfig::LEVELS_NUMBER)
+        return "level needs a level from 1 to " + std::to_string(GameConfig::LEVELS_NUMBER);
+      break;
+    case Kind::Check:
+    case Kind::End:
+      if ((w.size() != 3 && !(e.kind == Kind::End && w.size() == 5)) || !digest(w[2], e.digest))
+        return std::string(kind.name) + " needs a digest of 16 hex digits";
+      if (w.size() == 5 && (w[3] != "score" || !number(w[4], e.score) || e.score < 0))
+        return "end takes a score after its digest";
+      break;
+    case Kind::FocusGained:
+    case Kind::FocusLost:
+      if (w.size() != 2) return std::string(kind.name) + " takes nothing more";
+      break;
+  }
+  return {};
+}
+
+// One event line, after the events before it: what was wrong with it, or "".
+std::string readEvent(const Words& w, const Recording& r, Recording::Event& e) {
+  if (!number(w[0], e.frame) || e.frame == 0) return "an event needs a frame from 1 on";
+  if (w.size() < 2) return "an event needs a kind after its frame";
+  const KindName* kind = nullptr;
+  for (const KindName& k : kKinds)
+    if (w[1] == k.name) kind = &k;
+  if (!kind) return "unknown event \"" + std::string(w[1]) + "\"";
+  e.kind = kind->kind;
+  if (!r.events.empty() && r.events.back().kind == Kind::End) return "an event after the end";
+  if (!r.events.empty() && e.frame < r.events.back().frame)
+    return "frame " + std::to_string(e.frame) + " comes after frame " +
+           std::to_string(r.events.back().frame);
+  return readEventValues(w, *kind, e);
+}
+
+std::string missingHeader(const Header& header) {
+  for (const char* key : {"seed", "screen", "fps", "clock"})
+    if (!header.count(key)) return std::string("the header has no ") + key;
+  return {};
+}
+
+}  // namespace
+
 std::optional<Recording> Recording::parse(std::string_view text, std::string* why) {
   Recording r;
   int lineNo = 0;
@@ -147,7 +242,7 @@ std::optional<Recording> Recording::parse(std::string_view text, std::string* wh
     return std::nullopt;
   };
   bool magic = false;
-  std::set<std::string, std::less<>> header;
+  Header header;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
@@ -156,7 +251,7 @@ std::optional<Recording> Recording::parse(std::string_view text, std::string* wh
     pos = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::vector<std::string_view> w = words(line);
+    const Words w = words(line);
     if (w.empty()) continue;
     if (!magic) {
       if (line != kMagic)
@@ -165,91 +260,23 @@ std::optional<Recording> Recording::parse(std::string_view text, std::string* wh
       continue;
     }
     const char first = w[0][0];
+    std::string wrong;
     if (first < '0' || first > '9') {
       if (!r.events.empty()) return bad("header line \"" + std::string(w[0]) + "\" after events");
       if (!header.insert(std::string(w[0])).second)
         return bad("\"" + std::string(w[0]) + "\" given twice");
-      uint64_t n = 0;
-      if (w[0] == "seed") {
-        if (w.size() != 2 || !number(w[1], r.seed)) return bad("seed needs a number");
-      } else if (w[0] == "screen") {
-        const size_t x = w.size() == 2 ? w[1].find('x') : std::string_view::npos;
-        if (x == std::string_view::npos || !number(w[1].substr(0, x), r.screen.width) ||
-            !number(w[1].substr(x + 1), r.screen.height) || r.screen.width < 16 ||
-            r.screen.height < 16 || r.screen.width > 8192 || r.screen.height > 8192)
-          return bad("screen needs WxH");
-      } else if (w[0] == "fps") {
-        if (w.size() != 2 || !number(w[1], n) || n < 1 || n > 1000)
-          return bad("fps needs frames per second from 1 to 1000");
-        r.fps = static_cast<int>(n);
-      } else if (w[0] == "clock") {
-        if (!parseClock(w, r.clock))
-          return bad("clock needs YYYY-MM-DD HH:MM:SS and a weekday 0-6");
-      } else if (w[0] == "version") {
-        if (w.size() != 2 || !versionText(w[1])) return bad("version needs a version");
-        r.version = std::string(w[1]);
-      } else if (w[0] == "daily") {
-        if (w.size() != 2 || !isDate(w[1])) return bad("daily needs a day YYYY-MM-DD");
-        r.daily = std::string(w[1]);
-      } else if (w[0] == "start") {
-        if (w.size() != 2) return bad("start needs a time");
-        if (!scene::parseNumber(w[1], r.start) || !std::isfinite(r.start) || r.start < 0 ||
-            r.start > 1e7)
-          return bad("start needs a time in seconds from 0 to 10000000");
-      } else if (w[0] == "developer") {
-        if (w.size() != 2 || (w[1] != "0" && w[1] != "1")) return bad("developer needs 0 or 1");
-        r.developer = w[1] == "1";
-      } else {
-        return bad("unknown header \"" + std::string(w[0]) + "\"");
-      }
-      continue;
+      wrong = readHeader(w, r);
+    } else if (wrong = missingHeader(header); wrong.empty()) {
+      Event e;
+      wrong = readEvent(w, r, e);
+      if (wrong.empty()) r.events.push_back(e);
     }
-    for (const char* key : {"seed", "screen", "fps", "clock"})
-      if (!header.count(key)) return bad(std::string("the header has no ") + key);
-    Event e;
-    if (!number(w[0], e.frame) || e.frame == 0) return bad("an event needs a frame from 1 on");
-    if (w.size() < 2) return bad("an event needs a kind after its frame");
-    const KindName* kind = nullptr;
-    for (const KindName& k : kKinds)
-      if (w[1] == k.name) kind = &k;
-    if (!kind) return bad("unknown event \"" + std::string(w[1]) + "\"");
-    e.kind = kind->kind;
-    if (!r.events.empty() && r.events.back().kind == Kind::End)
-      return bad("an event after the end");
-    if (!r.events.empty() && e.frame < r.events.back().frame)
-      return bad("frame " + std::to_string(e.frame) + " comes after frame " +
-                 std::to_string(r.events.back().frame));
-    switch (e.kind) {
-      case Kind::Down:
-      case Kind::Move:
-      case Kind::Up:
-        if (w.size() != 4 || !coordinate(w[2], e.at.x) || !coordinate(w[3], e.at.y))
-          return bad(std::string(kind->name) + " needs x and y");
-        break;
-      case Kind::Level:
-        if (w.size() != 3 || !number(w[2], e.level) || e.level < 1 ||
-            e.level > GameConfig::LEVELS_NUMBER)
-          return bad("level needs a level from 1 to " + std::to_string(GameConfig::LEVELS_NUMBER));
-        break;
-      case Kind::Check:
-      case Kind::End:
-        if ((w.size() != 3 && !(e.kind == Kind::End && w.size() == 5)) || !digest(w[2], e.digest))
-          return bad(std::string(kind->name) + " needs a digest of 16 hex digits");
-        if (w.size() == 5 && (w[3] != "score" || !number(w[4], e.score) || e.score < 0))
-          return bad("end takes a score after its digest");
-        break;
-      case Kind::FocusGained:
-      case Kind::FocusLost:
-        if (w.size() != 2) return bad(std::string(kind->name) + " takes nothing more");
-        break;
-    }
-    r.events.push_back(e);
+    if (!wrong.empty()) return bad(wrong);
   }
   if (!magic) return bad("empty");
   if (header.count("daily") != header.count("start"))
     return bad("a daily game's recording needs both its daily and its start line");
-  for (const char* key : {"seed", "screen", "fps", "clock"})
-    if (!header.count(key)) return bad(std::string("the header has no ") + key);
+  if (const std::string wrong = missingHeader(header); !wrong.empty()) return bad(wrong);
   return r;
 }
 
