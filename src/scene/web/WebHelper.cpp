@@ -64,26 +64,52 @@ struct Pending {
   float progress = 0;
 };
 
-}  // namespace
+// The helper's side of the socket: the game's requests in, their progress and ends out.
+class HelperSession {
+ public:
+  explicit HelperSession(int fd) : fd_(fd) {}
 
-int runWebHelper(int fd) {
-  // One client for each set of limits asked for (the game has one).
-  std::map<LimitsKey, std::unique_ptr<WebClient>> clients;
-  std::map<std::uint64_t, Pending> pending;
-  std::string in;
-  char buffer[64 * 1024];
+  bool idle() const { return pending_.empty(); }
 
   // False for a frame that cannot be read.
-  auto apply = [&](const std::string& payload) {
+  bool apply(const std::string& payload) {
     webframes::Reader r(payload);
     std::uint8_t type = 0;
     std::uint64_t id = 0;
     if (!r.get(type) || !r.get(id)) return false;
     if (type == webframes::kCancel) {
-      pending.erase(id);  // the client cancels it at its next poll
+      pending_.erase(id);  // the client cancels it at its next poll
       return r.complete();
     }
     if (type != webframes::kRequest) return false;
+    return startRequest(r, id);
+  }
+
+  // Moves the transfers on and tells the game what changed; false when it cannot be told.
+  bool report() {
+    for (auto& [key, client] : clients_) client->poll();
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      const WebRequest& request = *it->second.request;
+      if (request.done()) {
+        if (!sendDone(it->first, request)) return false;
+        it = pending_.erase(it);
+        continue;
+      }
+      if (request.progress() != it->second.progress) {
+        it->second.progress = request.progress();
+        if (!webframes::sendAll(fd_, webframes::Writer(webframes::kProgress)
+                                         .put(it->first)
+                                         .put(it->second.progress)
+                                         .frame()))
+          return false;
+      }
+      ++it;
+    }
+    return true;
+  }
+
+ private:
+  bool startRequest(webframes::Reader& r, std::uint64_t id) {
     std::uint8_t post = 0, allowFile = 0;
     std::int64_t connect = 0, stall = 0, total = 0, redirects = 0;
     std::uint64_t maxBody = 0;
@@ -99,8 +125,17 @@ int runWebHelper(int fd) {
       fields.emplace_back(std::move(name), std::move(value));
     }
     if (!r.complete()) return false;
-    auto& client = clients[{connect, stall, total, redirects, maxBody}];
+    WebClient& client = clientFor({connect, stall, total, redirects, maxBody});
+    pending_[id].request = post ? client.post(url, fields)
+                                : client.get(url, allowFile ? AllowFile::Yes : AllowFile::No);
+    return true;
+  }
+
+  // One client for each set of limits asked for (the game has one).
+  WebClient& clientFor(const LimitsKey& key) {
+    auto& client = clients_[key];
     if (!client) {
+      const auto [connect, stall, total, redirects, maxBody] = key;
       WebLimits limits;
       limits.connectTimeout = std::chrono::milliseconds(connect);
       limits.stallTimeout = std::chrono::milliseconds(stall);
@@ -109,15 +144,34 @@ int runWebHelper(int fd) {
       limits.maxBodyBytes = static_cast<std::size_t>(maxBody);
       client = std::make_unique<WebClient>(limits, WebClient::InThisProcess{});
     }
-    pending[id].request = post ? client->post(url, fields)
-                               : client->get(url, allowFile ? AllowFile::Yes : AllowFile::No);
-    return true;
-  };
+    return *client;
+  }
 
+  bool sendDone(std::uint64_t id, const WebRequest& request) {
+    const std::vector<std::uint8_t>& body = request.bytes();
+    webframes::Writer w(webframes::kDone);
+    w.put(id)
+        .put<std::int64_t>(request.status())
+        .str(request.error())
+        .str(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    return webframes::sendAll(fd_, w.frame());
+  }
+
+  int fd_;
+  std::map<LimitsKey, std::unique_ptr<WebClient>> clients_;
+  std::map<std::uint64_t, Pending> pending_;
+};
+
+}  // namespace
+
+int runWebHelper(int fd) {
+  HelperSession session(fd);
+  std::string in;
+  char buffer[64 * 1024];
   for (;;) {
     // While transfers run, their progress is looked at as often as a game's frames would.
     pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, pending.empty() ? -1 : 10);
+    const int ready = ::poll(&p, 1, session.idle() ? -1 : 10);
     if (ready < 0 && errno != EINTR) return 1;
     if (ready > 0) {
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -125,34 +179,11 @@ int runWebHelper(int fd) {
       if (n < 0 && errno != EINTR) return 1;
       if (n > 0) in.append(buffer, static_cast<std::size_t>(n));
     }
-    if (!webframes::drain(in, apply)) {
+    if (!webframes::drain(in, [&](const std::string& payload) { return session.apply(payload); })) {
       Log::error("web helper: a frame it cannot read; ending");
       return 2;
     }
-    for (auto& [key, client] : clients) client->poll();
-    for (auto it = pending.begin(); it != pending.end();) {
-      const WebRequest& request = *it->second.request;
-      if (request.done()) {
-        const std::vector<std::uint8_t>& body = request.bytes();
-        webframes::Writer w(webframes::kDone);
-        w.put(it->first)
-            .put<std::int64_t>(request.status())
-            .str(request.error())
-            .str(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
-        if (!webframes::sendAll(fd, w.frame())) return 1;
-        it = pending.erase(it);
-        continue;
-      }
-      if (request.progress() != it->second.progress) {
-        it->second.progress = request.progress();
-        if (!webframes::sendAll(fd, webframes::Writer(webframes::kProgress)
-                                        .put(it->first)
-                                        .put(it->second.progress)
-                                        .frame()))
-          return 1;
-      }
-      ++it;
-    }
+    if (!session.report()) return 1;
   }
 }
 
