@@ -512,7 +512,10 @@ void laserFrame(cairo_t* cr, int f, int total, bool vertical) {
 
 }  // namespace
 
-void addGems(ImageList& list) {
+namespace {
+
+// The seven gems and the bombs.
+void addGemFaces(ImageList& list) {
   for (int c = 0; c < 7; ++c) {
     list.add("art/gems/gem_" + std::to_string(c + 1) + ".png", 58, 58,
              [c](cairo_t* cr) { drawGem(cr, c, 29, 28.5, 50); });
@@ -541,6 +544,9 @@ void addGems(ImageList& list) {
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
   });
+}
+
+void addColourBombRings(ImageList& list) {
   // Colour-bomb ring layers; each rotates on its own, so none is rotationally symmetric.
   list.add("art/gems/twirl_0.png", 58, 58, [](cairo_t* cr) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -582,6 +588,9 @@ void addGems(ImageList& list) {
       }
     }
   });
+}
+
+void addSelector(ImageList& list) {
   // The selector ring pulses by scale: drawn well inside its image.
   list.add("art/gems/selector.png", 72, 72, [](cairo_t* cr) {
     roundedRect(cr, 7, 7, 58, 58, 12);
@@ -593,7 +602,9 @@ void addGems(ImageList& list) {
     sparkle(cr, 11, 11, 7, 1);
     sparkle(cr, 61, 61, 6, 0.8);
   });
+}
 
+void addHintAndCursor(ImageList& list) {
   // The hint: a round ice-blue halo with four sparks, where the selection is a gold square.
   list.add("art/gems/hint.png", 72, 72, [](cairo_t* cr) {
     cairo_pattern_t* g = cairo_pattern_create_radial(36, 36, 20, 36, 36, 34);
@@ -634,7 +645,10 @@ void addGems(ImageList& list) {
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
   });
+}
 
+// The bricks under the gems: none, one hit, two hits.
+void addBricks(ImageList& list) {
   list.add("art/bricks/brick_0.png", 58, 58, [](cairo_t* cr) { brickBase(cr); });
   list.add("art/bricks/brick_1.png", 58, 58, [](cairo_t* cr) {
     brickBase(cr);
@@ -644,7 +658,9 @@ void addGems(ImageList& list) {
     brickBase(cr);
     brickSlab(cr, {0.62, 0.16, 0.45}, 3, true);
   });
+}
 
+void addBursts(ImageList& list) {
   // One burst per gem colour, and a white-gold one for bonus gems.
   list.addSheet("art/effects/gem_explosion.png", kBurstSide, kBurstSide, 2, 5,
                 [](cairo_t* cr, int f, int t) { explosionFrame(cr, f, t, -1); });
@@ -653,6 +669,9 @@ void addGems(ImageList& list) {
                   kBurstSide, 2, 5,
                   [c](cairo_t* cr, int f, int t) { explosionFrame(cr, f, t, c); });
   }
+}
+
+void addHelpLegend(ImageList& list) {
   // The help page's legend: each bonus and brick kind with its name.
   list.add("art/pages/help_legend.png", 420, 66, [](cairo_t* cr) {
     const char* names[6] = {"BOMB", "LINE", "CROSS", "COLOUR", "BRICK", "2 HITS"};
@@ -703,11 +722,28 @@ void addGems(ImageList& list) {
       cairo_fill(cr);
     }
   });
+}
+
+// A bomb's blast and the line bombs' lasers.
+void addBlasts(ImageList& list) {
   list.addSheet("art/effects/bomb_blast.png", 174, 174, 4, 4, blastFrame);
   list.addSheet("art/effects/laser_h.png", 116, 116, 1, 16,
                 [](cairo_t* cr, int f, int t) { laserFrame(cr, f, t, false); });
   list.addSheet("art/effects/laser_v.png", 116, 116, 1, 16,
                 [](cairo_t* cr, int f, int t) { laserFrame(cr, f, t, true); });
+}
+
+}  // namespace
+
+void addGems(ImageList& list) {
+  addGemFaces(list);
+  addColourBombRings(list);
+  addSelector(list);
+  addHintAndCursor(list);
+  addBricks(list);
+  addBursts(list);
+  addHelpLegend(list);
+  addBlasts(list);
 }
 
 }  // namespace artgen

@@ -396,7 +396,10 @@ void drawAppIcon(cairo_t* cr, double side) {
   cairo_restore(cr);
 }
 
-void addBoardItems(ImageList& list) {
+namespace {
+
+// The board page's sky, the letterbox bars, the field's frame and the board's buttons.
+void addBoardField(ImageList& list) {
   // Taller than the screen by 40 units above and below: the shake never shows past its edge.
   list.add("art/board/background.png", 480, 880, [](cairo_t* cr) { nightSky(cr, 480, 880, 11); });
   // The letterbox bars' sky, wide and dimmed, so the game's screen stays the brightest part.
@@ -429,6 +432,10 @@ void addBoardItems(ImageList& list) {
   });
   roundIcon(list, "art/buttons/round_hint.png", kTeal, iconBulb);
   roundIcon(list, "art/buttons/round_pause.png", kViolet, iconPause);
+}
+
+// The bricks bar under the field.
+void addProgressBar(ImageList& list) {
   // The fill spans 450 design units at full scale, the bar's length for its riding marker.
   list.add("art/board/progress_bar.png", 462, 30, [](cairo_t* cr) {
     roundedRect(cr, 2, 2, 458, 26, 13);
@@ -459,6 +466,10 @@ void addBoardItems(ImageList& list) {
     cairo_pattern_destroy(g);
     goldStar(cr, 16, 20, 13, 0, true);
   });
+}
+
+// Above the field: its cover, the goal's banner, the captions; and the loading wheel.
+void addBoardCaptions(ImageList& list) {
   // Covers the strip above the field, so gems dropping in appear from under it.
   list.add("art/board/top_panel.png", 480, 110, [](cairo_t* cr) {
     nightSky(cr, 480, 110, 11);
@@ -502,7 +513,18 @@ void addBoardItems(ImageList& list) {
   });
 }
 
-void addPages(ImageList& list) {
+}  // namespace
+
+void addBoardItems(ImageList& list) {
+  addBoardField(list);
+  addProgressBar(list);
+  addBoardCaptions(list);
+}
+
+namespace {
+
+// The menu, help and high-score pages and their buttons.
+void addMenuPages(ImageList& list) {
   list.add("art/pages/menu_background.png", 480, 800,
            [](cairo_t* cr) { nightSky(cr, 480, 800, 21); });
   list.add("art/pages/help_background.png", 480, 800,
@@ -561,8 +583,10 @@ void addPages(ImageList& list) {
     goldStar(cr, 40, 40, 14, -12, true);
     goldStar(cr, 380, 40, 14, 12, true);
   });
+}
 
-  // Level map.
+// The level map: its background and the level thumbnails.
+void addLevelMapBackground(ImageList& list) {
   list.add("art/levels/background.png", 480, 800, [](cairo_t* cr) {
     nightSky(cr, 480, 800, 51);
     roadPath(cr);
@@ -613,6 +637,10 @@ void addPages(ImageList& list) {
                cairo_fill(cr);
              });
   }
+}
+
+// What the level map lays over its thumbnails, and its page buttons.
+void addLevelMapMarks(ImageList& list) {
   list.add("art/levels/lock.png", 40, 48, [](cairo_t* cr) { lockShape(cr, 20, 22, 48); });
   list.add("art/levels/star_1.png", 30, 30,
            [](cairo_t* cr) { goldStar(cr, 15, 16, 12, -12, true); });
@@ -666,8 +694,10 @@ void addPages(ImageList& list) {
   roundIcon(list, "art/buttons/arrow_next.png", kViolet,
             [](cairo_t* cr, double x, double y, double s) { iconChevron(cr, x + 2, y, s, 1); });
   roundIcon(list, "art/buttons/round_menu.png", kRose, iconHome);
+}
 
-  // Windows.
+// The board's windows, the desktop's message window and the new record banner.
+void addWindows(ImageList& list) {
   const struct {
     const char* file;
     int kind;
@@ -693,7 +723,9 @@ void addPages(ImageList& list) {
 
   // The new record comes while play goes on: a banner under the bricks bar, clear of the field.
   list.add("art/windows/new_record.png", 440, 84, [](cairo_t* cr) { recordBanner(cr); });
+}
 
+void addPromptRows(ImageList& list) {
   // Prompt pop-up rows; the index in each name is the picture's index in its row's list.
   textPicture(list, "art/prompt/title_0.png", "Enjoying Orbelle?", 400, 60, 34, TextStyle::Gold);
   textPicture(list, "art/prompt/title_2.png", "Try another game", 400, 60, 34, TextStyle::Gold);
@@ -727,7 +759,9 @@ void addPages(ImageList& list) {
       cairo_stroke(cr);
     }
   });
+}
 
+void addPromptPanel(ImageList& list) {
   // The prompt's panel in three slices: the caps keep their corners and the middle strip is
   // stretched to the rows' height, which differs from prompt to prompt.
   constexpr int kPanelW = 340, kPanelCap = 40, kPanelMid = 20;
@@ -755,7 +789,10 @@ void addPages(ImageList& list) {
                panel(cr);
              });
   }
+}
 
+// The promotion frame and the two application icons.
+void addPromoIcons(ImageList& list) {
   // Promotion icon frame: a gold bezel; the downloaded icon shows through the hole.
   list.add("art/promo/icon_frame.png", 100, 100, [](cairo_t* cr) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -802,6 +839,18 @@ void addPages(ImageList& list) {
     sparkle(cr, 100, 96, 7, 0.9);
     sparkle(cr, 98, 26, 5, 0.8);
   });
+}
+
+}  // namespace
+
+void addPages(ImageList& list) {
+  addMenuPages(list);
+  addLevelMapBackground(list);
+  addLevelMapMarks(list);
+  addWindows(list);
+  addPromptRows(list);
+  addPromptPanel(list);
+  addPromoIcons(list);
 }
 
 }  // namespace artgen
