@@ -38,66 +38,63 @@ void setLimit(int resource, rlim_t value) {
   ::setrlimit(resource, &l);
 }
 
-// Everything the child needs is made before fork: after it, only async-signal-safe calls.
-Run runChild(const VerifierSetup& setup, const std::vector<std::string>& args) {
-  Run run;
-  std::vector<std::string> argText;
-  argText.push_back(setup.binary.string());
-  argText.insert(argText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argText) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string work = setup.workDir.string();
-  std::vector<std::string> envText = {"HOME=" + work, "TMPDIR=" + work, "XDG_DATA_HOME=" + work,
-                                      "XDG_CONFIG_HOME=" + work, "LANG=C"};
-  for (const char* name : kPassedOn)
-    if (const char* v = std::getenv(name)) envText.push_back(std::string(name) + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
+using Clock = std::chrono::steady_clock;
+// Seconds from the setup, not rounded: the deadline keeps the fraction.
+using Deadline = decltype(Clock::now() + std::chrono::duration<double>(1));
 
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    run.why = std::string("no pipe: ") + std::strerror(errno);
-    return run;
+// The child's command line and environment, made before fork: after it, only
+// async-signal-safe calls.
+struct ChildCommand {
+  ChildCommand(const VerifierSetup& setup, const std::vector<std::string>& args)
+      : work(setup.workDir.string()) {
+    argText.push_back(setup.binary.string());
+    argText.insert(argText.end(), args.begin(), args.end());
+    for (std::string& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    envText = {"HOME=" + work, "TMPDIR=" + work, "XDG_DATA_HOME=" + work, "XDG_CONFIG_HOME=" + work,
+               "LANG=C"};
+    for (const char* name : kPassedOn)
+      if (const char* v = std::getenv(name)) envText.push_back(std::string(name) + "=" + v);
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
   }
-  const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const rlim_t cpu = static_cast<rlim_t>(setup.cpuSeconds > 1 ? setup.cpuSeconds : 1);
-  const rlim_t memory = static_cast<rlim_t>(setup.memoryBytes);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
-    if (devNull >= 0) ::dup2(devNull, 0);
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    ::close_range(3, ~0u, 0);
-    setLimit(RLIMIT_CPU, cpu);
-    if (memory > 0) setLimit(RLIMIT_AS, memory);
-    setLimit(RLIMIT_CORE, 0);
-    setLimit(RLIMIT_FSIZE, 64u << 20);
-    setLimit(RLIMIT_NOFILE, 256);
-    // No further processes (the replay needs none; root is exempt from this one).
-    setLimit(RLIMIT_NPROC, 0);
-    // Below the server's own threads: under load, replays wait, requests do not.
-    ::setpriority(PRIO_PROCESS, 0, 10);
-    if (::chdir(work.c_str()) != 0) ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  if (devNull >= 0) ::close(devNull);
-  if (pid < 0) {
-    ::close(out[0]);
-    run.why = std::string("cannot start the game: ") + std::strerror(errno);
-    return run;
-  }
-  run.started = true;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration<double>(setup.wallSeconds);
+  ChildCommand(const ChildCommand&) = delete;
+  ChildCommand& operator=(const ChildCommand&) = delete;
+
+  std::string work;
+  std::vector<std::string> argText;
+  std::vector<char*> argv;
+  std::vector<std::string> envText;
+  std::vector<char*> envp;
+};
+
+// In the forked child: its own process group, output to the pipe, the limits, then the game.
+[[noreturn]] void execChild(ChildCommand& cmd, int devNull, int out, rlim_t cpu, rlim_t memory) {
+  ::setpgid(0, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+  if (devNull >= 0) ::dup2(devNull, 0);
+  ::dup2(out, 1);
+  ::dup2(out, 2);
+  ::close_range(3, ~0u, 0);
+  setLimit(RLIMIT_CPU, cpu);
+  if (memory > 0) setLimit(RLIMIT_AS, memory);
+  setLimit(RLIMIT_CORE, 0);
+  setLimit(RLIMIT_FSIZE, 64u << 20);
+  setLimit(RLIMIT_NOFILE, 256);
+  // No further processes (the replay needs none; root is exempt from this one).
+  setLimit(RLIMIT_NPROC, 0);
+  // Below the server's own threads: under load, replays wait, requests do not.
+  ::setpriority(PRIO_PROCESS, 0, 10);
+  if (::chdir(cmd.work.c_str()) != 0) ::_exit(126);
+  ::execve(cmd.argv[0], cmd.argv.data(), cmd.envp.data());
+  ::_exit(127);
+}
+
+// The child's output, up to its first bytes, until it closes or the deadline passes.
+void readOutput(int fd, Deadline deadline, Run& run) {
   bool open = true;
   while (open) {
     const auto left =
@@ -106,12 +103,12 @@ Run runChild(const VerifierSetup& setup, const std::vector<std::string>& args) {
       run.timedOut = true;
       break;
     }
-    pollfd p{out[0], POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
     if (n < 0 && errno != EINTR) break;
     if (n <= 0) continue;
     char buf[4096];
-    const ssize_t got = ::read(out[0], buf, sizeof buf);
+    const ssize_t got = ::read(fd, buf, sizeof buf);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       open = false;
@@ -121,7 +118,10 @@ Run runChild(const VerifierSetup& setup, const std::vector<std::string>& args) {
       run.output.append(buf, std::min<std::size_t>(static_cast<std::size_t>(got),
                                                    kMaxOutputBytes - run.output.size()));
   }
-  ::close(out[0]);
+}
+
+// Waits for the child's end (killed at the deadline) and ends what it left in its group.
+void reap(pid_t pid, Deadline deadline, Run& run) {
   if (run.timedOut) ::kill(-pid, SIGKILL);
   // The output is closed: the game is ending. It still gets the deadline to go.
   while (true) {
@@ -135,6 +135,33 @@ Run runChild(const VerifierSetup& setup, const std::vector<std::string>& args) {
   }
   // Anything it left in its process group goes with it.
   ::kill(-pid, SIGKILL);
+}
+
+Run runChild(const VerifierSetup& setup, const std::vector<std::string>& args) {
+  Run run;
+  ChildCommand cmd(setup, args);
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    run.why = std::string("no pipe: ") + std::strerror(errno);
+    return run;
+  }
+  const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const rlim_t cpu = static_cast<rlim_t>(setup.cpuSeconds > 1 ? setup.cpuSeconds : 1);
+  const rlim_t memory = static_cast<rlim_t>(setup.memoryBytes);
+  const pid_t pid = ::fork();
+  if (pid == 0) execChild(cmd, devNull, out[1], cpu, memory);
+  ::close(out[1]);
+  if (devNull >= 0) ::close(devNull);
+  if (pid < 0) {
+    ::close(out[0]);
+    run.why = std::string("cannot start the game: ") + std::strerror(errno);
+    return run;
+  }
+  run.started = true;
+  const Deadline deadline = Clock::now() + std::chrono::duration<double>(setup.wallSeconds);
+  readOutput(out[0], deadline, run);
+  ::close(out[0]);
+  reap(pid, deadline, run);
   return run;
 }
 

@@ -89,14 +89,91 @@ std::optional<int> portArg(std::string_view text) {
   return *v;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct CommandLine {
   orbserver::ServerOptions options;
   std::optional<std::filesystem::path> configFile;
   bool dataGiven = false;
   bool contentGiven = false;
   bool verifierGiven = false;
+};
+
+// Each setter below takes an option and its value; false (said on stderr) for a bad value.
+bool setPort(std::string_view arg, std::string_view value, orbserver::ServerOptions& o) {
+  const auto port = portArg(value);
+  if (!port) {
+    std::fprintf(stderr, "orbelle-server: %s takes a port in 0..65535\n", std::string(arg).c_str());
+    return false;
+  }
+  (arg == "--sync-port" ? o.syncPort : o.contentPort) = *port;
+  return true;
+}
+
+bool setConnectionCount(std::string_view arg, std::string_view value, orbserver::ServerOptions& o) {
+  const auto n = orbserver::parseCount(value);
+  if (!n || *n < 1 || *n > 100000) {
+    std::fprintf(stderr, "orbelle-server: %s takes a number in 1..100000\n",
+                 std::string(arg).c_str());
+    return false;
+  }
+  const int v = static_cast<int>(*n);
+  if (arg == "--db-connections") o.storeConnections = v;
+  if (arg == "--workers") o.workers = v;
+  if (arg == "--per-address") o.connectionsPerAddress = v;
+  if (arg == "--max-connections") o.maxConnections = v;
+  return true;
+}
+
+bool setVerifyLimit(std::string_view arg, std::string_view value, orbserver::ServerOptions& o) {
+  const auto n = orbserver::parseCount(value);
+  const bool memory = arg == "--verify-memory";
+  if (!n || (*n < 1 && !memory) || *n > 100000) {
+    std::fprintf(stderr, "orbelle-server: %s takes a number in %s..100000\n",
+                 std::string(arg).c_str(), memory ? "0" : "1");
+    return false;
+  }
+  if (arg == "--verifiers") o.daily.verifiers = *n;
+  if (arg == "--verify-cpu") o.daily.cpuSeconds = *n;
+  if (memory) o.daily.memoryBytes = static_cast<std::uint64_t>(*n) << 20;
+  if (arg == "--verify-wall") o.daily.wallSeconds = *n;
+  return true;
+}
+
+bool setOption(std::string_view arg, std::string_view value, CommandLine& c) {
+  orbserver::ServerOptions& o = c.options;
+  if (arg == "--sync-port" || arg == "--content-port") return setPort(arg, value, o);
+  if (arg == "--db-connections" || arg == "--workers" || arg == "--per-address" ||
+      arg == "--max-connections")
+    return setConnectionCount(arg, value, o);
+  if (arg == "--verifiers" || arg == "--verify-cpu" || arg == "--verify-memory" ||
+      arg == "--verify-wall")
+    return setVerifyLimit(arg, value, o);
+  if (arg == "--verifier") {
+    o.daily.verifier = std::string(value);
+    c.verifierGiven = true;
+  } else if (arg == "--database") {
+    o.database = std::string(value);
+  } else if (arg == "--allow-origin") {
+    o.allowOrigin = std::string(value);
+  } else if (arg == "--bind") {
+    o.bind = std::string(value);
+  } else if (arg == "--data") {
+    o.dataDir = std::string(value);
+    c.dataGiven = true;
+  } else if (arg == "--content") {
+    o.contentDir = std::string(value);
+    c.contentGiven = true;
+  } else if (arg == "--config") {
+    c.configFile = std::string(value);
+  } else {
+    std::fprintf(stderr, "orbelle-server: unknown option %s\n%s", std::string(arg).c_str(), kUsage);
+    return false;
+  }
+  return true;
+}
+
+// The options, the defaults of those not given and the config file; an exit code when the
+// process ends here.
+std::optional<int> parseCommandLine(int argc, char** argv, CommandLine& c) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -108,74 +185,27 @@ int main(int argc, char** argv) {
                    kUsage);
       return 2;
     }
-    const std::string_view value = argv[++i];
-    if (arg == "--sync-port" || arg == "--content-port") {
-      const auto port = portArg(value);
-      if (!port) {
-        std::fprintf(stderr, "orbelle-server: %s takes a port in 0..65535\n", argv[i - 1]);
-        return 2;
-      }
-      (arg == "--sync-port" ? options.syncPort : options.contentPort) = *port;
-    } else if (arg == "--db-connections" || arg == "--workers" || arg == "--per-address" ||
-               arg == "--max-connections") {
-      const auto n = orbserver::parseCount(value);
-      if (!n || *n < 1 || *n > 100000) {
-        std::fprintf(stderr, "orbelle-server: %s takes a number in 1..100000\n", argv[i - 1]);
-        return 2;
-      }
-      const int v = static_cast<int>(*n);
-      if (arg == "--db-connections") options.storeConnections = v;
-      if (arg == "--workers") options.workers = v;
-      if (arg == "--per-address") options.connectionsPerAddress = v;
-      if (arg == "--max-connections") options.maxConnections = v;
-    } else if (arg == "--verifiers" || arg == "--verify-cpu" || arg == "--verify-memory" ||
-               arg == "--verify-wall") {
-      const auto n = orbserver::parseCount(value);
-      const bool memory = arg == "--verify-memory";
-      if (!n || (*n < 1 && !memory) || *n > 100000) {
-        std::fprintf(stderr, "orbelle-server: %s takes a number in %s..100000\n", argv[i - 1],
-                     memory ? "0" : "1");
-        return 2;
-      }
-      if (arg == "--verifiers") options.daily.verifiers = *n;
-      if (arg == "--verify-cpu") options.daily.cpuSeconds = *n;
-      if (memory) options.daily.memoryBytes = static_cast<std::uint64_t>(*n) << 20;
-      if (arg == "--verify-wall") options.daily.wallSeconds = *n;
-    } else if (arg == "--verifier") {
-      options.daily.verifier = std::string(value);
-      verifierGiven = true;
-    } else if (arg == "--database") {
-      options.database = std::string(value);
-    } else if (arg == "--allow-origin") {
-      options.allowOrigin = std::string(value);
-    } else if (arg == "--bind") {
-      options.bind = std::string(value);
-    } else if (arg == "--data") {
-      options.dataDir = std::string(value);
-      dataGiven = true;
-    } else if (arg == "--content") {
-      options.contentDir = std::string(value);
-      contentGiven = true;
-    } else if (arg == "--config") {
-      configFile = std::string(value);
-    } else {
-      std::fprintf(stderr, "orbelle-server: unknown option %s\n%s", argv[i - 1], kUsage);
-      return 2;
-    }
+    if (!setOption(arg, argv[++i], c)) return 2;
   }
-  if (!dataGiven) options.dataDir = defaultDataDir();
-  if (!contentGiven) options.contentDir = defaultContentDir(argv[0]);
-  if (!verifierGiven) options.daily.verifier = defaultVerifier(argv[0]);
-  if (configFile) {
+  orbserver::ServerOptions& o = c.options;
+  if (!c.dataGiven) o.dataDir = defaultDataDir();
+  if (!c.contentGiven) o.contentDir = defaultContentDir(argv[0]);
+  if (!c.verifierGiven) o.daily.verifier = defaultVerifier(argv[0]);
+  if (c.configFile) {
     std::string error;
-    auto config = orbserver::loadSyncConfig(*configFile, error);
+    auto config = orbserver::loadSyncConfig(*c.configFile, error);
     if (!config) {
       std::fprintf(stderr, "orbelle-server: %s\n", error.c_str());
       return 2;
     }
-    options.config = std::move(*config);
+    o.config = std::move(*config);
   }
+  return std::nullopt;
+}
 
+// The process's signals and descriptor limit, before any thread starts; returns the signals
+// that stop the server.
+sigset_t prepareProcess() {
   // Only this thread takes the stop signals; the listener threads inherit the mask.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -193,7 +223,11 @@ int main(int argc, char** argv) {
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
   }
+  return stopSignals;
+}
 
+// Runs both services until a stop signal comes.
+int serve(const orbserver::ServerOptions& options, const sigset_t& stopSignals) {
   std::string error;
   auto server = orbserver::OrbelleServer::start(options, error);
   if (!server) {
@@ -216,4 +250,13 @@ int main(int argc, char** argv) {
   server->stop();
   orbserver::ServerLog::line("orbelle-server: stopped");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine c;
+  if (const std::optional<int> exit = parseCommandLine(argc, argv, c)) return *exit;
+  const sigset_t stopSignals = prepareProcess();
+  return serve(c.options, stopSignals);
 }
