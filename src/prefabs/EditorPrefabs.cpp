@@ -142,32 +142,33 @@ scene::Node* tool(scene::World& w, scene::Node& root, EditorPage& page, int inde
   return &b->node();
 }
 
-scene::Node* page(scene::World& w, scene::Node& parent) {
-  scene::Node* root = w.createNode("EditorPage", &parent);
-  KeyScope::on(*root, KeyScope::kPage);
-  auto* pg = root->addComponent<EditorPage>();
-  linkPrompts(*pg);
-  picture(w, *root, "background", "art/board/background.png", {},
+// The board's sky and frame, the field's problem shade, the art of each square's contents and
+// the 64 squares.
+void field(scene::World& w, scene::Node& root, EditorPage& pg) {
+  picture(w, root, "background", "art/board/background.png", {},
           {.layer = kLayer, .order = kBackgroundOrder, .size = scene::Vec2{4.8f, 8.0f}});
-  picture(w, *root, "FieldFrame", "art/board/field_frame.png", centred(kFieldCentre),
+  picture(w, root, "FieldFrame", "art/board/field_frame.png", centred(kFieldCentre),
           on(kBackgroundOrder));
-  scene::Node* whole = plate(w, *root, "FieldProblem", centred(kFieldCentre),
+  scene::Node* whole = plate(w, root, "FieldProblem", centred(kFieldCentre),
                              {8 * kSide / 100.0f, 8 * kSide / 100.0f}, on(kProblemOrder));
   if (whole->drawable()) whole->drawable()->setColor({1, 0.1f, 0.1f, 0.22f});
   whole->setActive(false);
-  pg->FieldProblem = whole;
+  pg.FieldProblem = whole;
 
-  pg->BrickArt = {"art/bricks/brick_0.png", "art/bricks/brick_1.png", "art/bricks/brick_2.png"};
+  pg.BrickArt = {"art/bricks/brick_0.png", "art/bricks/brick_1.png", "art/bricks/brick_2.png"};
   for (int c = 1; c <= 7; ++c) {
     const std::string art = "art/gems/gem_" + std::to_string(c) + ".png";
-    pg->GemArt[static_cast<size_t>(c)] = art;
-    pg->GemArt[static_cast<size_t>(c + GameConfig::COLOR_OFFSET)] = art;
+    pg.GemArt[static_cast<size_t>(c)] = art;
+    pg.GemArt[static_cast<size_t>(c + GameConfig::COLOR_OFFSET)] = art;
   }
-  pg->GemArt[GameConfig::BOMB] = "art/gems/bomb.png";
-  pg->GemArt[GameConfig::BOMB_2X] = "art/gems/bomb_2x.png";
-  pg->GemArt[GameConfig::BOMB_4X] = "art/gems/bomb_4x.png";
-  for (int k = 0; k < LevelDesign::kSquares; ++k) square(w, *root, *pg, k);
+  pg.GemArt[GameConfig::BOMB] = "art/gems/bomb.png";
+  pg.GemArt[GameConfig::BOMB_2X] = "art/gems/bomb_2x.png";
+  pg.GemArt[GameConfig::BOMB_4X] = "art/gems/bomb_4x.png";
+  for (int k = 0; k < LevelDesign::kSquares; ++k) square(w, root, pg, k);
+}
 
+// The palette: the square kinds and bombs, then the gems, then the colour bombs.
+void palette(scene::World& w, scene::Node& root, EditorPage& pg) {
   using Kind = LevelDesign::Kind;
   auto at = [](int row, int col) {
     return At{240 + static_cast<float>(col - 3) * kToolStep, kToolY[static_cast<size_t>(row)]};
@@ -175,73 +176,81 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   const struct {
     LevelDesign::Tool tool;
     std::string art;
-  } bricks[4] = {{{Kind::Hole}, pg->BrickArt[0]},
-                 {{Kind::Square}, pg->BrickArt[0]},
-                 {{Kind::Brick1}, pg->BrickArt[1]},
-                 {{Kind::Brick2}, pg->BrickArt[2]}};
+  } bricks[4] = {{{Kind::Hole}, pg.BrickArt[0]},
+                 {{Kind::Square}, pg.BrickArt[0]},
+                 {{Kind::Brick1}, pg.BrickArt[1]},
+                 {{Kind::Brick2}, pg.BrickArt[2]}};
   int index = 0;
   for (int i = 0; i < 4; ++i) {
-    pg->Tools.push_back(bricks[i].tool);
-    tool(w, *root, *pg, index++, at(0, i), bricks[i].art, i == 0, false);
+    pg.Tools.push_back(bricks[i].tool);
+    tool(w, root, pg, index++, at(0, i), bricks[i].art, i == 0, false);
   }
   for (int b = GameConfig::BOMB; b <= GameConfig::BOMB_4X; ++b) {
-    pg->Tools.push_back({Kind::Gem, b});
-    tool(w, *root, *pg, index++, at(0, 4 + b - GameConfig::BOMB),
-         pg->GemArt[static_cast<size_t>(b)], false, false);
+    pg.Tools.push_back({Kind::Gem, b});
+    tool(w, root, pg, index++, at(0, 4 + b - GameConfig::BOMB), pg.GemArt[static_cast<size_t>(b)],
+         false, false);
   }
   for (int c = 1; c <= 7; ++c) {
-    pg->Tools.push_back({Kind::Gem, c});
-    tool(w, *root, *pg, index++, at(1, c - 1), pg->GemArt[static_cast<size_t>(c)], false, false);
+    pg.Tools.push_back({Kind::Gem, c});
+    tool(w, root, pg, index++, at(1, c - 1), pg.GemArt[static_cast<size_t>(c)], false, false);
   }
   for (int c = 1; c <= 7; ++c) {
-    pg->Tools.push_back({Kind::Gem, c + GameConfig::COLOR_OFFSET});
-    tool(w, *root, *pg, index++, at(2, c - 1), pg->GemArt[static_cast<size_t>(c)], false, true);
+    pg.Tools.push_back({Kind::Gem, c + GameConfig::COLOR_OFFSET});
+    tool(w, root, pg, index++, at(2, c - 1), pg.GemArt[static_cast<size_t>(c)], false, true);
   }
-  pg->ToolFrame = picture(w, *root, "ToolFrame", "art/gems/selector.png", centred(at(0, 1)),
-                          on(kCaptionOrder, kToolScale));
+  pg.ToolFrame = picture(w, root, "ToolFrame", "art/gems/selector.png", centred(at(0, 1)),
+                         on(kCaptionOrder, kToolScale));
+}
 
-  GameButton* back = button(w, *root, "BackButton", "art/buttons/round_menu.png", centred(kBackAt),
+// Back, and the two rows of caption buttons above the field.
+void actionButtons(scene::World& w, scene::Node& root, EditorPage& pg) {
+  GameButton* back = button(w, root, "BackButton", "art/buttons/round_menu.png", centred(kBackAt),
                             on(kButtonOrder, kBackScale));
   KeyFocus::focusOn(back->node(), kKeyBack, kButtonFocus);
-  pg->BackButton = back;
+  pg.BackButton = back;
   // Ctrl+Z and Ctrl+Y, or a controller's shoulder buttons.
-  pg->UndoButton =
-      action(w, *root, "UndoButton", "UNDO", {kActionX[0], kActionY[0]}, kKeyUndo | kKeyPrevPage);
-  pg->RedoButton =
-      action(w, *root, "RedoButton", "REDO", {kActionX[1], kActionY[0]}, kKeyRedo | kKeyNextPage);
-  pg->SaveButton = action(w, *root, "SaveButton", "SAVE", {kActionX[2], kActionY[0]});
-  pg->TestButton = action(w, *root, "TestButton", "TEST", {kActionX[3], kActionY[0]});
-  pg->MirrorXButton = action(w, *root, "MirrorXButton", "MIRROR X", {kActionX[0], kActionY[1]});
-  pg->MirrorYButton = action(w, *root, "MirrorYButton", "MIRROR Y", {kActionX[1], kActionY[1]});
-  pg->CheckButton = action(w, *root, "CheckButton", "CHECK", {kActionX[2], kActionY[1]});
+  pg.UndoButton =
+      action(w, root, "UndoButton", "UNDO", {kActionX[0], kActionY[0]}, kKeyUndo | kKeyPrevPage);
+  pg.RedoButton =
+      action(w, root, "RedoButton", "REDO", {kActionX[1], kActionY[0]}, kKeyRedo | kKeyNextPage);
+  pg.SaveButton = action(w, root, "SaveButton", "SAVE", {kActionX[2], kActionY[0]});
+  pg.TestButton = action(w, root, "TestButton", "TEST", {kActionX[3], kActionY[0]});
+  pg.MirrorXButton = action(w, root, "MirrorXButton", "MIRROR X", {kActionX[0], kActionY[1]});
+  pg.MirrorYButton = action(w, root, "MirrorYButton", "MIRROR Y", {kActionX[1], kActionY[1]});
+  pg.CheckButton = action(w, root, "CheckButton", "CHECK", {kActionX[2], kActionY[1]});
+}
 
-  pg->Status = holder(w, *root, "Status", centred(kStatusAt));
-  if (scene::Node* s = pg->Status.get()) {
+// The status line, and the test's progress bar with its stop button.
+void statusAndProgress(scene::World& w, scene::Node& root, EditorPage& pg) {
+  pg.Status = holder(w, root, "Status", centred(kStatusAt));
+  if (scene::Node* s = pg.Status.get()) {
     scene::Drawable& d = s->addDrawable();
     d.setSortingLayer(kLayer);
     d.setOrderInLayer(kCaptionOrder);
   }
 
-  scene::Node* bar = picture(w, *root, "Progress", "art/board/progress_bar.png",
+  scene::Node* bar = picture(w, root, "Progress", "art/board/progress_bar.png",
                              centred(kProgressAt), on(kButtonOrder, 0.8f));
   scene::Node* fill =
       picture(w, *bar, "Fill", "art/board/progress_fill.png", {}, on(kCaptionOrder));
-  pg->Progress = bar;
-  pg->ProgressFill = fill;
+  pg.Progress = bar;
+  pg.ProgressFill = fill;
   bar->setActive(false);
-  GameButton* stop = action(w, *root, "StopButton", "STOP", kStopAt);
+  GameButton* stop = action(w, root, "StopButton", "STOP", kStopAt);
   stop->node().setLocalScale({0.3f, 0.3f, 1});
   stop->node().setActive(false);
-  pg->StopButton = stop;
+  pg.StopButton = stop;
+}
 
-  // The check's result over the field; a tap puts it away.
-  scene::Node* resultPanel = slicedPanel(w, *root, "ResultPanel", centred(kResultAt), kResultSize.x,
+// The check's result over the field; a tap puts it away.
+void checkResult(scene::World& w, scene::Node& root, EditorPage& pg) {
+  scene::Node* resultPanel = slicedPanel(w, root, "ResultPanel", centred(kResultAt), kResultSize.x,
                                          kResultSize.y, kPanelOrder);
   resultPanel->addHitArea().size = {kResultSize.x / 100, kResultSize.y / 100};
   GameButton* result = resultPanel->addComponent<GameButton>();
   result->PressAlpha = 1;
   KeyFocus::focusOn(*resultPanel, kKeyMain, kResultFocus);
-  pg->ResultPanel = result;
+  pg.ResultPanel = result;
   // The title on the ribbon, which sits on the panel's top edge.
   label(w, *holder(w, result->node(), "Title", offset({0, -kResultSize.y / 2 + 2})), "CHECK", 0.6f,
         kPanelOrder + 2);
@@ -250,18 +259,20 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
         plate(w, result->node(), "Bar" + std::to_string(i),
               offset({-170 + static_cast<float>(i) * 17.0f + (i == 20 ? 8.0f : 0.0f), -20}),
               {0.12f, 0.1f}, on(kPanelOrder + 1));
-    pg->RampBars.push_back(b);
+    pg.RampBars.push_back(b);
   }
-  pg->RampBarHeight = 1.6f;
+  pg.RampBarHeight = 1.6f;
   scene::Node* text = holder(w, result->node(), "Result", offset({0, 150}));
   scene::Drawable& td = text->addDrawable();
   td.setSortingLayer(kLayer);
   td.setOrderInLayer(kPanelOrder + 2);
-  pg->ResultText = text;
+  pg.ResultText = text;
   result->node().setActive(false);
+}
 
-  // Asked before unsaved changes are dropped.
-  scene::Node* confirm = holder(w, *root, "Confirm", centred({240, 400}));
+// Asked before unsaved changes are dropped.
+void confirmQuestion(scene::World& w, scene::Node& root, EditorPage& pg) {
+  scene::Node* confirm = holder(w, root, "Confirm", centred({240, 400}));
   // The question takes the keys from the page while it is asked; Escape stays.
   KeyScope::on(*confirm, KeyScope::kWindow);
   // The page dimmed under the question, and taps on it held back.
@@ -284,10 +295,23 @@ scene::Node* page(scene::World& w, scene::Node& parent) {
   label(w, stay->node(), "STAY", 0.55f / 0.6f, kPanelOrder + 6);
   KeyFocus::focusOn(leave->node());
   KeyFocus::focusOn(stay->node(), kKeyMain | kKeyBack);
-  pg->LeaveButton = leave;
-  pg->StayButton = stay;
+  pg.LeaveButton = leave;
+  pg.StayButton = stay;
   confirm->setActive(false);
-  pg->Confirm = confirm;
+  pg.Confirm = confirm;
+}
+
+scene::Node* page(scene::World& w, scene::Node& parent) {
+  scene::Node* root = w.createNode("EditorPage", &parent);
+  KeyScope::on(*root, KeyScope::kPage);
+  auto* pg = root->addComponent<EditorPage>();
+  linkPrompts(*pg);
+  field(w, *root, *pg);
+  palette(w, *root, *pg);
+  actionButtons(w, *root, *pg);
+  statusAndProgress(w, *root, *pg);
+  checkResult(w, *root, *pg);
+  confirmQuestion(w, *root, *pg);
   return root;
 }
 
