@@ -477,23 +477,9 @@ constexpr int kDailySettleFrames = 60;
 void Autoplay::playDaily() {
   const bool busy = dailyBusy_ && dailyBusy_();
   switch (dailyStep_) {
-    case DailyStep::Settle: {
-      GameControl* c = control();
-      if (!c || pageSwitching() || GameControl::GAME_STATE == 0) return;
-      if (++levelFrames_ < kDailySettleFrames) return;
-      levelFrames_ = 0;
-      dailyDay_ = daily::text(daily::today());
-      if (daily::of(dailyDay_).state != daily::State::None) {
-        out_("daily " + dailyDay_ + ": played already on this data folder");
-        dailygame::showBoard(dailyDay_);
-        dailyStep_ = DailyStep::ShowBoard;
-        waitFrames_ = kStepFrames;
-        return;
-      }
-      dailygame::request(*c);
-      dailyStep_ = DailyStep::WaitBoard;
+    case DailyStep::Settle:
+      settleDaily();
       return;
-    }
     case DailyStep::WaitBoard:
       if (MainPage* page = board(); page && page->dailyDay == dailyDay_ && !pageSwitching()) {
         page_ = page;
@@ -507,46 +493,9 @@ void Autoplay::playDaily() {
         state_ = State::Done;
       }
       return;
-    case DailyStep::Playing: {
-      MainPage* page = page_.get();
-      if (!page || page->destroying()) {
-        fail("the daily board left before its end");
-        dailyStep_ = DailyStep::Done;
-        state_ = State::Done;
-        return;
-      }
-      if (++levelFrames_ > options_.maxFramesPerLevel) {
-        fail("the daily game stuck after " + std::to_string(levelFrames_) + " frames");
-        stuck_ = true;
-        dailyStep_ = DailyStep::Done;
-        state_ = State::Done;
-        return;
-      }
-      if (sendPending()) return;
-      Board& b = page->board;
-      if (b.m_level_score < lastScore_) fail("the score went down");
-      lastScore_ = b.m_level_score;
-      if (b.m_level_finished) {
-        LevelResult r;
-        r.completed = true;
-        r.swaps = swaps_;
-        r.score = b.m_level_score;
-        r.frames = levelFrames_;
-        results_.push_back(r);
-        char line[160];
-        std::snprintf(line, sizeof line, "daily %s: score %d, swaps %d, frames %llu",
-                      dailyDay_.c_str(), r.score, r.swaps,
-                      static_cast<unsigned long long>(r.frames));
-        out_(line);
-        dailyStep_ = DailyStep::Upload;
-        waitFrames_ = kStepFrames;
-        return;
-      }
-      if (!page->GameField || page->isRunning() || b.m_paused || !b.atRest()) return;
-      for (const std::string& line : BoardInvariants::check(*page)) fail(line);
-      queueSwap(*page);
+    case DailyStep::Playing:
+      playDailyBoard();
       return;
-    }
     case DailyStep::Upload:
       if (busy) return;
       dailygame::showBoard(dailyDay_);
@@ -561,6 +510,68 @@ void Autoplay::playDaily() {
     case DailyStep::Done:
       return;
   }
+}
+
+// Once the game has settled: today's board asked for, or its leaderboard when it was played.
+void Autoplay::settleDaily() {
+  GameControl* c = control();
+  if (!c || pageSwitching() || GameControl::GAME_STATE == 0) return;
+  if (++levelFrames_ < kDailySettleFrames) return;
+  levelFrames_ = 0;
+  dailyDay_ = daily::text(daily::today());
+  if (daily::of(dailyDay_).state != daily::State::None) {
+    out_("daily " + dailyDay_ + ": played already on this data folder");
+    dailygame::showBoard(dailyDay_);
+    dailyStep_ = DailyStep::ShowBoard;
+    waitFrames_ = kStepFrames;
+    return;
+  }
+  dailygame::request(*c);
+  dailyStep_ = DailyStep::WaitBoard;
+}
+
+void Autoplay::playDailyBoard() {
+  MainPage* page = page_.get();
+  if (!page || page->destroying()) {
+    fail("the daily board left before its end");
+    dailyStep_ = DailyStep::Done;
+    state_ = State::Done;
+    return;
+  }
+  if (++levelFrames_ > options_.maxFramesPerLevel) {
+    fail("the daily game stuck after " + std::to_string(levelFrames_) + " frames");
+    stuck_ = true;
+    dailyStep_ = DailyStep::Done;
+    state_ = State::Done;
+    return;
+  }
+  if (sendPending()) return;
+  Board& b = page->board;
+  if (b.m_level_score < lastScore_) fail("the score went down");
+  lastScore_ = b.m_level_score;
+  if (b.m_level_finished) {
+    finishDaily(b.m_level_score);
+    return;
+  }
+  if (!page->GameField || page->isRunning() || b.m_paused || !b.atRest()) return;
+  for (const std::string& line : BoardInvariants::check(*page)) fail(line);
+  queueSwap(*page);
+}
+
+// The daily game's line, then its upload.
+void Autoplay::finishDaily(int score) {
+  LevelResult r;
+  r.completed = true;
+  r.swaps = swaps_;
+  r.score = score;
+  r.frames = levelFrames_;
+  results_.push_back(r);
+  char line[160];
+  std::snprintf(line, sizeof line, "daily %s: score %d, swaps %d, frames %llu", dailyDay_.c_str(),
+                r.score, r.swaps, static_cast<unsigned long long>(r.frames));
+  out_(line);
+  dailyStep_ = DailyStep::Upload;
+  waitFrames_ = kStepFrames;
 }
 
 void Autoplay::sampleMemory() {

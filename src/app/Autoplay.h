@@ -98,6 +98,9 @@ class Autoplay {
   void fail(const std::string& what);
   void sampleMemory();
   void playDaily();
+  void settleDaily();
+  void playDailyBoard();
+  void finishDaily(int score);
   // The steps of beforeFrame, one per state.
   void waitForGame();
   void startNext();
