@@ -85,7 +85,7 @@ sync-load: build
 
 # The game as WebAssembly in WEB_DIR/src (index.html, orbelle.js, .wasm, .data): the C libraries
 # are built once from Debian's sources into ~/.cache/orbelle (scripts/build-web-libs.sh), the
-# resources come from the native build in RUN_DIR.
+# resources come from the native build in RUN_DIR, its sounds written again as Ogg Vorbis.
 web: web-deps
 	cmake -S . -B $(RUN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_TESTS=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS) --target orbelle_resources

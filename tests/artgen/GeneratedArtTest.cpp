@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -14,17 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "prefabs/SoundPrefabs.h"
 #include "scene/render/Image.h"
 #include "support/SoundFile.h"
 
 namespace {
 
 const std::string kRoot = ORBELLE_RESOURCE_DIR;
+// The same sounds as the browser's build ships them (artgen --sounds DIR --sound ogg).
+const std::string kOggRoot = ORBELLE_OGG_SOUND_DIR;
 
 struct PngEntry {
   int pixelW = 0, pixelH = 0, designW = 0, designH = 0, scale = 0, rows = 0, cols = 0;
 };
 struct SoundEntry {
+  std::string kind;  // "wav" or "ogg"
   int rate = 0, channels = 0;
   long frames = 0;
   double peak = 0, rms = 0;  // the synthesised source's, before encoding
@@ -37,9 +42,9 @@ struct Manifest {
   std::vector<std::string> problems;  // lines that did not parse, duplicates
 };
 
-Manifest readManifest() {
+Manifest readManifest(const std::string& root) {
   Manifest m;
-  std::ifstream in(kRoot + "/art/manifest.txt");
+  std::ifstream in(root + "/art/manifest.txt");
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -53,8 +58,9 @@ Manifest readManifest() {
       ls >> e.pixelW >> e.pixelH >> e.designW >> e.designH >> e.scale >> e.rows >> e.cols;
       ok = ok && static_cast<bool>(ls);
       fresh = m.pngs.emplace(path, e).second;
-    } else if (kind == "ogg") {
+    } else if (kind == "wav" || kind == "ogg") {
       SoundEntry e;
+      e.kind = kind;
       ls >> e.rate >> e.channels >> e.frames >> e.peak >> e.rms;
       ok = ok && static_cast<bool>(ls);
       fresh = m.sounds.emplace(path, e).second;
@@ -69,7 +75,12 @@ Manifest readManifest() {
 }
 
 const Manifest& manifest() {
-  static const Manifest m = readManifest();
+  static const Manifest m = readManifest(kRoot);
+  return m;
+}
+
+const Manifest& oggManifest() {
+  static const Manifest m = readManifest(kOggRoot);
   return m;
 }
 
@@ -201,20 +212,49 @@ TEST(GeneratedArt, BothDigitStylesHaveTenDigitsOfOneSize) {
   }
 }
 
-// Decoded as the game decodes them, the Ogg Vorbis files keep the source's length to the frame
-// and its level: the peak within a tenth of full scale and under it, the RMS within 5 %.
-TEST(GeneratedSound, NineEffectsAndMusicDecodeToTheirSourcesLengthAndLevel) {
+// A folder of generated sounds and the format its files must have.
+struct SoundSet {
+  const char* label;
+  const std::string* root;
+  const Manifest& (*manifest)();
+  const char* ext;
+  int format;  // SF_FORMAT_* of the container and the encoding
+};
+
+// The desktop ships 16-bit WAV; the browser's Ogg Vorbis, written by the same generator, is
+// checked here too.
+const SoundSet kSoundSets[] = {
+    {"desktop", &kRoot, manifest, "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    {"browser", &kOggRoot, oggManifest, "ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+};
+
+class GeneratedSound : public ::testing::TestWithParam<SoundSet> {};
+
+TEST(GeneratedSoundNames, TheDesktopShipsTheClipsTheGameNames) {
+  for (int k = 1; k <= 9; ++k) EXPECT_TRUE(manifest().sounds.count(prefabs::effectClip(k))) << k;
+  EXPECT_TRUE(manifest().sounds.count(prefabs::musicClip()));
+  EXPECT_EQ(manifest().sounds.size(), 10u);
+}
+
+// Decoded as the game decodes them, the files keep the source's length to the frame and its
+// level: the peak within a tenth of full scale and under it, the RMS within 5 %.
+TEST_P(GeneratedSound, NineEffectsAndMusicDecodeToTheirSourcesLengthAndLevel) {
+  const SoundSet& set = GetParam();
+  const Manifest& m = set.manifest();
+  EXPECT_TRUE(m.problems.empty()) << "first bad line: " << m.problems.front();
+  EXPECT_EQ(m.sounds.size(), 10u);
   std::vector<std::string> names;
-  for (int k = 1; k <= 9; ++k) names.push_back("sound/effect_" + std::to_string(k) + ".ogg");
-  names.push_back("sound/music.ogg");
+  for (int k = 1; k <= 9; ++k) names.push_back("sound/effect_" + std::to_string(k) + "." + set.ext);
+  names.push_back(std::string("sound/music.") + set.ext);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const auto it = manifest().sounds.find(name);
-    ASSERT_NE(it, manifest().sounds.end());
+    const auto it = m.sounds.find(name);
+    ASSERT_NE(it, m.sounds.end());
     const SoundEntry& e = it->second;
+    EXPECT_EQ(e.kind, set.ext);
     testsupport::SoundFile f;
-    ASSERT_TRUE(testsupport::readSound(kRoot + "/" + name, f));
-    EXPECT_EQ(f.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    ASSERT_TRUE(testsupport::readSound(*set.root + "/" + name, f));
+    EXPECT_EQ(f.format, set.format);
     EXPECT_EQ(f.rate, 44100);
     EXPECT_EQ(e.rate, 44100);
     ASSERT_EQ(f.channels, e.channels);
@@ -232,11 +272,14 @@ TEST(GeneratedSound, NineEffectsAndMusicDecodeToTheirSourcesLengthAndLevel) {
     EXPECT_LT(peak, 1.0) << "clips";
     EXPECT_NEAR(rms, e.rms, 0.05 * e.rms);
   }
+  // One format to a folder: the other's files would be packed and never played.
+  const std::string other = set.ext == std::string("wav") ? "ogg" : "wav";
+  EXPECT_FALSE(std::filesystem::exists(*set.root + "/sound/music." + other));
 }
 
-TEST(GeneratedSound, MusicLoopsForAtLeast40SecondsWithoutAClick) {
+TEST_P(GeneratedSound, MusicLoopsForAtLeast40SecondsWithoutAClick) {
   testsupport::SoundFile f;
-  ASSERT_TRUE(testsupport::readSound(kRoot + "/sound/music.ogg", f));
+  ASSERT_TRUE(testsupport::readSound(*GetParam().root + "/sound/music." + GetParam().ext, f));
   ASSERT_EQ(f.channels, 1);
   EXPECT_GE(f.samples.size(), 40u * 44100u);
   // Played in a loop, the step from the last sample back to the first must look like the
@@ -251,6 +294,9 @@ TEST(GeneratedSound, MusicLoopsForAtLeast40SecondsWithoutAClick) {
   const float seam = std::abs(s.front() - s.back());
   EXPECT_LE(seam, 2 * localStep + 16.0f / 32768) << "local step " << localStep;
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, GeneratedSound, ::testing::ValuesIn(kSoundSets),
+                         [](const auto& p) { return std::string(p.param.label); });
 
 TEST(GeneratedArt, ThePromptPanelSlicesLineUp) {
   const PngEntry& top = manifest().pngs.at("art/prompt/panel_top.png");

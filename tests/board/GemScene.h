@@ -8,6 +8,7 @@
 #include "board/GameConfig.h"
 #include "display/HandlerNames.h"
 #include "prefabs/GemPrefabs.h"
+#include "prefabs/SoundPrefabs.h"
 #include "scene/core/Handlers.h"
 #include "scene/core/Node.h"
 #include "scene/host/TestDriver.h"
@@ -93,7 +94,7 @@ struct GemScene : testsupport::SceneHarness {
 };
 
 inline std::string clipOf(int id) {
-  return "sound/effect_" + std::to_string(id) + ".ogg";
+  return prefabs::effectClip(id);
 }
 
 inline const std::string& texOf(const scene::Node* n) {

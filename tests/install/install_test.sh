@@ -31,7 +31,7 @@ unset ORBELLE_RESOURCES
 cd "$tmp"
 
 for f in bin/orbelle bin/orbelle-server share/orbelle/Level1.txt share/orbelle/art/manifest.txt \
-  share/orbelle/art/app_icon.png share/orbelle/sound/music.ogg \
+  share/orbelle/art/app_icon.png share/orbelle/sound/music.wav \
   share/orbelle-server/content/GameConfig/Vantacrest/levels.txt \
   share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
   share/icons/hicolor/scalable/apps/$app_id.svg share/man/man6/orbelle.6 \

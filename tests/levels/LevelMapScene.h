@@ -13,6 +13,7 @@
 #include "levels/LevelPage.h"
 #include "levels/LevelSelectThume.h"
 #include "prefabs/LevelPrefabs.h"
+#include "prefabs/SoundPrefabs.h"
 #include "scene/host/TestDriver.h"
 #include "scene/sound/Audio.h"
 #include "scene/storage/Prefs.h"
@@ -23,7 +24,7 @@
 
 namespace levelmap_test {
 
-inline const std::string kButtonClip = "sound/effect_1.ogg";
+inline const std::string kButtonClip = prefabs::effectClip(1);
 
 // What the controller did, in order, with how many sounds had played by then.
 using Arrival = testsupport::StandInPage::Arrival;

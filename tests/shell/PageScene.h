@@ -31,7 +31,7 @@
 
 namespace pages_test {
 
-inline const std::string kButtonClip = "sound/effect_1.ogg";
+inline const std::string kButtonClip = prefabs::effectClip(1);
 
 using testsupport::journal;
 using testsupport::Journal;

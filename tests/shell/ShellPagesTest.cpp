@@ -203,8 +203,9 @@ TEST_P(Toggles, MusicButtonFlipsTheSwitchTheCrossAndMutesTheMusic) {
   EXPECT_FALSE(cross->activeInHierarchy());
   EXPECT_FALSE(music->mute());
   EXPECT_TRUE(music->isPlaying());  // muted, never stopped
-  EXPECT_EQ(s.log.entries, (std::vector<std::string>{kPlayButton, "mute sound/music.ogg on",
-                                                     kPlayButton, "mute sound/music.ogg off"}));
+  EXPECT_EQ(s.log.entries,
+            (std::vector<std::string>{kPlayButton, "mute " + prefabs::musicClip() + " on",
+                                      kPlayButton, "mute " + prefabs::musicClip() + " off"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShellPages, Toggles, ::testing::Values(1, 3, 4));

@@ -38,12 +38,12 @@ class SoundPlayers : public ::testing::Test {
   MusicManage* music = nullptr;
 };
 
-const std::string kDrop = "sound/effect_2.ogg";
-const std::string kDestr = "sound/effect_6.ogg";
+const std::string kDrop = prefabs::effectClip(2);
+const std::string kDestr = prefabs::effectClip(6);
 
 TEST_F(SoundPlayers, EveryEffectNumberPlaysItsClipOnceAtItsVolume) {
   ASSERT_EQ(rec->plays.size(), 1u);  // the music
-  EXPECT_EQ(rec->plays[0].clip, "sound/music.ogg");
+  EXPECT_EQ(rec->plays[0].clip, prefabs::musicClip());
   EXPECT_TRUE(rec->plays[0].loop);
   for (int id = 1; id <= 9; ++id) sound->PlaySound(id, 0.5f, 0);
   sound->PlaySound(10, 1, 0);
@@ -51,7 +51,7 @@ TEST_F(SoundPlayers, EveryEffectNumberPlaysItsClipOnceAtItsVolume) {
   ASSERT_EQ(rec->plays.size(), 10u);
   for (int id = 1; id <= 9; ++id) {
     const auto& p = rec->plays[static_cast<size_t>(id)];
-    EXPECT_EQ(p.clip, "sound/effect_" + std::to_string(id) + ".ogg");
+    EXPECT_EQ(p.clip, prefabs::effectClip(id));
     EXPECT_FLOAT_EQ(p.volume, 0.5f);
     EXPECT_FALSE(p.loop);
   }
@@ -109,8 +109,8 @@ TEST_F(SoundPlayers, AnEffectWaitingItsTurnStaysBlocked) {
   hw.step(1, 0.05);  // effect 3 leaves
   sound->PlaySound(4, 1, 0.01f);
   sound->PlaySound(3, 1, 0.01f);
-  EXPECT_EQ(playsOf("sound/effect_4.ogg"), 1u);
-  EXPECT_EQ(playsOf("sound/effect_3.ogg"), 2u);
+  EXPECT_EQ(playsOf(prefabs::effectClip(4)), 1u);
+  EXPECT_EQ(playsOf(prefabs::effectClip(3)), 2u);
 }
 
 TEST_F(SoundPlayers, PauseEmptiesTheTableSoEveryEffectPlaysAgainAtOnce) {
@@ -148,7 +148,7 @@ TEST_F(SoundPlayers, MusicPausesAndResumesFromItsClip) {
   EXPECT_FALSE(hw.world().findDeep("Music")->getComponent<scene::AudioSource>()->isPlaying());
   music->Resume();
   ASSERT_EQ(rec->plays.size(), 2u);
-  EXPECT_EQ(rec->plays[1].clip, "sound/music.ogg");
+  EXPECT_EQ(rec->plays[1].clip, prefabs::musicClip());
   EXPECT_TRUE(rec->plays[1].muted);  // muted music goes on silently
 }
 

@@ -7,6 +7,7 @@
 #include "data/GameData.h"
 #include "platform/PhoneInterface.h"
 #include "prefabs/EffectPrefabs.h"
+#include "prefabs/SoundPrefabs.h"
 #include "prefabs/WindowPrefabs.h"
 #include "scene/core/Handlers.h"
 #include "scene/sound/Audio.h"
@@ -18,8 +19,8 @@
 
 namespace windows_test {
 
-inline const std::string kButtonClip = "sound/effect_1.ogg";
-inline const std::string kRecordClip = "sound/effect_7.ogg";
+inline const std::string kButtonClip = prefabs::effectClip(1);
+inline const std::string kRecordClip = prefabs::effectClip(7);
 
 using testsupport::journal;
 using testsupport::Journal;

@@ -109,7 +109,8 @@ void addText(ImageList& list, std::string& widthsText);
 // The application's icon filling a square of `side` units from the context's origin.
 void drawAppIcon(cairo_t* cr, double side);
 
-// ---- sound (Sound.cpp): writes sound/*.ogg and returns their manifest lines
-std::vector<std::string> writeSounds(const std::string& outDir);
+// ---- sound (Sound.cpp): writes sound/*.wav or sound/*.ogg and returns their manifest lines
+enum class SoundFormat { Wav, Ogg };
+std::vector<std::string> writeSounds(const std::string& outDir, SoundFormat format);
 
 }  // namespace artgen

@@ -1,4 +1,5 @@
-// Sound synthesis: the nine effects and the music loop, written as mono Ogg Vorbis.
+// Sound synthesis: the nine effects and the music loop, written as mono 16-bit WAV (the
+// desktop's: no decoder to load or keep) or Ogg Vorbis (the browser's, small to download).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -124,26 +125,29 @@ void fadeEdges(Buffer& buf) {
     buf[buf.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(out);
 }
 
-// Ogg Vorbis through libsndfile, which the game reads it with. Mono VBR: the effects and the
-// music are soft synthesised tones, and the browser's data budget is tight.
+// Through libsndfile, which the game reads them with. Mono; Ogg Vorbis as VBR: the effects
+// and the music are soft synthesised tones, and the browser's data budget is tight.
 constexpr double kVorbisQuality = 0.5;  // libsndfile's scale, 0 (smallest) to 1 (best)
 
 struct CloseSoundFile {
   void operator()(SNDFILE* f) const { sf_close(f); }
 };
 
-bool writeOgg(const std::string& path, const Buffer& buf) {
+bool writeClip(const std::string& path, const Buffer& buf, SoundFormat format) {
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = 1;
-  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  info.format = format == SoundFormat::Ogg ? SF_FORMAT_OGG | SF_FORMAT_VORBIS
+                                           : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   std::unique_ptr<SNDFILE, CloseSoundFile> f(sf_open(path.c_str(), SFM_WRITE, &info));
   if (!f) {
     std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(), sf_strerror(nullptr));
     return false;
   }
-  double quality = kVorbisQuality;
-  sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  if (format == SoundFormat::Ogg) {
+    double quality = kVorbisQuality;
+    sf_command(f.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  }
   std::vector<double> clamped(buf.size());
   std::transform(buf.begin(), buf.end(), clamped.begin(),
                  [](double v) { return std::clamp(v, -1.0, 1.0); });
@@ -423,34 +427,36 @@ Buffer music() {
 
 }  // namespace
 
-std::vector<std::string> writeSounds(const std::string& outDir) {
+std::vector<std::string> writeSounds(const std::string& outDir, SoundFormat format) {
+  const std::string ext = format == SoundFormat::Ogg ? "ogg" : "wav";
+  const std::string other = format == SoundFormat::Ogg ? ".wav" : ".ogg";
   std::vector<std::string> lines;
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(outDir) / "sound";
   std::error_code ec;
   fs::create_directories(dir, ec);
   std::vector<std::pair<std::string, Buffer>> clips;
-  clips.emplace_back("effect_1.ogg", clickSound());
-  clips.emplace_back("effect_2.ogg", landSound());
-  clips.emplace_back("effect_3.ogg", bombSound());
-  clips.emplace_back("effect_4.ogg", zapSound(false));
-  clips.emplace_back("effect_5.ogg", zapSound(true));
-  clips.emplace_back("effect_6.ogg", chimeSound());
-  clips.emplace_back("effect_7.ogg", fanfareSound());
-  clips.emplace_back("effect_8.ogg", failSound());
-  clips.emplace_back("effect_9.ogg", completeSound());
+  clips.emplace_back("effect_1." + ext, clickSound());
+  clips.emplace_back("effect_2." + ext, landSound());
+  clips.emplace_back("effect_3." + ext, bombSound());
+  clips.emplace_back("effect_4." + ext, zapSound(false));
+  clips.emplace_back("effect_5." + ext, zapSound(true));
+  clips.emplace_back("effect_6." + ext, chimeSound());
+  clips.emplace_back("effect_7." + ext, fanfareSound());
+  clips.emplace_back("effect_8." + ext, failSound());
+  clips.emplace_back("effect_9." + ext, completeSound());
   for (auto& [name, buf] : clips) fadeEdges(buf);
-  clips.emplace_back("music.ogg", music());
+  clips.emplace_back("music." + ext, music());
   for (const auto& [name, buf] : clips) {
     const std::string rel = "sound/" + name;
-    if (!writeOgg((dir / name).string(), buf)) {
+    if (!writeClip((dir / name).string(), buf, format)) {
       std::fprintf(stderr, "artgen: cannot write %s\n", rel.c_str());
       continue;
     }
-    // An older build wrote the clip as WAV; the game no longer names that file.
-    fs::remove(dir / fs::path(name).replace_extension(".wav"), ec);
+    // Only one format in a folder: the game names one, the packaging takes the folder.
+    fs::remove(dir / fs::path(name).replace_extension(other), ec);
     // The source's own figures, for a check of what the encoder kept.
-    lines.push_back("ogg " + rel + " " + std::to_string(kRate) + " 1 " +
+    lines.push_back(ext + " " + rel + " " + std::to_string(kRate) + " 1 " +
                     std::to_string(buf.size()) + " " + fixed(peakOf(buf)) + " " +
                     fixed(rmsOf(buf)));
   }

@@ -1,6 +1,9 @@
 // artgen: draws every picture and synthesises every sound the game loads.
 //
 //   artgen --out DIR            write DIR/art/..., DIR/sound/... and DIR/art/manifest.txt
+//          [--sound wav|ogg]    the sounds' format (default wav, the desktop's; the browser's
+//                               build asks for ogg)
+//   artgen --sounds DIR         only the sounds, with DIR/art/manifest.txt of their lines
 //   artgen --sheet FILE.png     one labelled contact sheet of every picture
 //          [--filter TEXT]      only pictures whose path contains TEXT
 //          [--width PIXELS]     sheet width (default 2080)
@@ -59,7 +62,26 @@ std::vector<Image> drawAll(std::string& widths) {
   return std::move(list.images());
 }
 
-bool writeOutputs(const std::string& out) {
+bool writeSoundManifest(const std::string& out, const std::string& manifest) {
+  std::error_code ec;
+  fs::create_directories(fs::path(out) / "art", ec);
+  std::ofstream f(fs::path(out) / "art/manifest.txt");
+  f << manifest;
+  if (!f) {
+    std::fprintf(stderr, "artgen: cannot write art/manifest.txt\n");
+    return false;
+  }
+  return true;
+}
+
+bool writeSoundsOnly(const std::string& out, SoundFormat format) {
+  std::string manifest = kManifestHeader;
+  const std::vector<std::string> sounds = writeSounds(out, format);
+  for (const std::string& line : sounds) manifest += line + "\n";
+  return writeSoundManifest(out, manifest) && sounds.size() == 10;
+}
+
+bool writeOutputs(const std::string& out, SoundFormat format) {
   std::string widths;
   std::vector<Image> images = drawAll(widths);
   bool ok = true;
@@ -91,16 +113,10 @@ bool writeOutputs(const std::string& out) {
     }
     manifest += "txt art/font/widths.txt\n";
   }
-  const std::vector<std::string> sounds = writeSounds(out);
+  const std::vector<std::string> sounds = writeSounds(out, format);
   if (sounds.size() != 10) ok = false;
   for (const std::string& line : sounds) manifest += line + "\n";
-  std::ofstream f(fs::path(out) / "art/manifest.txt");
-  f << manifest;
-  if (!f) {
-    std::fprintf(stderr, "artgen: cannot write art/manifest.txt\n");
-    ok = false;
-  }
-  return ok;
+  return writeSoundManifest(out, manifest) && ok;
 }
 
 void checker(cairo_t* cr, double w, double h) {
@@ -339,7 +355,8 @@ bool writeIcons(const std::string& dir, const std::string& appId) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: artgen [--out DIR] [--sheet FILE.png [--filter TEXT] [--width PIXELS]] "
+               "usage: artgen [--out DIR] [--sounds DIR] [--sound wav|ogg] [--sheet FILE.png "
+               "[--filter TEXT] [--width PIXELS]] "
                "[--board FILE.png] [--board-grey FILE.png] [--caption TEXT --caption-out FILE.png] "
                "[--icons DIR --app-id ID]\n");
   return 2;
@@ -348,14 +365,19 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, sheet, filter, grey, colour, caption, captionOut, icons, appId;
+  std::string out, soundsOnly, sheet, filter, grey, colour, caption, captionOut, icons, appId;
   double sheetWidth = 2080;
+  SoundFormat soundFormat = SoundFormat::Wav;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return usage();
     const std::string value = argv[++i];
     if (arg == "--out")
       out = value;
+    else if (arg == "--sounds")
+      soundsOnly = value;
+    else if (arg == "--sound" && (value == "wav" || value == "ogg"))
+      soundFormat = value == "ogg" ? SoundFormat::Ogg : SoundFormat::Wav;
     else if (arg == "--sheet")
       sheet = value;
     else if (arg == "--filter")
@@ -378,11 +400,12 @@ int main(int argc, char** argv) {
       return usage();
   }
   if (caption.empty() != captionOut.empty() || icons.empty() != appId.empty()) return usage();
-  if (out.empty() && sheet.empty() && grey.empty() && colour.empty() && caption.empty() &&
-      icons.empty())
+  if (out.empty() && soundsOnly.empty() && sheet.empty() && grey.empty() && colour.empty() &&
+      caption.empty() && icons.empty())
     return usage();
   bool ok = true;
-  if (!out.empty()) ok = writeOutputs(out) && ok;
+  if (!out.empty()) ok = writeOutputs(out, soundFormat) && ok;
+  if (!soundsOnly.empty()) ok = writeSoundsOnly(soundsOnly, soundFormat) && ok;
   if (!sheet.empty()) ok = writeSheet(sheet, filter, sheetWidth) && ok;
   if (!grey.empty()) ok = writeBoard(grey, true) && ok;
   if (!colour.empty()) ok = writeBoard(colour, false) && ok;

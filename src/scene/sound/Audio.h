@@ -14,7 +14,7 @@ namespace scene {
 // One playing sound; 0 means nothing was started.
 using VoiceId = uint64_t;
 
-// Where sounds go. Clips are resource names of sound files ("sound/effect_1.ogg"), in any format
+// Where sounds go. Clips are resource names of sound files ("sound/effect_1.wav"), in any format
 // libsndfile reads (it goes by the contents, not the name).
 class AudioBackend {
  public:
@@ -101,8 +101,8 @@ class DeferredAudio final : public AudioBackend {
   VoiceId next_ = 1;
 };
 
-// Our mixer (Ogg Vorbis files read by libsndfile) on the desktop's sound server, else on SDL's
-// sound device, or null (one log line) when none opens. Never opens SDL's "dummy" or "disk"
+// Our mixer (WAV or Ogg Vorbis files read by libsndfile) on the desktop's sound server, else on
+// SDL's sound device, or null (one log line) when none opens. Never opens SDL's "dummy" or "disk"
 // drivers: a fake device has been seen to keep the audio thread spinning. Looping clips (the music)
 // are streamed from their files; one-shots are decoded once and kept.
 std::unique_ptr<AudioBackend> openMixerAudio();

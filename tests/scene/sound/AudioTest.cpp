@@ -23,7 +23,7 @@ class AudioSourceTest : public ::testing::Test {
     scene::setAudioBackend(rec);
     node = world.createNode("Music");
     source = node->addComponent<scene::AudioSource>();
-    source->clip = "sound/music.ogg";
+    source->clip = "sound/music.wav";
     source->loop = true;
     source->volume = 0.5f;
   }
@@ -36,12 +36,12 @@ class AudioSourceTest : public ::testing::Test {
 };
 
 TEST_F(AudioSourceTest, OneShotsOverlapAndKeepTheirVolume) {
-  source->playOneShot("sound/effect_1.ogg", 1.0f);
-  source->playOneShot("sound/effect_2.ogg", 0.25f);
+  source->playOneShot("sound/effect_1.wav", 1.0f);
+  source->playOneShot("sound/effect_2.wav", 0.25f);
   ASSERT_EQ(rec->plays.size(), 2u);
-  EXPECT_EQ(rec->plays[0].clip, "sound/effect_1.ogg");
+  EXPECT_EQ(rec->plays[0].clip, "sound/effect_1.wav");
   EXPECT_FLOAT_EQ(rec->plays[0].volume, 1.0f);
-  EXPECT_EQ(rec->plays[1].clip, "sound/effect_2.ogg");
+  EXPECT_EQ(rec->plays[1].clip, "sound/effect_2.wav");
   EXPECT_FLOAT_EQ(rec->plays[1].volume, 0.25f);
   EXPECT_FALSE(rec->plays[0].loop);
   // Neither stopped the other, nor the source's own clip.
@@ -52,7 +52,7 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndKeepTheirVolume) {
 TEST_F(AudioSourceTest, OwnClipLoopsUntilStopped) {
   source->play();
   ASSERT_EQ(rec->plays.size(), 1u);
-  EXPECT_EQ(rec->plays[0].clip, "sound/music.ogg");
+  EXPECT_EQ(rec->plays[0].clip, "sound/music.wav");
   EXPECT_TRUE(rec->plays[0].loop);
   EXPECT_FLOAT_EQ(rec->plays[0].volume, 0.5f);
   EXPECT_TRUE(source->isPlaying());
@@ -69,11 +69,11 @@ TEST_F(AudioSourceTest, MutedSourceKeepsPlayingSilently) {
   EXPECT_EQ(rec->muteChanges[0].voice, rec->plays[0].voice);
   EXPECT_TRUE(rec->muteChanges[0].muted);
   // Plays while muted are still started, silently.
-  source->playOneShot("sound/effect_1.ogg");
+  source->playOneShot("sound/effect_1.wav");
   ASSERT_EQ(rec->plays.size(), 2u);
   EXPECT_TRUE(rec->plays[1].muted);
   source->setMute(false);
-  source->playOneShot("sound/effect_1.ogg");
+  source->playOneShot("sound/effect_1.wav");
   EXPECT_FALSE(rec->plays.back().muted);
   EXPECT_FALSE(rec->muteChanges.back().muted);
 }
@@ -104,9 +104,9 @@ TEST(MixerAudio, DummyDriverIsNeverOpened) {
 // The device opens after the first frame: the music asked for before it starts on it then.
 TEST(DeferredAudio, LoopsAskedForBeforeTheDeviceStartOnItWithTheirMute) {
   scene::DeferredAudio deferred;
-  const scene::VoiceId music = deferred.play("sound/music.ogg", 0.5f, true, false);
-  const scene::VoiceId shot = deferred.play("sound/effect_1.ogg", 1, false, false);
-  const scene::VoiceId stopped = deferred.play("sound/effect_2.ogg", 1, true, false);
+  const scene::VoiceId music = deferred.play("sound/music.wav", 0.5f, true, false);
+  const scene::VoiceId shot = deferred.play("sound/effect_1.wav", 1, false, false);
+  const scene::VoiceId stopped = deferred.play("sound/effect_2.wav", 1, true, false);
   deferred.stop(stopped);
   deferred.setMuted(music, true);
   EXPECT_TRUE(deferred.isPlaying(music));
@@ -117,7 +117,7 @@ TEST(DeferredAudio, LoopsAskedForBeforeTheDeviceStartOnItWithTheirMute) {
   scene::RecordingAudio& rec = *device;
   deferred.attach(std::move(device));
   ASSERT_EQ(rec.plays.size(), 1u);
-  EXPECT_EQ(rec.plays[0].clip, "sound/music.ogg");
+  EXPECT_EQ(rec.plays[0].clip, "sound/music.wav");
   EXPECT_FLOAT_EQ(rec.plays[0].volume, 0.5f);
   EXPECT_TRUE(rec.plays[0].loop);
   EXPECT_TRUE(rec.plays[0].muted);
@@ -132,26 +132,26 @@ TEST(DeferredAudio, LoopsAskedForBeforeTheDeviceStartOnItWithTheirMute) {
   EXPECT_EQ(rec.stops, std::vector<scene::VoiceId>{rec.plays[0].voice});
   EXPECT_FALSE(deferred.isPlaying(music));
 
-  const scene::VoiceId later = deferred.play("sound/effect_3.ogg", 0.25f, false, true);
+  const scene::VoiceId later = deferred.play("sound/effect_3.wav", 0.25f, false, true);
   ASSERT_EQ(rec.plays.size(), 2u);
-  EXPECT_EQ(rec.plays[1].clip, "sound/effect_3.ogg");
+  EXPECT_EQ(rec.plays[1].clip, "sound/effect_3.wav");
   EXPECT_TRUE(rec.plays[1].muted);
   EXPECT_NE(later, 0u);
 }
 
 TEST(DeferredAudio, WithoutADeviceLoopsPlaySilentlyUntilStopped) {
   scene::DeferredAudio deferred;
-  const scene::VoiceId music = deferred.play("sound/music.ogg", 1, true, false);
+  const scene::VoiceId music = deferred.play("sound/music.wav", 1, true, false);
   deferred.attach(nullptr);
   EXPECT_TRUE(deferred.attached());
   EXPECT_TRUE(deferred.isPlaying(music));
-  const scene::VoiceId again = deferred.play("sound/music.ogg", 1, true, false);
+  const scene::VoiceId again = deferred.play("sound/music.wav", 1, true, false);
   EXPECT_TRUE(deferred.isPlaying(again));
   deferred.stop(music);
   deferred.stop(again);
   EXPECT_FALSE(deferred.isPlaying(music));
   EXPECT_FALSE(deferred.isPlaying(again));
-  EXPECT_FALSE(deferred.isPlaying(deferred.play("sound/effect_1.ogg", 1, false, false)));
+  EXPECT_FALSE(deferred.isPlaying(deferred.play("sound/effect_1.wav", 1, false, false)));
 }
 
 }  // namespace
@@ -182,14 +182,14 @@ TEST(DeferredAudio, ClosingInTheBackgroundSilencesAtOnceAndEndsOnItsOwnThread) {
   SlowClosingAudio& dev = *device;
   scene::DeferredAudio deferred;
   deferred.attach(std::move(device));
-  const scene::VoiceId music = deferred.play("sound/music.ogg", 1, true, false);
+  const scene::VoiceId music = deferred.play("sound/music.wav", 1, true, false);
   ASSERT_EQ(dev.plays.size(), 1u);
 
   deferred.closeInBackground();
   EXPECT_TRUE(scene::audioClosing());
   EXPECT_FALSE(deferred.isPlaying(music));
-  deferred.play("sound/effect_1.ogg", 1, false, false);
-  deferred.play("sound/music.ogg", 1, true, false);
+  deferred.play("sound/effect_1.wav", 1, false, false);
+  deferred.play("sound/music.wav", 1, true, false);
   deferred.setMuted(music, true);
   deferred.stop(music);
   EXPECT_EQ(dev.plays.size(), 1u);
