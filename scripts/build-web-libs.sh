@@ -50,7 +50,7 @@ EOF
     apt-get "${APT_OPTS[@]}" -qq update >&2
   fi
 
-  KEY_TEXT="emscripten $(emcc --version | head -1)"
+  KEY_TEXT="emscripten $(emcc --version | sed -n 1p)"
   for s in "${SOURCES[@]}"; do
     v="$(version_of "$s")"
     [ -n "$v" ] || { log "no source package $s in $SUITE"; exit 1; }
@@ -315,8 +315,10 @@ if [ -n "$STEP" ]; then
   started=$(date +%s)
   log "$STEP"
   # Called plainly (set -e holds inside it); on a failure the log's end goes to the caller.
-  exec 3>&2
-  trap 'rc=$?; [ $rc = 0 ] || { log "$STEP failed:"; tail -40 "$WORK/log-$STEP.txt" >&3; }' EXIT
+  # A descriptor of bash's choosing: a fixed one (3) may be the job slots' pipe that make hands
+  # down, and every make below it then fails to read it.
+  exec {caller_err}>&2
+  trap 'rc=$?; [ $rc = 0 ] || { log "$STEP failed:"; tail -40 "$WORK/log-$STEP.txt" >&"$caller_err"; }' EXIT
   "build_$STEP" >"$WORK/log-$STEP.txt" 2>&1
   trap - EXIT
   touch "$WORK/.done-$STEP"
